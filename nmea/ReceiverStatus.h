@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace nmea {
@@ -39,6 +40,27 @@ struct ReceiverStatus {
         return nullptr;
     }
     static bool isSbas(std::int32_t prn) { return prn >= 120 && prn <= 138; }
+
+    // The record a sentence fills for `prn`: GPS 1..31, SBAS 120..138 (no
+    // sentence fills GPS record 32); nullptr otherwise.
+    SatelliteRecord* sentenceRecordOf(std::int32_t prn);
+
+    // Start-up reset: clears snr, elevation and azimuth of GPS 1..32 and SBAS
+    // 120..137, empties inViewList, satellitesInView = 12, sbasInUse = false.
+    // usedInFix, fix3D and the position stay until sentences replace them.
+    void clearSatellitePicture();
+    // ttffSeconds = 0, ttffRunning = true; the satellites are left alone.
+    void startTtffMeasurement();
+    // What startTtff does to the model: both of the above.
+    void resetForTtff();
+
+    // GSV: the identifier at `ordinal` of the in-view list, for the first
+    // `slots` entries only; any other ordinal (0 or negative message numbers,
+    // huge ones) is not stored.
+    void storeInView(std::int64_t ordinal, std::int32_t prn, std::size_t slots);
+    // GSA: clears usedInFix of every record, then marks one identifier.
+    void clearUsedInFix();
+    void markUsedInFix(std::int32_t prn);
 };
 
 }  // namespace nmea

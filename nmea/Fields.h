@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace nmea {
+
+// Field n of a sentence, field 0 being the address ("$GPGSV"). Fields are
+// separated by "," and the last one ends at the first "*". An empty field, a
+// field beyond the last one, or a field with no "," or "*" after it reads as
+// "0". The view points into `text`, or at a static "0".
+std::string_view sentenceField(std::string_view text, std::size_t n);
+
+// The same fields, split once: handlers read many fields of one sentence.
+// Holds the first kCapacity fields (more than any handled sentence has);
+// later ones read as "0".
+class Fields {
+public:
+    static constexpr std::size_t kCapacity = 32;
+    explicit Fields(std::string_view text);
+    std::string_view operator[](std::size_t n) const;
+
+private:
+    std::array<std::string_view, kCapacity> m_fields{};
+    std::size_t m_count = 0;
+};
+
+// Leading-digits rule: optional blanks, optional sign, digits; anything else
+// ends the number, no digits read as 0. Saturates at the 32-bit range.
+std::int32_t integerValue(std::string_view field);
+
+// Decimal rule: optional blanks, sign, digits, "." and fraction digits, an
+// optional exponent. No digits read as 0; "inf" and "nan" are not numbers.
+double realValue(std::string_view field);
+
+// Truncates toward zero into 0..UINT32_MAX: negative and NaN give 0, larger
+// values the maximum (a corrupted speed field must not make this undefined).
+std::uint32_t truncatedUnsigned(double value);
+
+// A ddmm.mmmm / dddmm.mmmm field in 1/10000 arc-minute: degrees are the text
+// before the two digits ahead of the first ".", minutes the seven characters
+// from there. A value beyond the 32-bit range (a corrupted field) gives 0.
+std::int32_t coordinateValue(std::string_view field);
+
+}  // namespace nmea

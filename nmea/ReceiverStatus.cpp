@@ -1,0 +1,48 @@
+#include "ReceiverStatus.h"
+
+namespace nmea {
+namespace {
+// The status reset leaves the last two SBAS records (138, 139) as they are.
+constexpr int kSbasRecordsReset = 18;
+}  // namespace
+
+SatelliteRecord* ReceiverStatus::sentenceRecordOf(std::int32_t prn) {
+    if (prn >= 1 && prn <= 31) return &gpsSatellites[static_cast<size_t>(prn - 1)];
+    if (isSbas(prn)) return &sbasSatellites[static_cast<size_t>(prn - kFirstSbas)];
+    return nullptr;
+}
+
+void ReceiverStatus::clearSatellitePicture() {
+    auto clear = [](SatelliteRecord& r) { r.snr = r.elevation = r.azimuth = 0; };
+    for (auto& r : gpsSatellites) clear(r);
+    for (int i = 0; i < kSbasRecordsReset; ++i) clear(sbasSatellites[static_cast<size_t>(i)]);
+    inViewList.fill(0);
+    satellitesInView = 12;
+    sbasInUse = false;
+}
+
+void ReceiverStatus::startTtffMeasurement() {
+    ttffSeconds = 0;
+    ttffRunning = true;
+}
+
+void ReceiverStatus::resetForTtff() {
+    clearSatellitePicture();
+    startTtffMeasurement();
+}
+
+void ReceiverStatus::storeInView(std::int64_t ordinal, std::int32_t prn, std::size_t slots) {
+    const std::int64_t limit = static_cast<std::int64_t>(slots < inViewList.size() ? slots : inViewList.size());
+    if (ordinal >= 0 && ordinal < limit) inViewList[static_cast<size_t>(ordinal)] = prn;
+}
+
+void ReceiverStatus::clearUsedInFix() {
+    for (auto& r : gpsSatellites) r.usedInFix = false;
+    for (auto& r : sbasSatellites) r.usedInFix = false;
+}
+
+void ReceiverStatus::markUsedInFix(std::int32_t prn) {
+    if (SatelliteRecord* r = sentenceRecordOf(prn)) r->usedInFix = true;
+}
+
+}  // namespace nmea

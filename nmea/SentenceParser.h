@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ReceiverStatus.h"
+
+namespace nmea {
+
+// The read-out texts a window shows, as UTF-8.
+struct ReadOuts {
+    std::string statusLine;
+    std::string version;
+    std::string fix;  // "2D", "3D", "WAAS", "NA"
+    std::string used;
+    std::string inView;
+    std::string pdop, hdop, vdop;
+    std::string latitudeDegrees, latitudeMinutes;    // "N048", "07'02.28\""
+    std::string longitudeDegrees, longitudeMinutes;  // "E011", "31'00.00\""
+    std::string latitude, longitude;                 // one text: "N048°07'02.28\""
+    std::string altitude;
+    std::string speed;
+    std::string course;
+    std::string utcTime;
+    std::string date;
+};
+
+// Bits of what one sentence changed, so the window updates only that.
+using Changes = std::uint32_t;
+namespace changed {
+inline constexpr Changes statusLine = 1u << 0;
+inline constexpr Changes version = 1u << 1;
+inline constexpr Changes fix = 1u << 2;
+inline constexpr Changes used = 1u << 3;
+inline constexpr Changes inView = 1u << 4;
+inline constexpr Changes dop = 1u << 5;       // pdop, hdop, vdop
+inline constexpr Changes position = 1u << 6;  // the four split fields, or the two one-text fields
+inline constexpr Changes altitude = 1u << 7;
+inline constexpr Changes speed = 1u << 8;
+inline constexpr Changes course = 1u << 9;
+inline constexpr Changes utcTime = 1u << 10;
+inline constexpr Changes date = 1u << 11;
+inline constexpr Changes redrawBars = 1u << 12;
+inline constexpr Changes redrawSky = 1u << 13;
+inline constexpr Changes redrawWindow = 1u << 14;
+// A 2D/3D fix ended a running time-to-first-fix measurement: ttffRunning is
+// already false; the window stops its one-second timer.
+inline constexpr Changes ttffStopped = 1u << 15;
+// A version reply: the receiver has restarted, so the window starts a new
+// measurement (desktop: startTtff, which resets the satellite picture).
+inline constexpr Changes ttffRestart = 1u << 16;
+}  // namespace changed
+
+// What the desktop tool and the handheld tool read differently.
+struct Dialect {
+    std::size_t inViewSlots;          // in-view entries kept (at most ReceiverStatus::kInViewSlots)
+    bool dropIncompleteGsvGroups;     // count a group's messages; draw only complete groups
+    std::string_view versionAddress;  // empty: any address beginning "$PKTV600"/"$PKTVL600"
+    bool versionResetsSatellites;     // the restart clears the satellite picture; the window redraws
+    bool receiverReports;             // "$PKTVL603" setting report and "BACKUP BAT LOW"
+    bool sbasFixText;                 // "WAAS" instead of 2D/3D while SBAS corrects the fix
+    bool splitPosition;               // four split fields (desktop) or two one-text fields
+    bool utcTimeFromRmc;              // otherwise from GGA
+    std::string_view speedUnit;       // after the km/h value: "km/h" or " km/h"
+    bool courseAsInteger;             // "%u°" of the truncated course; otherwise the field as sent
+};
+
+inline constexpr Dialect kDesktopDialect{
+    ReceiverStatus::kInViewSlots, false, {}, true, true, true, true, false, "km/h", false};
+// The handheld answers only its own receiver's version reply, keeps 16
+// in-view entries and shows the position as one text.
+inline constexpr Dialect kHandheldDialect{16,      true, "$PKTV600 Talvoro TQ2250", false, false, false, false, true,
+                                          " km/h", true};
+
+enum class SentenceKind { handled, ignored, unknown };
+
+// Reads received sentences into a ReceiverStatus and the read-out texts. It
+// never touches a window: the caller applies lastChanges().
+class SentenceParser {
+public:
+    SentenceParser(ReceiverStatus& status, ReadOuts& readOuts, const Dialect& dialect = kDesktopDialect);
+
+    // `text` is the whole sentence from "$" (checksum and trailing CR may
+    // follow). Returns true for a GGA sentence.
+    bool parseSentence(std::string_view text);
+
+    Changes lastChanges() const { return m_changes; }
+    SentenceKind lastKind() const { return m_kind; }
+
+private:
+    class Handlers;
+    friend class Handlers;
+
+    bool isVersionReply(std::string_view address) const;
+    void setUtcTime(std::string_view field);
+    bool lastOfGsvGroup(std::int32_t number, std::int32_t total);
+
+    ReceiverStatus& m_status;
+    ReadOuts& m_readOuts;
+    Dialect m_dialect;
+    Changes m_changes = 0;
+    SentenceKind m_kind = SentenceKind::unknown;
+    int m_gsvMessagesCounted = 0;
+};
+
+}  // namespace nmea
