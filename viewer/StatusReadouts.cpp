@@ -1,0 +1,142 @@
+#include "StatusReadouts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+namespace viewer {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453333333333335;
+constexpr int kSkyCentreX = 78;
+constexpr int kSkyCentreY = 73;
+constexpr double kPixelsPerDegree = 0.7;
+constexpr double kKnotsToKmh = 1.86;
+
+int truncated(double value) {
+    if (!(value > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (!(value < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+template <typename... Args>
+std::string format(const char* fmt, Args... args) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+// An empty hemisphere field is stored as 0: print nothing in its place rather
+// than a NUL that would cut the text short.
+std::string letter(char c) {
+    return c ? std::string(1, c) : std::string();
+}
+
+std::string coordinate(char hemisphere, double degrees, double minutes, double seconds) {
+    return letter(hemisphere) + format(" %3d'%2d'", truncated(degrees), truncated(minutes)) +
+           format("%02.01f", seconds) + "\" ";
+}
+
+std::string fixModeText(char mode) {
+    switch (mode) {
+        case '1':
+            return "Acquiring: No Fix";
+        case '2':
+            return "Acquiring: 2D";
+        case '3':
+            return "Acquiring: 3D";
+        default:
+            return "";
+    }
+}
+
+bool isLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+bool validCalendar(const FixTime& t) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.year < 1601 || t.month < 1 || t.month > 12 || t.day < 1) return false;
+    const int days = kDays[t.month - 1] + (t.month == 2 && isLeap(t.year) ? 1 : 0);
+    return t.day <= days && t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+ClockFace fromTm(const std::tm& tm) {
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
+    std::vector<SatelliteMark> marks;
+    const int count = std::min<int>(r.satellitesInView, FixRecord::kTableSize);
+    for (int i = 0; i < count; ++i) {
+        const SatelliteEntry& s = r.satellites[i];
+        if (s.prn == 0) continue;
+        SatelliteMark m;
+        m.column = i;
+        m.label = format("%2d", s.prn);
+        m.sky = skyPoint(s.azimuth, s.elevation);
+        const auto prn8 = static_cast<std::uint8_t>(s.prn);
+        m.used = std::find(r.satellitesUsed.begin(), r.satellitesUsed.end(), prn8) != r.satellitesUsed.end();
+        m.snr = s.snr;
+        m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
+        m.snrText = format("%2d", s.snr);
+        marks.push_back(m);
+    }
+    return marks;
+}
+
+}  // namespace
+
+SkyPoint skyPoint(int azimuth, int elevation) {
+    const double r = 90.0 - elevation;
+    const double a = azimuth * kRadiansPerDegree;
+    return {truncated(r * std::sin(a) * kPixelsPerDegree + kSkyCentreX),
+            truncated(kSkyCentreY - r * std::cos(a) * kPixelsPerDegree)};
+}
+
+int barHeight(int snr) {
+    return (snr <= 43 ? snr : 50) * 30 / 43;
+}
+
+ClockFace currentLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return fromTm(tm);
+}
+
+ClockFace localFixTime(const FixTime& fix, const ClockFace& fallback) {
+    if (!validCalendar(fix)) return fallback;
+    std::tm utc{};
+    utc.tm_year = fix.year - 1900;
+    utc.tm_mon = fix.month - 1;
+    utc.tm_mday = fix.day;
+    utc.tm_hour = fix.hour;
+    utc.tm_min = fix.minute;
+    utc.tm_sec = fix.second;
+    const std::time_t t = timegm(&utc);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return fallback;
+    return fromTm(local);
+}
+
+StatusReadouts describeFix(const FixRecord& r, const ClockFace& now) {
+    StatusReadouts out;
+    const ClockFace shown = localFixTime(r.fixTime, now);
+    out.date = format("%02d/%02d/%02d", shown.year, shown.month, shown.day);
+    out.time = format("%02d:%02d:%02d", shown.hour, shown.minute, shown.second);
+    out.longitude = coordinate(r.eastWest, r.lonDegrees, r.lonMinutes, r.lonSeconds);
+    out.latitude = coordinate(r.northSouth, r.latDegrees, r.latMinutes, r.latSeconds);
+    out.hdop = format("%02.01f ", r.hdop);
+    out.fixMode = fixModeText(r.fixMode);
+    out.direction = letter(r.northSouth) + letter(r.eastWest) + format("%2d", r.course);
+    out.speed = format("%d km/hr", truncated(r.speed * kKnotsToKmh));
+    out.altitude = format("%d m", truncated(r.altitude));
+    out.pdop = format("%02.01f ", r.pdop);
+    if (r.satellitesInView != 0) out.satellites = satelliteMarks(r);
+    return out;
+}
+
+}  // namespace viewer

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FixRecord.h"
+
+namespace viewer {
+
+// A local calendar time as the status panel prints it.
+struct ClockFace {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+struct SkyPoint {
+    int x = 0;
+    int y = 0;
+};
+
+struct SatelliteMark {
+    int column = 0;  // table index: bar column and label slot
+    std::string label;
+    SkyPoint sky;
+    bool used = false;
+    int snr = 0;
+    int barHeight = 0;  // 0: no bar
+    std::string snrText;
+};
+
+// Everything the status panel shows, computed from one FixRecord.
+struct StatusReadouts {
+    std::string date, time, longitude, latitude, hdop, fixMode, direction, speed, altitude, pdop;
+    std::vector<SatelliteMark> satellites;
+};
+
+// Sky plot: zenith at (78, 73), north up, east right, 0.7 px per degree.
+SkyPoint skyPoint(int azimuth, int elevation);
+// Full scale is 43 dB = 30 px; stronger signals draw a fixed, taller 34 px bar.
+int barHeight(int snr);
+
+ClockFace currentLocalTime();
+// The fix time (UTC) in the local zone; `fallback` when it is no valid calendar time.
+ClockFace localFixTime(const FixTime& fix, const ClockFace& fallback);
+
+StatusReadouts describeFix(const FixRecord& record, const ClockFace& now);
+
+}  // namespace viewer
