@@ -1,0 +1,69 @@
+#include "NotifyingSerialPort.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "MessageRegistry.h"
+
+namespace serial {
+
+NotifyingSerialPort::~NotifyingSerialPort() {
+    NotifyingSerialPort::close();
+}
+
+int32_t NotifyingSerialPort::openWithOwner(const std::string& deviceName, NotificationSink* sink, uint32_t message,
+                                           uintptr_t parameter, uint32_t inQueue, uint32_t outQueue) {
+    if (isOpen()) return setError(kAlreadyInitialized);
+    if (sink == nullptr) return setError(kInvalidArgument);
+    if (int32_t rc = open(deviceName, inQueue, outQueue)) return rc;
+    WakeFd stop;
+    if (!stop.valid()) {
+        int e = errno;
+        SerialPort::close();
+        return setError(e);
+    }
+    m_stopEvent = std::move(stop);
+    m_sink = sink;
+    m_notifyMessage = message != 0 ? message : registerMessage(kDefaultComMessageName);
+    m_notifyParameter = parameter;
+    m_listenResult = kOk;
+    try {
+        m_listener = std::thread([this] { m_listenResult = listen(); });
+    } catch (const std::system_error& e) {
+        m_sink = nullptr;
+        SerialPort::close();
+        return setError(e.code().value());
+    }
+    return setError(kOk);
+}
+
+int32_t NotifyingSerialPort::listen() {
+    for (;;) {
+        int32_t rc = waitForEvents(kInfinite, m_stopEvent.fd());
+        if (rc == kCancelled) return kOk;
+        // Any other failure would recur at once on the next wait: end the
+        // thread instead of spinning on it.
+        if (rc != kOk) return rc;
+        uint32_t events = takeEventType();
+        uint32_t errors = takeLineErrors();
+        if (events != 0 && events != 0xFFFFFFFF)
+            m_sink->post(m_notifyMessage, (errors & 0xFFFF) << 16 | (events & 0xFFFF), m_notifyParameter);
+        if (hangUpReported()) return EIO;
+    }
+}
+
+int32_t NotifyingSerialPort::close() {
+    if (m_listener.joinable()) {
+        m_stopEvent.signal();
+        // post() runs on the listener thread itself, so once join() returns
+        // the thread function is over and no post can still be under way or
+        // start later; only then is the sink forgotten and the device closed.
+        m_listener.join();
+    }
+    m_sink = nullptr;
+    m_notifyMessage = 0;
+    m_notifyParameter = 0;
+    return SerialPort::close();
+}
+
+}  // namespace serial
