@@ -1,0 +1,39 @@
+// vantel: the desktop control and test tool for NMEA 0183 GPS receivers.
+//   vantel [--port NAME] [--baud N] [--open]
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+
+#include "DesktopLook.h"
+#include "MainWindow.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantel"));
+    console::installDesktopFonts();
+
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Control and test tool for NMEA 0183 GPS receivers."));
+    options.addHelpOption();
+    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to select (COM1, /dev/ttyUSB0, ...)."),
+                            QStringLiteral("NAME"));
+    QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate of the port."), QStringLiteral("N"));
+    QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the port at start."));
+    options.addOptions({port, baud, open});
+    options.process(app);
+
+    console::MainWindow window;
+    if (options.isSet(port) || options.isSet(baud)) {
+        bool ok = true;
+        unsigned rate = options.isSet(baud) ? options.value(baud).toUInt(&ok) : window.portBaud();
+        if (!ok || rate == 0) {
+            std::fprintf(stderr, "vantel: invalid baud rate '%s'\n", qPrintable(options.value(baud)));
+            return 2;
+        }
+        window.selectPort(options.isSet(port) ? options.value(port) : window.portName(), rate);
+    }
+    window.show();
+    if (options.isSet(open)) QTimer::singleShot(0, &window, &console::MainWindow::openClose);
+    return app.exec();
+}
