@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "Checksum.h"
+#include "Fields.h"
+#include "Format.h"
+
+namespace nmea {
+namespace {
+
+TEST(Checksum, FramesCommandWithUpperCaseHex) {
+    EXPECT_EQ(withChecksum("$PKTVL111,HOT"), "$PKTVL111,HOT*1B");
+}
+
+TEST(Checksum, AcceptsOnlyExactUpperCaseDigits) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"$PKTVL111,HOT*1B", true},
+        {"$PKTVL111,HOT*1B\r", true},
+        {"$PKTVL111,HOT*1b", false},  // lower-case hex
+        {"$PKTVL111,HOT*1C", false},
+        {"$PKTVL111,HOT*1", false},
+        {"$PKTVL111,HOT", false},
+        {"PKTVL111,HOT*1B", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checksumValid(c.text), c.valid) << c.text;
+}
+
+TEST(SentenceField, CountsFromAddressAndReadsMissingAsZero) {
+    struct Case {
+        const char* text;
+        size_t n;
+        const char* field;
+    } cases[] = {
+        {"$GPGSV,3,1,10*75", 0, "$GPGSV"},
+        {"$GPGSV,3,1,10*75", 1, "3"},
+        {"$GPGSV,3,1,10*75", 3, "10"},
+        {"$GPGSV,3,1,10*75", 4, "0"},  // beyond the last field
+        {"$GPGGA,,x*00", 1, "0"},      // empty
+        {"$GPGGA,,x*00", 2, "x"},
+        {"$GPGGA,1,2", 1, "1"},
+        {"$GPGGA,1,2", 2, "0"},  // no "," or "*" after it
+        {"$GPGGA", 0, "0"},
+        {"$A,1*2,3*00", 2, "0"},  // the first "*" ends the sentence
+        {"$PKTV600 Talvoro TQ2250,Version 1.0*00", 0, "$PKTV600 Talvoro TQ2250"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sentenceField(c.text, c.n), c.field) << c.text << " field " << c.n;
+        EXPECT_EQ(Fields(c.text)[c.n], c.field) << c.text << " field " << c.n;
+    }
+}
+
+TEST(Numbers, IntegerValueReadsLeadingDigitsAndSaturates) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"12", 12},
+        {"007", 7},
+        {"-5", -5},
+        {"+3", 3},
+        {" 7x", 7},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(integerValue(c.text), c.value) << c.text;
+}
+
+TEST(Numbers, RealValueReadsDecimalsButNoSpecialWords) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"10.0", 10.0}, {"022.4", 22.4}, {".5", 0.5}, {"-1.5", -1.5}, {"1e3", 1000.0}, {"7.", 7.0},
+        {"abc", 0.0},   {"", 0.0},       {".", 0.0},  {"inf", 0.0},   {"nan", 0.0},    {"--1", 0.0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(realValue(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::isinf(realValue("1e400")));
+    EXPECT_EQ(realValue("1e-400"), 0.0);
+}
+
+TEST(Numbers, TruncatedUnsignedIsDefinedForEveryDouble) {
+    EXPECT_EQ(truncatedUnsigned(18.518518), 18u);
+    EXPECT_EQ(truncatedUnsigned(-0.5), 0u);
+    EXPECT_EQ(truncatedUnsigned(-1e30), 0u);
+    EXPECT_EQ(truncatedUnsigned(std::nan("")), 0u);
+    EXPECT_EQ(truncatedUnsigned(1e30), 4294967295u);
+    EXPECT_EQ(truncatedUnsigned(HUGE_VAL), 4294967295u);
+}
+
+TEST(Coordinates, ConvertsToTenThousandthsOfArcMinute) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"4807.038", 28870380},
+        {"12100.000", 72600000},
+        {"4807.03800", 28870380},  // five decimals: 7 chars kept
+        {"8960.0000", 54000000},   // minutes of exactly 60
+        {"4807", 28870000},        // no "."
+        {"7.5", 75000},            // "." too early for degrees
+        {"", 0},
+        {"0", 0},
+        {"99999999.99", 0},  // does not fit 32 bits
+        {"3579999.9999", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(coordinateValue(c.text), c.value) << c.text;
+}
+
+TEST(Format, PositionFields) {
+    struct Case {
+        std::int32_t value;
+        Axis axis;
+        const char* degrees;
+        const char* minutes;
+        const char* oneText;
+    } cases[] = {
+        {28870380, Axis::latitude, "N048", "07'02.28\"",
+         "N048\xC2\xB0"
+         "07'02.28\""},
+        {-28870380, Axis::latitude, "S048", "07'02.28\"",
+         "S048\xC2\xB0"
+         "07'02.28\""},
+        {-72600000, Axis::longitude, "W121", "00'00.00\"",
+         "W121\xC2\xB0"
+         "00'00.00\""},
+        {6910000, Axis::longitude, "E011", "31'00.00\"",
+         "E011\xC2\xB0"
+         "31'00.00\""},
+        {0, Axis::latitude, "N000", "00'00.00\"",
+         "N000\xC2\xB0"
+         "00'00.00\""},
+        {std::numeric_limits<std::int32_t>::min(), Axis::longitude, "W3579", "08'21.88\"",
+         "W3579\xC2\xB0"
+         "08'21.88\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatHemisphereDegrees(c.value, c.axis), c.degrees) << c.value;
+        EXPECT_EQ(formatMinutes(c.value), c.minutes) << c.value;
+        EXPECT_EQ(formatPosition(c.value, c.axis), c.oneText) << c.value;
+    }
+}
+
+TEST(Format, ElapsedTimeWrapsHoursAtOneDay) {
+    EXPECT_EQ(formatElapsed(0), "00:00:00");
+    EXPECT_EQ(formatElapsed(3661), "01:01:01");
+    EXPECT_EQ(formatElapsed(86459), "00:00:59");
+    EXPECT_EQ(formatElapsed(4294967295u), "06:28:15");
+}
+
+}  // namespace
+}  // namespace nmea
