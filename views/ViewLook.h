@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QtGlobal>
+
+#include "ViewGeometry.h"
+
+namespace views {
+
+// What the caller decides about a view's look: which tool draws it, the
+// window's face colour (the desktop views' background) and the screen's
+// device pixel ratio (the picture is composed in logical pixels either way).
+struct ViewLook {
+    Variant variant = Variant::Desktop;
+    QColor face = QColor(240, 240, 240);
+    qreal devicePixelRatio = 1.0;
+};
+
+}  // namespace views

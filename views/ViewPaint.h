@@ -1,0 +1,40 @@
+#pragma once
+
+// Drawing pieces shared by the sky plot and the signal bars.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+#include "ViewLook.h"
+
+class QPainter;
+
+namespace views::paint {
+
+// A rectangle given the way the receiver tools' layout numbers give it:
+// left, top and an exclusive right and bottom.
+QRect ltrb(int left, int top, int right, int bottom);
+
+// Picture of the area, in logical pixels, for the screen's pixel ratio.
+QImage picture(QSize size, const ViewLook& look);
+
+// A 2-pixel etched groove just inside `r` (given as ltrb).
+void etchedFrame(QPainter& p, int left, int top, int right, int bottom);
+
+enum class Face { Sans, Serif };
+// A font whose pixel height and average character width approximate the
+// cell size the layout asks for.
+QFont sizedFont(Face face, int height, int width);
+
+enum class VAnchor { Top, Bottom, Centre };
+// Text centred horizontally on x, its top, bottom or middle at y; drawn on
+// an opaque `background` when one is given, transparently otherwise.
+void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColor colour,
+           std::optional<QColor> background = std::nullopt);
+
+}  // namespace views::paint
