@@ -1,0 +1,112 @@
+#include "ReceiverDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "GridProjector.h"
+
+namespace viewer {
+namespace {
+
+std::int32_t toGrid(double metres) {
+    if (!(metres > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (!(metres < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(metres);
+}
+
+}  // namespace
+
+ReceiverDevice::ReceiverDevice(PathResolver resolve) : resolve_(std::move(resolve)) {}
+
+ReceiverDevice::~ReceiverDevice() {
+    close();
+}
+
+int ReceiverDevice::open(const std::string& portName, int baudRate) {
+    if (isOpen()) return 0;
+    auto link = std::make_unique<ReceiverLink>(resolve_);
+    if (!portName.empty()) link->setPortName(portName);
+    link->setBaudRate(baudRate);
+    link->setStatusUpdate([this](const FixRecord& record) { updateStatus(record); });
+    link->setEndedHandler([this] {
+        if (linkEnded_) linkEnded_();
+    });
+    // Held across the open so that the reader's first fix update cannot reach
+    // the observers ahead of the opening notification.
+    std::lock_guard lock(observerMutex_);
+    if (!link->open()) return -1;
+    link_ = std::move(link);
+    stateCode_ = kJustOpened;
+    const FixRecord record = link_->fixRecord();
+    notifyLocked(&record);
+    return 1;
+}
+
+void ReceiverDevice::close() {
+    if (!link_) return;
+    stateCode_ = kClosed;
+    // The reader is joined before the observers hear of the close, so no fix
+    // update from it can arrive after the closing notification.
+    link_->close();
+    notify(nullptr);
+    link_.reset();
+    std::lock_guard lock(observerMutex_);
+    observers_.clear();
+}
+
+bool ReceiverDevice::isOpen() const {
+    return link_ && link_->isOpen();
+}
+
+std::optional<FixRecord> ReceiverDevice::fixRecord() const {
+    if (!link_) return std::nullopt;
+    return link_->fixRecord();
+}
+
+bool ReceiverDevice::addObserver(DeviceObserver* observer) {
+    std::lock_guard lock(observerMutex_);
+    if (observers_.size() >= kMaxObservers) return false;
+    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) return false;
+    observers_.push_back(observer);
+    return true;
+}
+
+bool ReceiverDevice::removeObserver(DeviceObserver* observer) {
+    std::lock_guard lock(observerMutex_);
+    const auto it = std::find(observers_.begin(), observers_.end(), observer);
+    if (it == observers_.end()) return false;
+    observers_.erase(it);
+    return true;
+}
+
+// Observers are called under the lock so that one removed on the UI thread
+// is never called again once removeObserver has returned.
+void ReceiverDevice::notify(const FixRecord* record) {
+    std::lock_guard lock(observerMutex_);
+    notifyLocked(record);
+}
+
+void ReceiverDevice::notifyLocked(const FixRecord* record) {
+    const std::uint8_t code = stateCode_;
+    for (DeviceObserver* o : observers_) o->statusChanged(code, record);
+}
+
+// Fixes with an implausible speed are dropped whole; a valid fix whose grid
+// position is not inside the grid's positive quadrant does not redraw.
+void ReceiverDevice::updateStatus(const FixRecord& r) {
+    if (r.speed < 0 || r.speed > kMaxSpeedKnots) return;
+    if (r.status != 'A') {
+        stateCode_ = kNoFix;
+        notify(&r);
+        return;
+    }
+    stateCode_ = kValidFix;
+    const GridPosition g = project(r.latDegrees, r.latMinutes, r.latSeconds, r.lonDegrees, r.lonMinutes, r.lonSeconds);
+    gridEasting_ = toGrid(g.easting);
+    gridNorthing_ = toGrid(g.northing);
+    if (gridEasting_ <= 0 || gridNorthing_ <= 0) return;
+    notify(&r);
+}
+
+}  // namespace viewer

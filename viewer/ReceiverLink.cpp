@@ -1,0 +1,164 @@
+#include "ReceiverLink.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "PortName.h"
+
+namespace viewer {
+namespace {
+
+constexpr int kReadTimeoutMs = 100;
+constexpr int kSupportedBauds[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
+
+int parityCode(char parity) {
+    switch (parity) {
+        case 'O':
+            return 1;
+        case 'E':
+            return 2;
+        case 'M':
+            return 3;
+        case 'S':
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+PathResolver defaultPathResolver() {
+    return [](std::string_view name) { return serial::devicePathFor(name); };
+}
+
+ReceiverLink::ReceiverLink(PathResolver resolve) : resolve_(std::move(resolve)) {}
+
+ReceiverLink::~ReceiverLink() {
+    close();
+}
+
+int ReceiverLink::supportedBaud(int baud) {
+    return std::find(std::begin(kSupportedBauds), std::end(kSupportedBauds), baud) != std::end(kSupportedBauds)
+               ? baud
+               : kDefaultBaud;
+}
+
+bool ReceiverLink::open() {
+    if (open_) return true;
+    if (!wake_.valid()) return false;
+    serial::UniqueFd fd;
+    if (serial::openTtyExclusive(resolve_(portName_), fd) != 0) return false;
+    fd_ = std::move(fd);
+    configureLine();
+    wake_.clear();
+    stop_ = false;
+    try {
+        reader_ = std::thread(&ReceiverLink::readerLoop, this);
+    } catch (const std::system_error&) {
+        serial::closeTtyExclusive(fd_);
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+// Settings that cannot be read or applied are left as the system had them;
+// the open still succeeds (pseudo-terminals and some adapters refuse some).
+void ReceiverLink::configureLine() {
+    serial::makeRaw(fd_.get());
+    serial::LineSettings s;
+    if (serial::getLineSettings(fd_.get(), s) != 0) return;
+    s.baud = static_cast<std::uint32_t>(supportedBaud(baudRate_));
+    s.dataBits = dataBits_;
+    s.parity = parityCode(parity_);
+    if (stopBits_ == 1) s.stopBits = 0;
+    serial::setLineSettings(fd_.get(), s);
+}
+
+void ReceiverLink::close() {
+    open_ = false;
+    stop_ = true;
+    wake_.signal();
+    if (reader_.joinable()) {
+        if (reader_.get_id() == std::this_thread::get_id()) {
+            reader_.detach();  // only reachable from a misbehaving callback
+        } else {
+            reader_.join();
+        }
+    }
+    serial::closeTtyExclusive(fd_);
+}
+
+void ReceiverLink::setEchoSink(LineSink sink) {
+    std::lock_guard lock(callbackMutex_);
+    echo_ = std::move(sink);
+}
+
+void ReceiverLink::setStatusUpdate(StatusUpdate update) {
+    std::lock_guard lock(callbackMutex_);
+    statusUpdate_ = std::move(update);
+}
+
+void ReceiverLink::setEndedHandler(EndedHandler handler) {
+    std::lock_guard lock(callbackMutex_);
+    ended_ = std::move(handler);
+}
+
+FixRecord ReceiverLink::fixRecord() const {
+    std::lock_guard lock(recordMutex_);
+    return record_;
+}
+
+void ReceiverLink::handleLine(std::string_view line) {
+    bool accepted = false;
+    bool batchDone = false;
+    FixRecord snapshot;
+    {
+        std::lock_guard lock(recordMutex_);
+        accepted = parser_.parse(line, record_);
+        batchDone = accepted && parser_.batchCounter() == 0;
+        if (batchDone) snapshot = record_;
+    }
+    if (!accepted) return;
+    std::lock_guard lock(callbackMutex_);
+    if (echo_) echo_(line);
+    if (batchDone && statusUpdate_) statusUpdate_(snapshot);
+}
+
+void ReceiverLink::readerLoop() {
+    std::string line;
+    line.reserve(kMaxLine);
+    std::array<char, 256> chunk{};
+    while (!stop_) {
+        const serial::IoResult r =
+            serial::readWithTimeout(fd_.get(), chunk.data(), chunk.size(), kReadTimeoutMs, wake_.fd());
+        if (stop_ || r.status == serial::IoResult::Cancelled) return;
+        if (r.status == serial::IoResult::HungUp) break;
+        if (r.status == serial::IoResult::Failed) {
+            // Not a hang-up but not data either: pause rather than spin.
+            pollfd p{wake_.fd(), POLLIN, 0};
+            poll(&p, 1, kReadTimeoutMs);
+            continue;
+        }
+        for (std::size_t i = 0; i < r.count && !stop_; ++i) {
+            const char c = chunk[i];
+            line += c;
+            if (c != '\r' && c != '\n' && line.size() < kMaxLine) continue;
+            // The lone CR/LF between sentences and text lines are dropped here.
+            if (line.front() == '$') handleLine(line);
+            line.clear();
+        }
+    }
+    EndedHandler ended;
+    {
+        std::lock_guard lock(callbackMutex_);
+        ended = ended_;
+    }
+    if (ended && !stop_) ended();
+}
+
+}  // namespace viewer
