@@ -1,0 +1,150 @@
+#include <ReplayReader.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace views {
+namespace {
+
+using test::TempDir;
+using Events = std::vector<std::string>;
+
+// Records what a tick hands out, in order: "epoch", "parse:<line>",
+// "echo:<block>".
+struct Recorder : ReplaySink {
+    Events events;
+    void epochPassed() override { events.push_back("epoch"); }
+    void parseLine(std::string_view line) override { events.push_back("parse:" + std::string(line)); }
+    void echoBlock(std::string_view block) override { events.push_back("echo:" + std::string(block)); }
+};
+
+struct Ticked {
+    ReplayReader::Tick result;
+    Events events;
+};
+
+Ticked tickOnce(ReplayReader& reader) {
+    Recorder r;
+    const ReplayReader::Tick t = reader.tick(r);
+    return {t, r.events};
+}
+
+class ReplayReaderTest : public ::testing::Test {
+protected:
+    void openFile(const std::string& bytes) { ASSERT_TRUE(reader.open(dir.write("replay.txt", bytes))); }
+    TempDir dir;
+    ReplayReader reader;
+};
+
+TEST_F(ReplayReaderTest, EpochsEndAtGgaWhichIsParsedAtTheNextTick) {
+    // The checksums are all wrong: a replay parses regardless.
+    openFile(
+        "$GPGSA,a*00\r\n$GPGSV,b*00\r\n$GPGGA,1*00\r\n"
+        "$GPRMC,c*00\r\n$GPGGA,2*00\r\n"
+        "$GPGSA,d*00\r\n");
+    Ticked t = tickOnce(reader);
+    EXPECT_EQ(t.result, ReplayReader::Tick::Running);
+    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,a*00", "parse:$GPGSV,b*00", "echo:\n$GPGSA,a*00\r\n$GPGSV,b*00\r\n"}));
+
+    t = tickOnce(reader);
+    EXPECT_EQ(t.result, ReplayReader::Tick::Running);
+    EXPECT_EQ(t.events,
+              (Events{"epoch", "parse:$GPGGA,1*00", "parse:$GPRMC,c*00", "echo:$GPGGA,1*00\r\n\n$GPRMC,c*00\r\n"}));
+
+    t = tickOnce(reader);
+    EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile);
+    EXPECT_EQ(t.events,
+              (Events{"epoch", "parse:$GPGGA,2*00", "parse:$GPGSA,d*00", "echo:$GPGGA,2*00\r\n\n$GPGSA,d*00\r"}));
+    EXPECT_FALSE(reader.isOpen());
+
+    t = tickOnce(reader);
+    EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile);
+    EXPECT_TRUE(t.events.empty());
+}
+
+TEST_F(ReplayReaderTest, LinesThatOnlyLookLikeGgaDoNotEndAnEpoch) {
+    openFile("$GPGGAX,1*00\r\n$GPGGA\r\n$GPGGA,2*00\r\n");
+    const Ticked t = tickOnce(reader);
+    EXPECT_EQ(t.events, (Events{"parse:$GPGGAX,1*00", "parse:$GPGGA", "echo:\n$GPGGAX,1*00\r\n$GPGGA\r\n"}));
+}
+
+TEST_F(ReplayReaderTest, FileWithoutGgaIsRead30LinesPerTick) {
+    std::string bytes;
+    for (int i = 0; i < 70; ++i) bytes += "$GPGSV,3,1,12*00\r\n";
+    openFile(bytes);
+    std::vector<int> parsedPerTick;
+    ReplayReader::Tick result = ReplayReader::Tick::Running;
+    while (result == ReplayReader::Tick::Running) {
+        const Ticked t = tickOnce(reader);
+        result = t.result;
+        parsedPerTick.push_back(static_cast<int>(std::count_if(
+            t.events.begin(), t.events.end(), [](const std::string& e) { return e.starts_with("parse:"); })));
+        ASSERT_LT(parsedPerTick.size(), 10u);
+    }
+    EXPECT_EQ(parsedPerTick, (std::vector<int>{30, 30, 10}));
+}
+
+TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        Events events;
+    };
+    const Case cases[] = {
+        {"last line without line end",
+         "$GPRMC,x*00\r\n$GPGSA,y",
+         {"parse:$GPRMC,x*00", "echo:\n$GPRMC,x*00\r$GPGSA,y"}},
+        {"sentence cut off by the next $",
+         "$GPGSA,1$GPGSV,2*00\r\n",
+         {"parse:$GPGSV,2*00", "echo:$GPGSA,1\n$GPGSV,2*00\r"}},
+        {"text line", "hello receiver\r\n", {"echo:\nhello receiver\r"}},
+        {"LF-only line ends join lines", "$GPGSA,1\n$GPGSV,2\r\n", {"parse:$GPGSV,2", "echo:$GPGSA,1\n$GPGSV,2\r"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(reader.open(dir.write("case.txt", c.bytes)));
+        const Ticked t = tickOnce(reader);
+        EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile) << c.name;
+        EXPECT_EQ(t.events, c.events) << c.name;
+    }
+}
+
+TEST_F(ReplayReaderTest, ANewReplayForgetsTheHeldGga) {
+    openFile("$GPGGA,old*00\r\n");
+    tickOnce(reader);
+    ASSERT_TRUE(reader.open(dir.write("second.txt", "$GPRMC,new*00\r\n")));
+    const Ticked t = tickOnce(reader);
+    EXPECT_EQ(t.events, (Events{"parse:$GPRMC,new*00", "echo:\n$GPRMC,new*00\r"}));
+}
+
+TEST_F(ReplayReaderTest, LongLineIsShownInFullInBoundedBlocksAndNeverParsed) {
+    const std::size_t length = 1'000'000;
+    openFile("$" + std::string(length - 1, 'x') + "\r\n$GPGSA,z*00\r\n");
+    std::size_t shown = 0;
+    std::size_t largestBlock = 0;
+    Events parsed;
+    for (int ticks = 0; reader.isOpen(); ++ticks) {
+        ASSERT_LT(ticks, 100);
+        for (const std::string& e : tickOnce(reader).events) {
+            if (e.starts_with("parse:")) parsed.push_back(e);
+            if (!e.starts_with("echo:")) continue;
+            largestBlock = std::max(largestBlock, e.size() - 5);
+            shown += static_cast<std::size_t>(std::count(e.begin(), e.end(), 'x'));
+        }
+    }
+    EXPECT_EQ(shown, length - 1);
+    EXPECT_LE(largestBlock, 60'000u + 64u);
+    EXPECT_EQ(parsed, (Events{"parse:$GPGSA,z*00"}));
+}
+
+TEST_F(ReplayReaderTest, MissingFileDoesNotOpen) {
+    EXPECT_FALSE(reader.open(dir.file("absent.txt")));
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(tickOnce(reader).result, ReplayReader::Tick::EndOfFile);
+}
+
+}  // namespace
+}  // namespace views

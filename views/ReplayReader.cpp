@@ -1,0 +1,121 @@
+#include "ReplayReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace views {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::string_view kEpochAddress = "$GPGGA";
+
+}  // namespace
+
+struct ReplayReader::File {
+    explicit File(int f) : fd(f) {}
+    ~File() { ::close(fd); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    int fd;
+};
+
+ReplayReader::ReplayReader() : m_buffer(kReadChunk) {}
+ReplayReader::~ReplayReader() = default;
+
+bool ReplayReader::open(const std::string& path) {
+    close();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    m_file = std::make_unique<File>(fd);
+    m_firstTick = true;
+    return true;
+}
+
+void ReplayReader::close() {
+    m_file.reset();
+    m_pos = m_end = 0;
+    m_firstTick = false;
+}
+
+bool ReplayReader::isOpen() const {
+    return m_file != nullptr;
+}
+
+ReplayReader::Byte ReplayReader::next(char& c) {
+    if (m_pos == m_end) {
+        ssize_t n;
+        do {
+            n = ::read(m_file->fd, m_buffer.data(), m_buffer.size());
+        } while (n < 0 && errno == EINTR);
+        // A read error ends the replay like the end of the file does.
+        if (n <= 0) return Byte::End;
+        m_pos = 0;
+        m_end = static_cast<std::size_t>(n);
+    }
+    c = m_buffer[m_pos++];
+    return Byte::Data;
+}
+
+// An epoch ends at a line whose first field is exactly "$GPGGA"; a line
+// without a comma has no first field.
+bool ReplayReader::endOfEpoch(std::string_view line) const {
+    const std::size_t comma = line.find(',');
+    return comma != std::string_view::npos && line.substr(0, comma) == kEpochAddress;
+}
+
+ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
+    if (!m_file) return Tick::EndOfFile;
+    if (m_firstTick) {
+        m_firstTick = false;
+        m_ggaHeld = false;
+    }
+    std::string block;
+    std::string line;
+    if (m_ggaHeld) {
+        sink.epochPassed();
+        block = m_heldGga + "\r\n";
+        sink.parseLine(m_heldGga);
+        m_ggaHeld = false;
+    }
+    for (int pass = 0; pass < kPassesPerTick; ++pass) {
+        for (std::size_t count = 0; count < kBytesPerPass; ++count) {
+            char c = 0;
+            if (next(c) == Byte::End) {
+                block += line;
+                if (!block.empty()) sink.echoBlock(block);
+                close();
+                return Tick::EndOfFile;
+            }
+            if (c == '$') {
+                block += line;
+                line.assign(1, '$');
+            } else if (c == '\r') {
+                block += '\n';
+                if (endOfEpoch(line)) {
+                    sink.echoBlock(block);
+                    m_heldGga = std::move(line);
+                    m_ggaHeld = true;
+                    return Tick::Running;
+                }
+                block += line;
+                block += '\r';
+                if (line.starts_with('$')) sink.parseLine(line);
+                line.clear();
+                break;
+            } else if (c != '\n') {
+                line += c;
+            }
+        }
+    }
+    // Only 2000 bytes without a carriage return leave a line open here. It
+    // is no sentence a receiver sends; show it rather than drop it, and start
+    // the next tick afresh so such text never piles up in memory.
+    block += line;
+    if (!block.empty()) sink.echoBlock(block);
+    return Tick::Running;
+}
+
+}  // namespace views

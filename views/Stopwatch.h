@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace views {
+
+// A free-running seconds counter for the user to time things by. The window
+// runs a 1 s timer while running() and calls tick() from it.
+class Stopwatch {
+public:
+    // Stops a running stopwatch (its time stays shown), or starts it again
+    // from 0. Returns whether it now runs.
+    bool toggle();
+    void tick();
+
+    bool running() const { return m_running; }
+    std::uint32_t seconds() const { return m_seconds; }
+    // "hh:mm:ss", hours wrapping after 23:59:59.
+    std::string text() const;
+
+private:
+    std::uint32_t m_seconds = 0;
+    bool m_running = false;
+};
+
+}  // namespace views
