@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <cstring>
 
 #include "DesktopLook.h"
+#include "MessageRegistry.h"
 #include "PortSettingsDialog.h"
 
 namespace console {
@@ -21,6 +23,9 @@ constexpr const char* kProductName = "Vantel";
 constexpr const char* kVersion = VANTEL_VERSION;
 constexpr int kTrafficMaxLines = 200;
 constexpr int kTrafficTrimLines = 20;
+constexpr std::uint32_t kQueueSize = 2048;
+constexpr int kFlushPeriodMs = 200;
+constexpr int kTtffPeriodMs = 1000;
 
 }  // namespace
 
@@ -35,15 +40,24 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAbout);
     addAction(aboutAction_);
 
+    notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
+    flushTimer_.setInterval(kFlushPeriodMs);
+    connect(&flushTimer_, &QTimer::timeout, this, &MainWindow::onFlushTimer);
+    ttffTimer_.setInterval(kTtffPeriodMs);
+    connect(&ttffTimer_, &QTimer::timeout, this, &MainWindow::onTtffTick);
+
     c_ = buildMainWindowControls(this);
     connectButtons();
+    connectCommands();
 
     refreshSourceControls();
     refreshCommandButtons();
+    status_.clearSatellitePicture();
 }
 
+// The port closes before the members its listener posts to are gone.
 MainWindow::~MainWindow() {
-    closePort();
+    port_.close();
 }
 
 QString MainWindow::caption() {
@@ -68,16 +82,30 @@ void MainWindow::openClose() {
     refreshCommandButtons();
 }
 
-bool MainWindow::openPort() {
-    showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-    return false;
+void MainWindow::openPort() {
+    std::int32_t rc = port_.openWithOwnerWindow(portName_.toStdString(), this, 0, 0, kQueueSize, kQueueSize);
+    if (rc != serial::kOk) {
+        showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
+        // The reason (busy, no permission, no such device) for those who look.
+        c_.statusLine->setToolTip(rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc)) : QString());
+        return;
+    }
+    port_.setup(portBaud_, 8, 0, 0);
+    port_.purge();
+    sourceOpen_ = true;
+    showStatus(QStringLiteral("%1 open OK!\r\n").arg(portName_));
+    openSource_ = Source::port;
 }
 
 void MainWindow::closePort() {
-    if (openSource_ != Source::port) return;
+    flushTimer_.stop();
+    // Text still waiting for its line end is shown now rather than after
+    // the next open.
+    assembler_.flush(*this);
     sourceOpen_ = false;
-    openSource_ = Source::none;
+    port_.close();
     showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
+    openSource_ = Source::none;
 }
 
 void MainWindow::onComButton() {
@@ -146,6 +174,20 @@ void MainWindow::appendToTrafficBox(std::string_view text) {
 
 void MainWindow::showStatus(const QString& text) {
     c_.statusLine->setText(text);
+    c_.statusLine->setToolTip(QString());
+}
+
+bool MainWindow::timerActive(TimerId id) const {
+    switch (id) {
+        case TimerId::flush:
+            return flushTimer_.isActive();
+        case TimerId::ttff:
+            return ttffTimer_.isActive();
+        case TimerId::stopwatch:
+        case TimerId::replay:
+            return false;
+    }
+    return false;
 }
 
 // --- About -----------------------------------------------------------------

@@ -1,0 +1,81 @@
+// The command road: buttons -> sentence with checksum -> sendSentence -> port.
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include "Checksum.h"
+#include "MainWindow.h"
+
+namespace console {
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+// Always 9600: the receiver's loader speed, not the port's current rate.
+constexpr char kEnterIspSentence[] = "$PKTVL601,9600";
+constexpr char kIspToken1[] = "XJ";
+constexpr char kIspToken2[] = "QJ";
+constexpr unsigned long kIspPause1Ms = 200;
+constexpr unsigned long kIspPause2Ms = 100;
+constexpr char kExitIspWord[] = "ABORT";
+
+}  // namespace
+
+void MainWindow::connectCommands() {
+    auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
+    on(c_.factoryButton, [this] { restart("Factory Reset", "$PKTVL111,FACTORY"); });
+    on(c_.hotButton, [this] { restart("TTFF Hot Start", "$PKTVL111,HOT"); });
+    on(c_.warmButton, [this] { restart("TTFF Warm Start", "$PKTVL111,WARM"); });
+    on(c_.coldButton, [this] { restart("TTFF Cold Start", "$PKTVL111,COLD"); });
+    on(c_.ttffButton, [this] { startTtff(); });
+    on(c_.versionButton, [this] { query("Get Version", "$PKTVL600"); });
+    on(c_.settingsButton, [this] { query("Get Setting Report", "$PKTVL603"); });
+    on(c_.noiseButton, [this] { query("Noise Measure", "$PKTVL603"); });
+    on(c_.enterIspButton, [this] { enterIsp(); });
+    on(c_.exitIspButton, [this] { exitIsp(); });
+}
+
+void MainWindow::sendSentence(std::string_view sentence) {
+    port_.write(kLineEnd, 2);
+    port_.write(sentence.data(), sentence.size());
+    port_.write(kLineEnd, 2);
+}
+
+void MainWindow::startTtff() {
+    c_.ttffField->setText(QStringLiteral("00:00:00"));
+    // During a replay the measurement advances by replayed epochs instead.
+    if (selectedSource_ == Source::port)
+        ttffTimer_.start();
+    else
+        ttffTimer_.stop();
+    status_.resetForTtff();
+}
+
+void MainWindow::restart(const char* statusText, const char* sentence) {
+    showStatus(QString::fromLatin1(statusText));
+    c_.version->setText(QStringLiteral("unknown"));
+    sendSentence(nmea::withChecksum(sentence));
+    startTtff();
+}
+
+void MainWindow::query(const char* statusText, const char* sentence) {
+    showStatus(QString::fromLatin1(statusText));
+    sendSentence(nmea::withChecksum(sentence));
+}
+
+// The receiver's loader wants the two tokens after fixed pauses; the window
+// waits for them (received data stays queued in the driver meanwhile).
+void MainWindow::enterIsp() {
+    sendSentence(nmea::withChecksum(kEnterIspSentence));
+    QThread::msleep(kIspPause1Ms);
+    port_.write(kIspToken1, 2);
+    QThread::msleep(kIspPause2Ms);
+    port_.write(kIspToken2, 2);
+    showStatus(QStringLiteral("Enter ISP Mode"));
+}
+
+void MainWindow::exitIsp() {
+    sendSentence(kExitIspWord);
+    showStatus(QStringLiteral("Exit ISP Mode"));
+}
+
+}  // namespace console

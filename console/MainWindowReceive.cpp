@@ -1,0 +1,117 @@
+// The receive road: port notification -> read -> line assembly -> echo and
+// parser -> read-outs and views.
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "Format.h"
+#include "MainWindow.h"
+
+namespace console {
+namespace {
+
+constexpr std::size_t kReadChunk = 100;
+
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == SerialNotificationEvent::eventType()) {
+        auto* n = static_cast<SerialNotificationEvent*>(e);
+        if (n->message == notifyMessage_) onSerialNotification(n->first, n->second);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
+    const std::uint32_t events = first & 0xFFFF;
+    if (events == 0) {
+        assembler_.flush(*this);
+        flushTimer_.stop();
+        return 0;
+    }
+    if (events & serial::kEventRxChar) readWaiting();
+    // A line error alone (framing, parity) is not reported; but after a
+    // hang-up the device is gone and only closing the port makes it usable.
+    if ((events & serial::kEventError) && openSource_ == Source::port && port_.hungUp()) openClose();
+    return 0;
+}
+
+// Reads everything waiting: 100-byte chunks until one comes back short.
+void MainWindow::readWaiting() {
+    char chunk[kReadChunk];
+    std::size_t count = 0;
+    do {
+        count = 0;
+        port_.read(chunk, sizeof chunk, &count);
+        if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
+    } while (count == sizeof chunk);
+}
+
+// Timer 1: the flush goes through the notification queue, behind any data
+// notification already waiting, so a line that has arrived is not cut.
+void MainWindow::onFlushTimer() {
+    QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, 0, 0));
+}
+
+void MainWindow::echo(std::string_view text) {
+    appendToTrafficBox(text);
+}
+
+void MainWindow::sentence(std::string_view text) {
+    parse(text);
+}
+
+void MainWindow::armFlushTimer() {
+    flushTimer_.start();
+}
+
+void MainWindow::stopFlushTimer() {
+    flushTimer_.stop();
+}
+
+void MainWindow::parse(std::string_view sentence) {
+    parser_.parseSentence(sentence);
+    const nmea::Changes changes = parser_.lastChanges();
+    if (changes == 0) return;
+    showReadOuts(changes);
+    if (changes & nmea::changed::ttffStopped) ttffTimer_.stop();
+    if (changes & nmea::changed::ttffRestart) startTtff();
+}
+
+void MainWindow::showReadOuts(nmea::Changes changes) {
+    using namespace nmea::changed;
+    const nmea::ReadOuts& r = readOuts_;
+    if (changes & statusLine) showStatus(text(r.statusLine));
+    if (changes & version) c_.version->setText(text(r.version));
+    if (changes & fix) c_.fix->setText(text(r.fix));
+    if (changes & used) c_.usedCount->setText(text(r.used));
+    if (changes & inView) c_.inViewCount->setText(text(r.inView));
+    if (changes & dop) {
+        c_.pdop->setText(text(r.pdop));
+        c_.hdop->setText(text(r.hdop));
+        c_.vdop->setText(text(r.vdop));
+    }
+    if (changes & position) {
+        c_.latHemisphere->setText(text(r.latitudeDegrees));
+        c_.latMinutes->setText(text(r.latitudeMinutes));
+        c_.lonHemisphere->setText(text(r.longitudeDegrees));
+        c_.lonMinutes->setText(text(r.longitudeMinutes));
+    }
+    if (changes & altitude) c_.altitude->setText(text(r.altitude));
+    if (changes & speed) c_.speed->setText(text(r.speed));
+    if (changes & course) c_.course->setText(text(r.course));
+    if (changes & utcTime) c_.utcTime->setText(text(r.utcTime));
+    if (changes & date) c_.date->setText(text(r.date));
+}
+
+// Timer 2: one second of a running time-to-first-fix measurement.
+void MainWindow::onTtffTick() {
+    ++status_.ttffSeconds;
+    c_.ttffField->setText(QString::fromStdString(nmea::formatElapsed(status_.ttffSeconds)));
+}
+
+}  // namespace console
