@@ -35,9 +35,23 @@ struct AssemblyRules {
 };
 
 // LF ends lines; CR is kept as text.
-inline constexpr AssemblyRules kDesktopRules{'\n', false, "\n", true, true, true};
+inline constexpr AssemblyRules kDesktopRules{
+    .lineEnd = '\n',
+    .ignoreLineFeed = false,
+    .echoLineEnd = "\n",
+    .checksumRequired = true,
+    .parseCutVersionReply = true,
+    .flushTimer = true,
+};
 // CR ends lines; LF is ignored; sentences go to the parser untested.
-inline constexpr AssemblyRules kHandheldRules{'\r', true, "\r\n", false, false, false};
+inline constexpr AssemblyRules kHandheldRules{
+    .lineEnd = '\r',
+    .ignoreLineFeed = true,
+    .echoLineEnd = "\r\n",
+    .checksumRequired = false,
+    .parseCutVersionReply = false,
+    .flushTimer = false,
+};
 
 // Live line assembly: echo pieces and sentences from the received bytes.
 // Survives port close and reopen; one instance per tool.

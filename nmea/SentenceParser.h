@@ -68,11 +68,31 @@ struct Dialect {
 };
 
 inline constexpr Dialect kDesktopDialect{
-    ReceiverStatus::kInViewSlots, false, {}, true, true, true, true, false, "km/h", false};
-// The handheld answers only its own receiver's version reply, keeps 16
-// in-view entries and shows the position as one text.
-inline constexpr Dialect kHandheldDialect{16,      true, "$PKTV600 Talvoro TQ2250", false, false, false, false, true,
-                                          " km/h", true};
+    .inViewSlots = ReceiverStatus::kInViewSlots,
+    .dropIncompleteGsvGroups = false,
+    .versionAddress = {},
+    .versionResetsSatellites = true,
+    .receiverReports = true,
+    .sbasFixText = true,
+    .splitPosition = true,
+    .utcTimeFromRmc = false,
+    .speedUnit = "km/h",
+    .courseAsInteger = false,
+};
+// The handheld answers only its own receiver's version reply and leaves the
+// satellites standing on it; it has no setting report and no SBAS text.
+inline constexpr Dialect kHandheldDialect{
+    .inViewSlots = 16,
+    .dropIncompleteGsvGroups = true,
+    .versionAddress = "$PKTV600 Talvoro TQ2250",
+    .versionResetsSatellites = false,
+    .receiverReports = false,
+    .sbasFixText = false,
+    .splitPosition = false,
+    .utcTimeFromRmc = true,
+    .speedUnit = " km/h",
+    .courseAsInteger = true,
+};
 
 enum class SentenceKind { handled, ignored, unknown };
 
