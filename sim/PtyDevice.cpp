@@ -1,0 +1,159 @@
+#include "PtyDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+std::string errorText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+PtyDevice::~PtyDevice() {
+    hangUp();
+    closeFd(watch_);
+}
+
+bool PtyDevice::open(std::string& error) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0) {
+        error = errorText("posix_openpt");
+        return false;
+    }
+    char name[128];
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
+        error = errorText("pseudo-terminal setup");
+        hangUp();
+        return false;
+    }
+    slavePath_ = name;
+    // Raw and without echo, as a serial port carries bytes: with the default
+    // echo every sentence would come straight back as a "command". The
+    // settings stay with the terminal after this descriptor closes.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) {
+        error = errorText(name);
+        hangUp();
+        return false;
+    }
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B9600);
+    tcsetattr(slave, TCSANOW, &tio);
+    ::close(slave);
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0 && inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) closeFd(watch_);
+    present_ = false;
+    refresh();
+    return true;
+}
+
+bool PtyDevice::refresh() {
+    if (master_ < 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    // The master reports POLLHUP for as long as no one has the slave open.
+    const bool present = poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
+    if (present == present_) return false;
+    present_ = present;
+    if (!present_) discardStaleInput();
+    return true;
+}
+
+// What a client left unread stays in the terminal for the next one; a serial
+// port that was closed has nothing waiting when it opens again.
+void PtyDevice::discardStaleInput() {
+    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    tcflush(slave, TCIFLUSH);
+    ::close(slave);
+}
+
+void PtyDevice::drainWatch() {
+    char buf[1024];
+    while (watch_ >= 0 && ::read(watch_, buf, sizeof buf) > 0) {
+    }
+}
+
+std::string PtyDevice::readAvailable() {
+    std::string out;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // EAGAIN: nothing more; EIO: the client has gone
+    }
+    return out;
+}
+
+size_t PtyDevice::write(const std::string& bytes) {
+    if (master_ < 0 || !present_) return bytes.size();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // a client that does not read: the rest is lost, as on a UART
+    }
+    return bytes.size() - done;
+}
+
+void PtyDevice::hangUp() {
+    closeFd(master_);
+}
+
+DeviceLink::~DeviceLink() {
+    remove();
+}
+
+bool DeviceLink::create(const std::string& target, const std::string& path, std::string& error) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            error = "--link " + path + " exists and is not a symbolic link";
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    if (symlink(target.c_str(), path.c_str()) != 0) {
+        error = errorText(("--link " + path).c_str());
+        return false;
+    }
+    target_ = target;
+    path_ = path;
+    return true;
+}
+
+void DeviceLink::remove() {
+    if (path_.empty()) return;
+    char buf[256];
+    const ssize_t n = readlink(path_.c_str(), buf, sizeof buf - 1);
+    // Another sim may have taken the name over since.
+    if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target_) ::unlink(path_.c_str());
+    path_.clear();
+}
+
+}  // namespace sim

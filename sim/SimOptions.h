@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+// Times of first fix by restart kind, in seconds from the restart command.
+struct TtffTable {
+    double hot = 2.0;
+    double warm = 30.0;
+    double cold = 40.0;
+    double factory = 45.0;
+};
+
+// Deliberate faults, each a probability per sentence (GSV: per message).
+struct FaultRates {
+    double garbage = 0.0;
+    double badChecksum = 0.0;
+    double dropGsv = 0.0;
+    double nul = 0.0;
+    double splice = 0.0;
+    bool lowerCaseChecksum = false;
+};
+
+struct SimOptions {
+    std::string linkPath;
+    std::string commandLogPath;
+    std::string replayPath;
+    bool replayLoop = false;
+    double durationSeconds = 0.0;     // 0: run until a signal
+    double hangupAfterSeconds = 0.0;  // 0: never
+    double rateHz = 1.0;
+    std::uint64_t seed = 1;
+    bool haveStartTime = false;
+    double startTimeUtc = 0.0;  // seconds since 1970-01-01 UTC
+    double latitude = 25.0;
+    double longitude = 121.0;
+    double altitude = 50.0;
+    double speedKnots = 0.0;
+    double courseDegrees = 0.0;
+    bool sbas = false;
+    bool coldAtStart = false;
+    TtffTable ttff;
+    double ttffJitter = 0.0;
+    double restartPause = 1.0;
+    bool versionWithoutLineEnd = false;
+    FaultRates faults;
+};
+
+struct ParseOutcome {
+    enum Kind { Run, Help, Error } kind = Run;
+    std::string message;  // the error text for Error
+};
+
+ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out);
+const char* usageText();
+
+// "2024-05-01T12:00:00Z" (the Z, and a space instead of the T, optional).
+bool parseUtcTime(const std::string& text, double& secondsOut);
+
+}  // namespace sim

@@ -1,0 +1,205 @@
+// receiver-sim: a simulated GPS receiver module on a pseudo-terminal.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <optional>
+
+#include "CommandAssembler.h"
+#include "CommandLog.h"
+#include "FaultInjector.h"
+#include "PtyDevice.h"
+#include "Receiver.h"
+#include "ReplaySource.h"
+#include "SimOptions.h"
+
+namespace {
+
+using namespace sim;
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+// Without inotify, how often to look whether a client has opened the terminal.
+constexpr double kClientCheckSeconds = 0.25;
+// Unread input on the slave is lost when the master closes; give the client time.
+constexpr int kDrainMilliseconds = 200;
+
+double wallClockNow() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+class SignalFd {
+public:
+    SignalFd() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+        fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+        signal(SIGPIPE, SIG_IGN);
+    }
+    ~SignalFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+class Simulation {
+public:
+    Simulation(const SimOptions& o, CommandLog& log, PtyDevice& dev, double utcAtZero, double firstEpoch)
+        : o_(o),
+          log_(log),
+          dev_(dev),
+          receiver_(o, utcAtZero, firstEpoch),
+          faults_(o.faults, o.seed),
+          replay_(1.0 / o.rateHz, o.replayLoop, firstEpoch) {}
+
+    bool loadReplay(std::string& error) { return o_.replayPath.empty() || replay_.load(o_.replayPath, error); }
+    std::string run(int signalFd);
+
+private:
+    OutputSource& source() { return o_.replayPath.empty() ? static_cast<OutputSource&>(receiver_) : replay_; }
+    int pollTimeout(double deadline) const;
+    void readCommands();
+    void emit(const Step& step);
+    void logNotes(const Step& step) {
+        for (const auto& n : step.notes) log_.write(n);
+    }
+
+    const SimOptions& o_;
+    CommandLog& log_;
+    PtyDevice& dev_;
+    Receiver receiver_;
+    FaultInjector faults_;
+    ReplaySource replay_;
+    CommandAssembler assembler_;
+    bool overflowing_ = false;
+};
+
+int Simulation::pollTimeout(double deadline) const {
+    if (deadline == kNever) return -1;
+    // Rounded up, so a wake-up never comes before the deadline and finds nothing due.
+    const double ms = std::ceil((deadline - log_.now()) * 1000.0);
+    return static_cast<int>(std::clamp(ms, 0.0, 60000.0));
+}
+
+void Simulation::readCommands() {
+    const std::string bytes = dev_.readAvailable();
+    if (bytes.empty()) return;
+    const double t = log_.now();
+    for (const auto& line : assembler_.feed(bytes)) emit(receiver_.handleLine(line, t, !o_.replayPath.empty()));
+}
+
+void Simulation::emit(const Step& step) {
+    std::string bytes;
+    struct Written {
+        const Emission* e;
+        std::string damage;
+    };
+    std::vector<Written> milestones;
+    for (const auto& e : step.out) {
+        FaultInjector::Result r = faults_.render(e);
+        bytes += r.bytes;
+        if (!e.milestone.empty()) milestones.push_back({&e, r.damage});
+    }
+    const bool present = dev_.clientPresent();
+    const size_t dropped = bytes.empty() ? 0 : dev_.write(bytes);
+    logNotes(step);
+    for (const auto& m : milestones) {
+        std::string text = m.e->milestone;
+        if (!std::isnan(m.e->origin)) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, " after=%.3f", log_.now() - m.e->origin);
+            text += buf;
+        }
+        if (!m.damage.empty()) text += " damaged=" + m.damage;
+        if (!present) text += " no-client";
+        log_.write("event", text);
+    }
+    if (present && dropped > 0 && !overflowing_)
+        log_.write("event", "output-dropped " + std::to_string(dropped) + " bytes: the client is not reading");
+    overflowing_ = present && dropped > 0;
+}
+
+std::string Simulation::run(int signalFd) {
+    logNotes(receiver_.start());
+    const double durationEnd = o_.durationSeconds > 0 ? o_.durationSeconds : kNever;
+    const double hangupAt = o_.hangupAfterSeconds > 0 ? o_.hangupAfterSeconds : kNever;
+    for (;;) {
+        double deadline = std::min({source().nextDue(), durationEnd, hangupAt});
+        if (!dev_.clientPresent() && dev_.watchFd() < 0)
+            deadline = std::min(deadline, log_.now() + kClientCheckSeconds);
+        pollfd fds[3] = {{signalFd, POLLIN, 0}, {dev_.watchFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+        // Without a client the master reports a hang-up all the time; it is
+        // watched only while one is there, so the loop never spins.
+        if (dev_.clientPresent()) fds[2].fd = dev_.masterFd();
+        poll(fds, 3, pollTimeout(deadline));
+        if (fds[0].revents & POLLIN) return "signal";
+        if (fds[1].revents & POLLIN) dev_.drainWatch();
+        if (dev_.refresh()) log_.write("event", dev_.clientPresent() ? "client-connected" : "client-disconnected");
+        readCommands();
+        const double t = log_.now();
+        if (t >= hangupAt) return "hangup";
+        if (t >= durationEnd) return "duration";
+        emit(source().advance(t));
+        if (!o_.replayPath.empty() && replay_.finished()) return "replay-end";
+    }
+}
+
+int runSim(const SimOptions& o) {
+    SignalFd signals;
+    CommandLog log(std::chrono::steady_clock::now());
+    std::string error;
+    PtyDevice dev;
+    DeviceLink link;
+    if (!log.open(o.commandLogPath, error) || !dev.open(error) ||
+        (!o.linkPath.empty() && !link.create(dev.slavePath(), o.linkPath, error))) {
+        std::fprintf(stderr, "receiver-sim: %s\n", error.c_str());
+        return 1;
+    }
+    const double wall = wallClockNow();
+    // From the system clock the epochs fall on whole UTC seconds, as a module's do.
+    const double utcAtZero = o.haveStartTime ? o.startTimeUtc : wall;
+    const double firstEpoch = o.haveStartTime ? 0.0 : std::ceil(wall) - wall;
+    Simulation simulation(o, log, dev, utcAtZero, firstEpoch);
+    if (!simulation.loadReplay(error)) {
+        std::fprintf(stderr, "receiver-sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", dev.slavePath().c_str());
+    std::fflush(stdout);
+    log.write("event", "start " + dev.slavePath() + " seed " + std::to_string(o.seed));
+
+    const std::string reason = simulation.run(signals.fd());
+    log.write("event", "exit " + reason);
+    if (reason != "hangup") poll(nullptr, 0, kDrainMilliseconds);
+    dev.hangUp();
+    link.remove();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::SimOptions options;
+    const sim::ParseOutcome parsed = sim::parseOptions(argc, argv, options);
+    if (parsed.kind == sim::ParseOutcome::Help) {
+        std::fputs(sim::usageText(), stdout);
+        return 0;
+    }
+    if (parsed.kind == sim::ParseOutcome::Error) {
+        std::fprintf(stderr, "%s\nTry \"receiver-sim --help\".\n", parsed.message.c_str());
+        return 2;
+    }
+    return runSim(options);
+}
