@@ -27,8 +27,12 @@ int32_t NotifyingSerialPort::openWithOwner(const std::string& deviceName, Notifi
     m_notifyMessage = message != 0 ? message : registerMessage(kDefaultComMessageName);
     m_notifyParameter = parameter;
     m_listenResult = kOk;
+    m_listenerDone = false;
     try {
-        m_listener = std::thread([this] { m_listenResult = listen(); });
+        m_listener = std::thread([this] {
+            m_listenResult = listen();
+            m_listenerDone = true;
+        });
     } catch (const std::system_error& e) {
         m_sink = nullptr;
         SerialPort::close();

@@ -39,7 +39,7 @@ public:
     // once close() has returned.
     int32_t close() override;
 
-    bool listening() const { return m_listener.joinable(); }
+    bool listening() const { return m_listener.joinable() && !m_listenerDone.load(); }
     int32_t listenResult() const { return m_listenResult.load(); }  // how the listener ended
 
 protected:
@@ -52,6 +52,7 @@ private:
     uint32_t m_notifyMessage = 0;
     uintptr_t m_notifyParameter = 0;
     std::atomic<int32_t> m_listenResult{kOk};
+    std::atomic<bool> m_listenerDone{false};
 };
 
 }  // namespace serial

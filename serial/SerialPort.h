@@ -115,6 +115,9 @@ public:
     bool ring();
     bool rlsd();
     bool isOpen() const { return m_fd.valid(); }
+    // The device descriptor (-1 when closed), for the tty helpers such as
+    // getLineSettings. The port still owns it: do not close it.
+    int nativeHandle() const { return m_fd.get(); }
     bool hungUp() const { return m_hungUp.load(); }
     int32_t lastError() const { return m_lastError.load(std::memory_order_relaxed); }
 
