@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 
 #include "PortName.h"
@@ -14,26 +13,14 @@
 namespace serial {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 int toPollMs(uint32_t timeoutMs) {
     return timeoutMs == kInfinite ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
-}
-
-int msLeft(int total, Clock::time_point deadline) {
-    if (total < 0) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Drivers without modem lines or error counters (pseudo-terminals, some
 // USB adapters) answer these; they are not failures of the port.
 bool notSupported(int err) {
     return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
-}
-
-bool isHangUp(int err) {
-    return err == EIO || err == ENXIO || err == ENODEV;
 }
 
 }  // namespace
@@ -131,8 +118,7 @@ int32_t SerialPort::waitEvent(uint32_t timeoutMs) {
 
 int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
     if (m_hangUpReported) return EIO;
-    const int total = toPollMs(timeoutMs);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(total < 0 ? 0 : total);
+    const Deadline deadline(toPollMs(timeoutMs));
     for (;;) {
         const uint32_t mask = m_eventMask;
         // Break and line errors show up as bytes too (the driver queues a NUL
@@ -141,7 +127,7 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
         pollfd p[3] = {{m_fd.get(), static_cast<short>(watchInput ? POLLIN : 0), 0},
                        {m_readDone.fd(), POLLIN, 0},
                        {cancelFd, POLLIN, 0}};
-        int ready = poll(p, cancelFd >= 0 ? 3 : 2, msLeft(total, deadline));
+        int ready = poll(p, cancelFd >= 0 ? 3 : 2, deadline.pollMs());
         if (ready < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -316,13 +302,12 @@ int32_t SerialPort::read(void* buffer, size_t length, size_t* readCount, uint32_
             count = static_cast<size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             rc = errno;
-            if (isHangUp(rc)) m_hungUp = true;
+            if (isHangUpError(rc)) m_hungUp = true;
         }
     } else {
-        const int total = toPollMs(timeoutMs);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(total < 0 ? 0 : total);
+        const Deadline deadline(toPollMs(timeoutMs));
         while (count < length && rc == kOk) {
-            IoResult r = readWithTimeout(m_fd.get(), bytes + count, length - count, msLeft(total, deadline));
+            IoResult r = readWithTimeout(m_fd.get(), bytes + count, length - count, deadline.pollMs());
             count += r.count;
             if (r.status == IoResult::TimedOut) rc = kTimeout;
             if (r.status == IoResult::HungUp) m_hungUp = true, rc = EIO;

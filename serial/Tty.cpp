@@ -60,30 +60,26 @@ int inputQueued(int fd) {
     return ioctl(fd, TIOCINQ, &n) == 0 ? n : -1;
 }
 
-namespace {
+Deadline::Deadline(int timeoutMs)
+    : m_limited(timeoutMs >= 0),
+      m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limited ? timeoutMs : 0)) {}
 
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds left until deadline for poll(); -1 without limit.
-int msLeft(bool limited, Clock::time_point deadline) {
-    if (!limited) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+int Deadline::pollMs() const {
+    if (!m_limited) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-bool isHangUp(int err) {
+bool isHangUpError(int err) {
     return err == EIO || err == ENXIO || err == ENODEV;
 }
 
-}  // namespace
-
 IoResult readWithTimeout(int fd, void* buf, size_t len, int timeoutMs, int cancelFd) {
     IoResult r;
-    const bool limited = timeoutMs >= 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    const Deadline deadline(timeoutMs);
     for (;;) {
         pollfd p[2] = {{fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
-        int ready = poll(p, cancelFd >= 0 ? 2 : 1, msLeft(limited, deadline));
+        int ready = poll(p, cancelFd >= 0 ? 2 : 1, deadline.pollMs());
         if (ready < 0) {
             if (errno == EINTR) continue;
             r.status = IoResult::Failed;
@@ -110,7 +106,7 @@ IoResult readWithTimeout(int fd, void* buf, size_t len, int timeoutMs, int cance
         }
         // A hung-up tty polls ready for ever and reads 0 or EIO. A 0 without
         // POLLHUP means someone else took the bytes first: wait again.
-        if ((n == 0 && (p[0].revents & POLLHUP)) || (n < 0 && isHangUp(errno))) {
+        if ((n == 0 && (p[0].revents & POLLHUP)) || (n < 0 && isHangUpError(errno))) {
             r.status = IoResult::HungUp;
             return r;
         }
@@ -124,8 +120,7 @@ IoResult readWithTimeout(int fd, void* buf, size_t len, int timeoutMs, int cance
 
 IoResult writeAll(int fd, const void* buf, size_t len, int timeoutMs) {
     IoResult r;
-    const bool limited = timeoutMs >= 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    const Deadline deadline(timeoutMs);
     const char* bytes = static_cast<const char*>(buf);
     while (r.count < len) {
         ssize_t n = ::write(fd, bytes + r.count, len - r.count);
@@ -135,12 +130,12 @@ IoResult writeAll(int fd, const void* buf, size_t len, int timeoutMs) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            r.status = isHangUp(errno) ? IoResult::HungUp : IoResult::Failed;
+            r.status = isHangUpError(errno) ? IoResult::HungUp : IoResult::Failed;
             r.error = errno;
             return r;
         }
         pollfd p{fd, POLLOUT, 0};
-        int ready = poll(&p, 1, msLeft(limited, deadline));
+        int ready = poll(&p, 1, deadline.pollMs());
         if (ready == 0) {
             r.status = IoResult::TimedOut;
             return r;

@@ -6,6 +6,7 @@
 // Conventions: functions return 0 on success or an errno value; nothing
 // throws; file descriptors are owned by UniqueFd.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -114,6 +115,20 @@ IoResult readWithTimeout(int fd, void* buf, size_t len, int timeoutMs, int cance
 // in total (negative: no limit). Done when everything is queued for
 // sending; TimedOut or HungUp with the count written so far.
 IoResult writeAll(int fd, const void* buf, size_t len, int timeoutMs);
+
+// A time-out counted from construction, in the form poll() takes.
+class Deadline {
+public:
+    explicit Deadline(int timeoutMs);  // negative: without limit
+    int pollMs() const;                // milliseconds left (0 once passed), -1 without limit
+
+private:
+    bool m_limited;
+    std::chrono::steady_clock::time_point m_end;
+};
+
+// errno values with which a tty says it has gone away (hang-up, unplugged).
+bool isHangUpError(int err);
 
 // Bytes waiting in the input queue, or -1 (errno kept) on failure.
 int inputQueued(int fd);
