@@ -29,7 +29,7 @@ void vLine(QPainter& p, int x, int y0, int y1, QColor c) {
 }  // namespace
 
 QRect ltrb(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
 QImage picture(QSize size, const ViewLook& look) {

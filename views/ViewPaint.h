@@ -17,7 +17,7 @@ class QPainter;
 namespace views::paint {
 
 // A rectangle given the way the receiver tools' layout numbers give it:
-// left, top and an exclusive right and bottom.
+// left, top and an exclusive right and bottom; empty when they cross.
 QRect ltrb(int left, int top, int right, int bottom);
 
 // Picture of the area, in logical pixels, for the screen's pixel ratio.

@@ -100,13 +100,19 @@ TEST(SignalBarsTest, SnrLabelAboveInsideOrNone) {
     EXPECT_EQ(topRow(img, kLeft[2], QColor(150, 150, 150)), 2);
 }
 
-TEST(SignalBarsTest, CountsThatLeaveNoRoomDrawOnlyTheFrame) {
+TEST(SignalBarsTest, CountsThatLeaveNoRoomDrawNoColumns) {
     nmea::ReceiverStatus s = scene({{5, 45, 90, 40, true}});
-    for (int n : {0, -7, 52, 1000}) {
-        s.satellitesInView = n;
+    struct Case {
+        int width, count;
+    };
+    // Zero or negative counts, cells under a pixel, and cells too narrow
+    // for a column inside their frame.
+    for (Case c : {Case{50, 0}, Case{50, -7}, Case{50, 52}, Case{50, 1000}, Case{180, 52}}) {
+        s.satellitesInView = c.count;
         int highest = kInitialHighestSnr;
-        const QImage img = drawSignalBars(s, QSize(50, 79), kDesktop, highest);
-        EXPECT_EQ(countPixels(img, QRect(2, 2, 46, 75), exactly(kColumn)), 0) << n;
+        const QImage img = drawSignalBars(s, QSize(c.width, 79), kDesktop, highest);
+        EXPECT_EQ(countPixels(img, QRect(2, 2, c.width - 4, 75), exactly(kColumn)), 0) << c.width << "/" << c.count;
+        EXPECT_EQ(countPixels(img, img.rect(), exactly(QColor(0, 60, 180))), 0) << c.width << "/" << c.count;
     }
 }
 
