@@ -15,6 +15,8 @@
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
 #include "PortSettingsDialog.h"
+#include "ReplaySpeed.h"
+#include "SignalBars.h"
 
 namespace console {
 namespace {
@@ -25,11 +27,15 @@ constexpr int kTrafficMaxLines = 200;
 constexpr int kTrafficTrimLines = 20;
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
-constexpr int kTtffPeriodMs = 1000;
+constexpr int kOneSecondMs = 1000;
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent),
+      prompts_(std::make_unique<DialogPrompts>()),
+      replayPeriodMs_(views::replayPeriodMs(views::kDefaultReplaySpeed)),
+      highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     setWindowIcon(vantelIcon());
     setFixedSize(mainWindowSize());
@@ -43,12 +49,16 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     flushTimer_.setInterval(kFlushPeriodMs);
     connect(&flushTimer_, &QTimer::timeout, this, &MainWindow::onFlushTimer);
-    ttffTimer_.setInterval(kTtffPeriodMs);
+    ttffTimer_.setInterval(kOneSecondMs);
     connect(&ttffTimer_, &QTimer::timeout, this, &MainWindow::onTtffTick);
+    stopwatchTimer_.setInterval(kOneSecondMs);
+    connect(&stopwatchTimer_, &QTimer::timeout, this, &MainWindow::onStopwatchTick);
+    connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
 
     c_ = buildMainWindowControls(this);
     connectButtons();
     connectCommands();
+    connectRecording();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -67,6 +77,7 @@ QString MainWindow::caption() {
 void MainWindow::connectButtons() {
     connect(c_.openButton, &QPushButton::clicked, this, &MainWindow::openClose);
     connect(c_.comButton, &QPushButton::clicked, this, &MainWindow::onComButton);
+    connect(c_.fileButton, &QPushButton::clicked, this, &MainWindow::onFileButton);
     connect(c_.closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -75,8 +86,11 @@ void MainWindow::connectButtons() {
 void MainWindow::openClose() {
     if (sourceOpen_) {
         if (openSource_ == Source::port) closePort();
+        if (openSource_ == Source::replay) closeReplay();
     } else if (selectedSource_ == Source::port) {
         openPort();
+    } else {
+        openReplay();
     }
     refreshSourceControls();
     refreshCommandButtons();
@@ -102,10 +116,31 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     assembler_.flush(*this);
+    log_.flush();
     sourceOpen_ = false;
     port_.close();
     showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
     openSource_ = Source::none;
+}
+
+void MainWindow::openReplay() {
+    showStatus(QStringLiteral("Replay NMEA File"));
+    if (!replay_.open(replayPath_.toStdString())) {
+        showStatus(QStringLiteral("Replay NMEA File ERR!"));
+        return;
+    }
+    openSource_ = Source::replay;
+    sourceOpen_ = true;
+    replayTimer_.start(replayPeriodMs_);
+    showStatus(QStringLiteral("Replay NMEA File"));
+}
+
+void MainWindow::closeReplay() {
+    replayTimer_.stop();
+    replay_.close();
+    sourceOpen_ = false;
+    openSource_ = Source::none;
+    showStatus(QStringLiteral("NMEA File Closed"));
 }
 
 void MainWindow::onComButton() {
@@ -130,6 +165,15 @@ void MainWindow::selectPort(const QString& name, unsigned baud) {
     applyPortSettings(name, baud);
 }
 
+void MainWindow::selectReplayFile(const QString& path) {
+    bool reopen = openSource_ != Source::none;
+    if (reopen) openClose();
+    selectedSource_ = Source::replay;
+    replayPath_ = path;
+    if (reopen) openClose();
+    refreshSourceControls();
+}
+
 void MainWindow::refreshSourceControls() {
     bool filePicked = selectedSource_ == Source::replay;
     c_.portLabel->setVisible(!filePicked);
@@ -137,6 +181,7 @@ void MainWindow::refreshSourceControls() {
     c_.speedSelector->setVisible(filePicked);
     c_.speedSelector->setEnabled(filePicked);
     if (!filePicked) c_.portLabel->setText(QStringLiteral("%1 %2").arg(portName_).arg(portBaud_));
+    c_.fileLabel->setToolTip(replayPath_);
     c_.openButton->setText(sourceOpen_ ? QStringLiteral("CLOSE") : QStringLiteral("OPEN"));
     c_.portLabel->setEnabled(sourceOpen_);
     c_.fileLabel->setEnabled(sourceOpen_);
@@ -155,9 +200,13 @@ void MainWindow::refreshCommandButtons() {
     c_.exitIspButton->setEnabled(true);
 }
 
-// --- Traffic box -----------------------------------------------------------
+// --- Traffic box and status line ---------------------------------------------
 
-void MainWindow::appendToTrafficBox(std::string_view text) {
+void MainWindow::appendToTrafficBox(const std::string& text) {
+    showTraffic(text);
+}
+
+void MainWindow::showTraffic(std::string_view text) {
     QPlainTextEdit* box = c_.trafficBox;
     if (box->blockCount() > kTrafficMaxLines) {
         QTextCursor cut(box->document());
@@ -184,8 +233,9 @@ bool MainWindow::timerActive(TimerId id) const {
         case TimerId::ttff:
             return ttffTimer_.isActive();
         case TimerId::stopwatch:
+            return stopwatchTimer_.isActive();
         case TimerId::replay:
-            return false;
+            return replayTimer_.isActive();
     }
     return false;
 }

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "CommandHost.h"
+#include "CommandSettings.h"
 #include "LineAssembler.h"
 #include "MainWindowLayout.h"
+#include "NmeaLog.h"
 #include "ReceiverStatus.h"
+#include "ReplayReader.h"
 #include "SentenceParser.h"
+#include "Stopwatch.h"
+#include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
 class QAction;
@@ -25,7 +33,7 @@ enum class TimerId { flush = 1, ttff = 2, stopwatch = 3, replay = 4 };
 // The desktop tool's only top-level window. It owns the port, the receive
 // path, the receiver model, the command settings, the log, the stopwatch,
 // the replay and the drawing state of the views, and wires them together.
-class MainWindow : public QWidget, private nmea::LineSink {
+class MainWindow : public QWidget, public CommandHost, private nmea::LineSink, private views::ReplaySink {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -33,33 +41,47 @@ public:
 
     const MainWindowControls& controls() const { return c_; }
     const nmea::ReceiverStatus& receiverStatus() const { return status_; }
+    void setPrompts(std::unique_ptr<UserPrompts> prompts) { prompts_ = std::move(prompts); }
 
-    // The open/close operation of the OPEN/CLOSE button.
+    // The open/close operation of the OPEN/CLOSE button, for either source.
     void openClose();
     void refreshSourceControls();
     void refreshCommandButtons();
-    void appendToTrafficBox(std::string_view text);
-    // CR LF, the sentence, CR LF to the open port; results are not examined.
-    void sendSentence(std::string_view sentence);
-    // Clears the satellite picture and starts a time-to-first-fix measurement.
     void startTtff();
 
-    // Port choice without the dialog (start options, tests): closes an open
-    // source and opens the port with the new settings, like the "COM" button.
+    // CommandHost: what the configuration dialogs use of the window.
+    void sendSentence(const std::string& sentence) override;
+    void appendToTrafficBox(const std::string& text) override;
+    void switchPortBaud(unsigned baud) override;
+    CommandSettings& commandSettings() override { return settings_; }
+
+    // Source choice without the dialogs (start options, tests). Like the
+    // "COM" and "File" buttons, they close an open source and open the new
+    // one; with nothing open the user presses OPEN.
     void selectPort(const QString& name, unsigned baud);
+    void selectReplayFile(const QString& path);
     QString portName() const { return portName_; }
     unsigned portBaud() const { return portBaud_; }
     Source openSource() const { return openSource_; }
     Source selectedSource() const { return selectedSource_; }
+    bool logging() const { return log_.isOpen(); }
 
     // Handler of the port notification: events 0 flush, 0x0001 read, and a
     // line error after the device went away closes the port.
     int onSerialNotification(std::uint32_t first, std::uintptr_t second);
 
-    // Timer handlers, public so tests can drive time.
-    void onFlushTimer();
-    void onTtffTick();
+    // Timer handlers by id, public so tests can drive time.
+    void onFlushTimer();     // 1
+    void onTtffTick();       // 2
+    void onStopwatchTick();  // 3
+    void onReplayTick();     // 4
     bool timerActive(TimerId id) const;
+    int replayPeriodMs() const { return replayPeriodMs_; }
+
+    // The pictures the views last composed, as the window shows them.
+    const QImage& skyPicture();
+    const QImage& barsPicture();
+    int highestSnrSeen() const { return highestSnrSeen_; }
 
     // The About box, from the context menu and F1. Returns once it is closed.
     void showAbout();
@@ -68,33 +90,55 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // nmea::LineSink
+    // nmea::LineSink: the live receive path.
     void echo(std::string_view text) override;
     void sentence(std::string_view text) override;
     void armFlushTimer() override;
     void stopFlushTimer() override;
+    // views::ReplaySink: the replay tick.
+    void epochPassed() override;
+    void parseLine(std::string_view line) override;
+    void echoBlock(std::string_view block) override;
 
     void connectButtons();
     void connectCommands();
+    void connectRecording();
     void onComButton();
+    void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
     void openPort();
     void closePort();
+    void openReplay();
+    void closeReplay();
     void readWaiting();
     void parse(std::string_view sentence);
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
+    void showTtff();
+    void showTraffic(std::string_view text);
+    void recordReceived(std::string_view text);
+
+    void redrawSky();
+    void redrawBars();
+    void composeViews();
 
     void restart(const char* statusText, const char* sentence);
     void query(const char* statusText, const char* sentence);
     void enterIsp();
     void exitIsp();
+    template <typename Dialog>
+    void runDialog();
+
+    void toggleLog();
+    void toggleStopwatch();
 
     MainWindowControls c_;
     QAction* aboutAction_ = nullptr;
+    std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;
     Source selectedSource_ = Source::port;
@@ -108,9 +152,25 @@ private:
     nmea::ReceiverStatus status_;
     nmea::ReadOuts readOuts_;
     nmea::SentenceParser parser_{status_, readOuts_};
+    CommandSettings settings_;
+
+    views::NmeaLog log_;
+    views::Stopwatch stopwatch_;
+    views::ReplayReader replay_;
+    QString replayPath_;
+    int replayPeriodMs_;
+
+    // Views: composed when the model asks, painted from these pictures.
+    QImage skyImage_;
+    QImage barsImage_;
+    bool skyStale_ = true;
+    bool barsStale_ = true;
+    int highestSnrSeen_;
 
     QTimer flushTimer_;
     QTimer ttffTimer_;
+    QTimer stopwatchTimer_;
+    QTimer replayTimer_;
 };
 
 }  // namespace console

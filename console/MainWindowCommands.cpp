@@ -34,7 +34,7 @@ void MainWindow::connectCommands() {
     on(c_.exitIspButton, [this] { exitIsp(); });
 }
 
-void MainWindow::sendSentence(std::string_view sentence) {
+void MainWindow::sendSentence(const std::string& sentence) {
     port_.write(kLineEnd, 2);
     port_.write(sentence.data(), sentence.size());
     port_.write(kLineEnd, 2);
@@ -48,6 +48,14 @@ void MainWindow::startTtff() {
     else
         ttffTimer_.stop();
     status_.resetForTtff();
+    redrawBars();
+    redrawSky();
+}
+
+void MainWindow::switchPortBaud(unsigned baud) {
+    portBaud_ = baud;
+    port_.setup(baud, 8, 0, 0);
+    refreshSourceControls();
 }
 
 void MainWindow::restart(const char* statusText, const char* sentence) {

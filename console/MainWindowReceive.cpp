@@ -2,9 +2,13 @@
 // parser -> read-outs and views.
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include "Format.h"
 #include "MainWindow.h"
+#include "SignalBars.h"
+#include "SkyPlot.h"
 
 namespace console {
 namespace {
@@ -31,6 +35,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events == 0) {
         assembler_.flush(*this);
         flushTimer_.stop();
+        log_.flush();
         return 0;
     }
     if (events & serial::kEventRxChar) readWaiting();
@@ -49,6 +54,7 @@ void MainWindow::readWaiting() {
         port_.read(chunk, sizeof chunk, &count);
         if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
     } while (count == sizeof chunk);
+    log_.flush();
 }
 
 // Timer 1: the flush goes through the notification queue, behind any data
@@ -58,7 +64,14 @@ void MainWindow::onFlushTimer() {
 }
 
 void MainWindow::echo(std::string_view text) {
-    appendToTrafficBox(text);
+    recordReceived(text);
+}
+
+// Received text goes to the traffic box and, while logging, to the log;
+// what the tool sends never reaches the log.
+void MainWindow::recordReceived(std::string_view text) {
+    showTraffic(text);
+    log_.write(text);
 }
 
 void MainWindow::sentence(std::string_view text) {
@@ -80,6 +93,8 @@ void MainWindow::parse(std::string_view sentence) {
     showReadOuts(changes);
     if (changes & nmea::changed::ttffStopped) ttffTimer_.stop();
     if (changes & nmea::changed::ttffRestart) startTtff();
+    if (changes & (nmea::changed::redrawBars | nmea::changed::redrawWindow)) redrawBars();
+    if (changes & (nmea::changed::redrawSky | nmea::changed::redrawWindow)) redrawSky();
 }
 
 void MainWindow::showReadOuts(nmea::Changes changes) {
@@ -111,7 +126,54 @@ void MainWindow::showReadOuts(nmea::Changes changes) {
 // Timer 2: one second of a running time-to-first-fix measurement.
 void MainWindow::onTtffTick() {
     ++status_.ttffSeconds;
+    showTtff();
+}
+
+void MainWindow::showTtff() {
     c_.ttffField->setText(QString::fromStdString(nmea::formatElapsed(status_.ttffSeconds)));
+}
+
+// --- Views -----------------------------------------------------------------
+// A redraw request composes nothing yet: the picture is composed once at the
+// next paint, however many requests came before it. Only the bars' scale
+// follows every request, so a strong satellite is never missed.
+
+void MainWindow::redrawBars() {
+    highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, status_, highestSnrSeen_);
+    barsStale_ = true;
+    update(c_.barsArea);
+}
+
+void MainWindow::redrawSky() {
+    skyStale_ = true;
+    update(c_.skyArea);
+}
+
+void MainWindow::composeViews() {
+    views::ViewLook look;
+    look.variant = views::Variant::Desktop;
+    look.face = palette().color(QPalette::Window);
+    look.devicePixelRatio = devicePixelRatioF();
+    if (barsStale_) barsImage_ = views::drawSignalBars(status_, c_.barsArea.size(), look, highestSnrSeen_);
+    if (skyStale_) skyImage_ = views::drawSkyPlot(status_, c_.skyArea.size(), look);
+    barsStale_ = skyStale_ = false;
+}
+
+const QImage& MainWindow::skyPicture() {
+    composeViews();
+    return skyImage_;
+}
+
+const QImage& MainWindow::barsPicture() {
+    composeViews();
+    return barsImage_;
+}
+
+void MainWindow::paintEvent(QPaintEvent* e) {
+    composeViews();
+    QPainter p(this);
+    if (e->rect().intersects(c_.skyArea)) p.drawImage(c_.skyArea.topLeft(), skyImage_);
+    if (e->rect().intersects(c_.barsArea)) p.drawImage(c_.barsArea.topLeft(), barsImage_);
 }
 
 }  // namespace console
