@@ -46,7 +46,7 @@ struct Label {
 };
 // Each label sits left of or above the value it names.
 const Label kLabels[] = {
-    {"Date", QRect(143, 15, 20, 13), Qt::AlignRight},     {"Time", QRect(143, 37, 20, 13), Qt::AlignRight},
+    {"Date", QRect(126, 15, 36, 13), Qt::AlignRight},     {"Time", QRect(126, 37, 36, 13), Qt::AlignRight},
     {"Longitude", QRect(150, 56, 90, 13), Qt::AlignLeft}, {"Latitude", QRect(150, 86, 90, 13), Qt::AlignLeft},
     {"Dop", QRect(150, 117, 33, 13), Qt::AlignLeft},      {"Direction", QRect(4, 209, 58, 13), Qt::AlignLeft},
     {"Altitude", QRect(4, 228, 58, 13), Qt::AlignLeft},   {"Speed", QRect(124, 209, 48, 13), Qt::AlignLeft},
@@ -162,6 +162,9 @@ QFont viewerFont(int points, bool bold) {
     QFont font;
     font.setPixelSize(std::max(1, static_cast<int>(points * dpi / 72)));
     font.setWeight(bold ? QFont::DemiBold : QFont::Normal);
+    // The read-out rectangles were laid out for a narrow face; most Linux
+    // default faces are wider, so they are drawn slightly condensed.
+    font.setStretch(QFont::SemiCondensed);
     return font;
 }
 

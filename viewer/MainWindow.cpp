@@ -1,0 +1,82 @@
+#include "MainWindow.h"
+
+#include <QComboBox>
+#include <QMenuBar>
+#include <QShortcut>
+
+#include "AboutBox.h"
+#include "AppIcon.h"
+#include "SetupPanel.h"
+#include "StatusPanel.h"
+#include "StatusRenderer.h"
+
+namespace viewer {
+namespace {
+
+const char kTitle[] = "Skyscope";
+const QSize kWindowSize(500, 360);
+constexpr int kSetupLeft = 1, kSetupRight = 241;
+constexpr int kStatusLeft = 245, kStatusTop = 15, kStatusRight = 485;
+
+}  // namespace
+
+MainWindow::MainWindow(ViewerOptions options, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      options_(std::move(options)),
+      device_(options_.resolve),
+      background_(drawBackgroundPicture()) {
+    setWindowTitle(kTitle);
+    setWindowIcon(appIcon());
+    buildMenu();
+    setFixedSize(kWindowSize);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    const int height = kWindowSize.height() - menuBar()->sizeHint().height();
+    setup_ = new SetupPanel(device_, options_, client);
+    setup_->setGeometry(kSetupLeft, 0, kSetupRight - kSetupLeft, height);
+    status_ = new StatusPanel(device_, background_, client);
+    status_->setGeometry(kStatusLeft, kStatusTop, kStatusRight - kStatusLeft, height - kStatusTop);
+
+    // Posted, as the panel's open and close sequences expect.
+    connect(setup_, &SetupPanel::receiverAttached, status_, &StatusPanel::attach, Qt::QueuedConnection);
+    connect(setup_, &SetupPanel::receiverDetached, status_, &StatusPanel::detach, Qt::QueuedConnection);
+    status_->attach();
+}
+
+// The device is closed while both panels still exist: its reader is joined
+// before anything it hands lines or fixes to goes away.
+MainWindow::~MainWindow() {
+    device_.close();
+}
+
+void MainWindow::buildMenu() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("E&xit", this, &QWidget::close);
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction("&About ...", this, &MainWindow::showAbout);
+    for (QKeySequence keys : {QKeySequence(Qt::ALT | Qt::Key_Question), QKeySequence(Qt::ALT | Qt::Key_Slash)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::showAbout);
+    }
+}
+
+void MainWindow::showAbout() {
+    AboutBox about(this);
+    about.exec();
+}
+
+void MainWindow::selectPort(const std::string& name) {
+    const int index = setup_->portList()->findText(QString::fromStdString(name));
+    if (index >= 0) setup_->portList()->setCurrentIndex(index);
+}
+
+void MainWindow::bringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+}  // namespace viewer

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+
+#include "ReceiverDevice.h"
+#include "ViewerOptions.h"
+
+namespace viewer {
+
+class SetupPanel;
+class StatusPanel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(ViewerOptions options = defaultViewerOptions(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    SetupPanel* setupPanel() const { return setup_; }
+    StatusPanel* statusPanel() const { return status_; }
+    ReceiverDevice& device() { return device_; }
+
+    void showAbout();
+    void bringToFront();
+    // Selects the port list entry reading `name`, when there is one.
+    void selectPort(const std::string& name);
+
+private:
+    void buildMenu();
+
+    ViewerOptions options_;
+    ReceiverDevice device_;
+    QImage background_;
+    SetupPanel* setup_ = nullptr;
+    StatusPanel* status_ = nullptr;
+};
+
+}  // namespace viewer

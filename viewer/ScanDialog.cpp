@@ -1,0 +1,128 @@
+#include "ScanDialog.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+#include "StatusRenderer.h"
+
+namespace viewer {
+namespace {
+
+const char kTitle[] = "GPS Scanning";
+const char kFinished[] = "Scanning finished";
+const char kCompleted[] = "Scan completed.";
+constexpr int kComPorts = 10;
+
+// This dialog's layout is in units of its own, larger, dialog font: 2 px each.
+constexpr int du(int units) {
+    return units * 2;
+}
+const QSize kDialogSize(du(134), du(145));
+const QRect kOkButton(du(99), du(122), du(30), du(11));
+const QRect kList(10, 15, 230, 205);
+const QRect kHeader(10, 220, 230, 20);
+
+}  // namespace
+
+ScanDialog::ScanDialog(std::vector<std::string> portNames, int baudRate, const ViewerOptions& options, QWidget* parent)
+    : QDialog(parent),
+      names_(std::move(portNames)),
+      baudRate_(baudRate),
+      timings_(options.scan),
+      link_(options.resolve) {
+    setWindowTitle(kTitle);
+    setFixedSize(kDialogSize);
+    list_ = new QListWidget(this);
+    list_->setGeometry(kList);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ok_ = new QPushButton("OK", this);
+    ok_->setGeometry(kOkButton);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+
+    link_.setBaudRate(baudRate_);
+    // Runs on the link's reader thread after each GPRMC.
+    link_.setStatusUpdate([this](const FixRecord&) {
+        detected_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { onDetected(); }, Qt::QueuedConnection);
+    });
+    pauseTimer_.setSingleShot(true);
+    waitTimer_.setSingleShot(true);
+    connect(&pauseTimer_, &QTimer::timeout, this, &ScanDialog::step);
+    connect(&waitTimer_, &QTimer::timeout, this, [this] { finishWait(false); });
+    connect(this, &QDialog::finished, this, [this] { stopScan(); });
+    pauseTimer_.start(timings_.pause);
+}
+
+ScanDialog::~ScanDialog() {
+    stopScan();
+}
+
+QString ScanDialog::displayName(int index) const {
+    if (index < kComPorts) return QString("COM%1").arg(index + 1);
+    return QString::fromStdString(names_[static_cast<std::size_t>(index)]);
+}
+
+QString ScanDialog::headerText() const {
+    if (index_ < 0) return kFinished;
+    return QString("Baudrate %1 Scanning %2...").arg(baudRate_).arg(displayName(index_));
+}
+
+void ScanDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(viewerFont(9));
+    p.drawText(kHeader, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, headerText());
+}
+
+void ScanDialog::step() {
+    if (index_ + 1 >= static_cast<int>(names_.size())) {
+        index_ = -1;
+        update();
+        list_->addItem(kCompleted);
+        return;
+    }
+    ++index_;
+    // The reader of the previous port has been joined: a late sentence from it
+    // cannot mark this one.
+    detected_ = false;
+    link_.setPortName(names_[static_cast<std::size_t>(index_)]);
+    update();
+    if (!link_.open()) {
+        list_->addItem(QString("Scan %1...(Open failed)").arg(displayName(index_)));
+        pauseTimer_.start(timings_.pause);
+        return;
+    }
+    waiting_ = true;
+    waitTimer_.start(timings_.wait);
+}
+
+void ScanDialog::onDetected() {
+    if (waiting_ && detected_) finishWait(true);
+}
+
+void ScanDialog::finishWait(bool found) {
+    if (!waiting_) return;
+    waiting_ = false;
+    waitTimer_.stop();
+    if (found && found_ < 0) found_ = index_;
+    list_->addItem(QString("Scan %1...%2").arg(displayName(index_), found ? "Found GPS!" : "(None)"));
+    link_.close();
+    pauseTimer_.start(timings_.pause);
+}
+
+void ScanDialog::stopScan() {
+    pauseTimer_.stop();
+    waitTimer_.stop();
+    waiting_ = false;
+    link_.close();
+}
+
+void ScanDialog::reject() {
+    found_ = -1;
+    QDialog::reject();
+}
+
+}  // namespace viewer

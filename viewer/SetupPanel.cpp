@@ -1,0 +1,230 @@
+#include "SetupPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "ScanDialog.h"
+#include "StatusRenderer.h"
+
+namespace viewer {
+namespace {
+
+const char kOpenCaption[] = "Open GPS";
+const char kCloseCaption[] = "Close GPS";
+const char kOpenedText[] = "GPS Open...";
+const char kClosedText[] = "GPS Close..";
+const char kDoneText[] = "           ...Done";
+const char kOpenFailedText[] = "Can not open COMPORT.";
+const char kTitle[] = "Skyscope";
+const char* const kBaudRates[] = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
+constexpr int kComPorts = 10;
+constexpr int kDefaultEntry = 2;  // the third entry when nothing is selected
+constexpr int kTrafficLimit = 100;
+constexpr int kScrollBack = 5;
+
+// Windows-style (left, top, right, bottom) with right and bottom excluded.
+QRect edges(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left, bottom - top);
+}
+
+const QRect kPortLabel = edges(5, 10, 75, 30);
+const QRect kBaudLabel = edges(5, 35, 75, 55);
+// Drop-down rectangles include the opened list; the closed box is 20 px high.
+const QRect kPortBox = edges(80, 10, 180, 30);
+const QRect kBaudBox = edges(80, 35, 180, 55);
+const QRect kScanButton = edges(30, 60, 120, 80);
+const QRect kOpenButton = edges(130, 60, 220, 80);
+const QRect kPowerSaveBox = edges(20, 90, 200, 110);
+const QRect kAugmentationBox = edges(20, 115, 200, 135);
+const QRect kHotButton = edges(30, 140, 120, 160);
+const QRect kColdButton = edges(130, 140, 220, 160);
+const QRect kWarmButton = edges(30, 165, 120, 185);
+const QRect kTrafficList = edges(10, 190, 230, 290);
+constexpr int kRuleY = 85;
+
+QPushButton* button(const char* caption, const QRect& rect, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(rect);
+    return b;
+}
+
+QString displayLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+}  // namespace
+
+SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWidget* parent)
+    : QWidget(parent), device_(device), options_(options), writer_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { traffic_->addItem(kDoneText); }, Qt::QueuedConnection);
+      }) {
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    buildControls();
+    device_.setLinkEndedHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { onLinkEnded(); }, Qt::QueuedConnection);
+    });
+    refreshEnabled();
+}
+
+SetupPanel::~SetupPanel() {
+    writer_.stop();
+    device_.setLinkEndedHandler({});
+    if (ReceiverLink* link = device_.link()) link->setEchoSink({});
+}
+
+void SetupPanel::buildControls() {
+    ports_ = new QComboBox(this);
+    ports_->setGeometry(kPortBox);
+    for (int n = 1; n <= kComPorts; ++n) ports_->addItem(QString("COM%1:").arg(n));
+    if (options_.extraPorts) {
+        for (const std::string& p : options_.extraPorts()) ports_->addItem(QString::fromStdString(p));
+    }
+    ports_->setCurrentIndex(0);
+
+    bauds_ = new QComboBox(this);
+    bauds_->setGeometry(kBaudBox);
+    for (const char* rate : kBaudRates) bauds_->addItem(rate);
+    bauds_->setCurrentIndex(kDefaultEntry);
+
+    scan_ = button("Scan...", kScanButton, this);
+    open_ = button(kOpenCaption, kOpenButton, this);
+    powerSave_ = new QCheckBox("Power Save", this);
+    powerSave_->setGeometry(kPowerSaveBox);
+    augmentation_ = new QCheckBox("WAAS/EGNOS", this);
+    augmentation_->setGeometry(kAugmentationBox);
+    hot_ = button("Hot Start", kHotButton, this);
+    cold_ = button("Cold Start", kColdButton, this);
+    warm_ = button("Warm Start", kWarmButton, this);
+    traffic_ = new QListWidget(this);
+    traffic_->setGeometry(kTrafficList);
+    traffic_->setSelectionMode(QAbstractItemView::NoSelection);
+    traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    traffic_->setFont(viewerFont(8));
+
+    connect(open_, &QPushButton::clicked, this, &SetupPanel::toggleOpen);
+    connect(scan_, &QPushButton::clicked, this, &SetupPanel::scan);
+    connect(hot_, &QPushButton::clicked, this, [this] { sendCommand(Command::HotStart); });
+    connect(cold_, &QPushButton::clicked, this, [this] { sendCommand(Command::ColdStart); });
+    connect(warm_, &QPushButton::clicked, this, [this] { sendCommand(Command::WarmStart); });
+    connect(powerSave_, &QCheckBox::clicked, this,
+            [this](bool ticked) { sendCommand(ticked ? Command::PowerSaveOn : Command::PowerSaveOff); });
+    connect(augmentation_, &QCheckBox::clicked, this,
+            [this](bool ticked) { sendCommand(ticked ? Command::AugmentationOn : Command::AugmentationOff); });
+}
+
+void SetupPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(kPortLabel, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, "Com Port:");
+    p.drawText(kBaudLabel, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, "Baudrate:");
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(5, kRuleY, width() - 6, kRuleY);
+}
+
+void SetupPanel::refreshEnabled() {
+    const bool open = device_.isOpen();
+    for (QWidget* w : {static_cast<QWidget*>(powerSave_), static_cast<QWidget*>(augmentation_),
+                       static_cast<QWidget*>(hot_), static_cast<QWidget*>(cold_), static_cast<QWidget*>(warm_)}) {
+        w->setEnabled(open);
+    }
+    scan_->setEnabled(!open);
+    open_->setEnabled(true);
+}
+
+// Lines and "...Done" still queued from the reader or writer go in first.
+void SetupPanel::appendTraffic(const QString& text) {
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    traffic_->addItem(text);
+}
+
+void SetupPanel::echoLine(const QString& line) {
+    traffic_->setUpdatesEnabled(false);
+    const int before = traffic_->count();
+    if (before > kTrafficLimit) delete traffic_->takeItem(0);
+    traffic_->addItem(line);
+    const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
+    traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
+    traffic_->setUpdatesEnabled(true);
+}
+
+int SetupPanel::selectedBaud() const {
+    const int index = bauds_->currentIndex() >= 0 ? bauds_->currentIndex() : kDefaultEntry;
+    return bauds_->itemText(index).toInt();
+}
+
+void SetupPanel::toggleOpen() {
+    if (device_.isOpen()) {
+        closeDevice();
+    } else {
+        openDevice();
+    }
+    refreshEnabled();
+}
+
+void SetupPanel::closeDevice() {
+    // The writer works on the port: it ends before the port is released.
+    writer_.stop();
+    device_.close();
+    open_->setText(kOpenCaption);
+    appendTraffic(kClosedText);
+    emit receiverDetached();
+}
+
+void SetupPanel::openDevice() {
+    const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
+    const std::string port = ports_->itemText(index).toStdString();
+    if (device_.open(port, selectedBaud()) == 1) {
+        device_.link()->setEchoSink([this](std::string_view line) {
+            const QString text = displayLine(line);
+            QMetaObject::invokeMethod(
+                this, [this, text] { echoLine(text); }, Qt::QueuedConnection);
+        });
+        open_->setText(kCloseCaption);
+        appendTraffic(kOpenedText);
+        emit receiverAttached();
+        return;
+    }
+    QMessageBox::information(this, kTitle, kOpenFailedText);
+    emit receiverDetached();
+}
+
+// The receiver went away (unplugged, simulator ended): close as the button would.
+void SetupPanel::onLinkEnded() {
+    if (!device_.isOpen()) return;
+    closeDevice();
+    refreshEnabled();
+}
+
+void SetupPanel::sendCommand(Command command) {
+    if (!device_.isOpen() || writer_.busy()) return;
+    const CommandSpec spec = commandSpec(command);
+    appendTraffic(QString::fromLatin1(spec.text.data(), static_cast<qsizetype>(spec.text.size())));
+    ReceiverLink* link = device_.link();
+    if (!link || link->portHandle() < 0) return;
+    writer_.start(link->portHandle(), frameCommand(spec.text, spec.lineEndBefore));
+}
+
+void SetupPanel::scan() {
+    if (device_.isOpen()) return;
+    std::vector<std::string> names;
+    for (int i = 0; i < ports_->count(); ++i) names.push_back(ports_->itemText(i).toStdString());
+    int result = -1;
+    {
+        ScanDialog dialog(names, selectedBaud(), options_, this);
+        dialog.exec();
+        result = dialog.foundIndex();
+    }
+    if (result >= 0 && result < ports_->count()) ports_->setCurrentIndex(result);
+}
+
+}  // namespace viewer
