@@ -59,8 +59,13 @@ double ReplaySource::gapAfter(size_t epoch) const {
     return gap > 0 && gap <= kMaxGap ? gap : period_;
 }
 
+void ReplaySource::begin(double t) {
+    next_ = t;
+    begun_ = true;
+}
+
 double ReplaySource::nextDue() const {
-    return finished() ? std::numeric_limits<double>::infinity() : next_;
+    return finished() || !begun_ ? std::numeric_limits<double>::infinity() : next_;
 }
 
 Step ReplaySource::advance(double t) {

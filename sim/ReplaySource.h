@@ -12,11 +12,14 @@ namespace sim {
 // where a time is missing or implausible.
 class ReplaySource : public OutputSource {
 public:
-    ReplaySource(double period, bool loop, double firstEpoch) : period_(period), loop_(loop), next_(firstEpoch) {}
+    ReplaySource(double period, bool loop) : period_(period), loop_(loop) {}
 
     // Reads the whole file; false with a message when it cannot be used.
     bool load(const std::string& path, std::string& error);
     bool finished() const { return index_ >= epochs_.size(); }
+    // Playing begins at `t`; nothing is due before.
+    void begin(double t);
+    bool begun() const { return begun_; }
 
     double nextDue() const override;
     Step advance(double t) override;
@@ -28,7 +31,8 @@ private:
     std::vector<double> times_;  // GGA time of day of each epoch, -1 when unknown
     double period_;
     bool loop_;
-    double next_;
+    double next_ = 0;
+    bool begun_ = false;
     size_t index_ = 0;
 };
 

@@ -62,7 +62,7 @@ public:
           dev_(dev),
           receiver_(o, utcAtZero, firstEpoch),
           faults_(o.faults, o.seed),
-          replay_(1.0 / o.rateHz, o.replayLoop, firstEpoch) {}
+          replay_(1.0 / o.rateHz, o.replayLoop) {}
 
     bool loadReplay(std::string& error) { return o_.replayPath.empty() || replay_.load(o_.replayPath, error); }
     std::string run(int signalFd);
@@ -147,6 +147,8 @@ std::string Simulation::run(int signalFd) {
         if (fds[0].revents & POLLIN) return "signal";
         if (fds[1].revents & POLLIN) dev_.drainWatch();
         if (dev_.refresh()) log_.write("event", dev_.clientPresent() ? "client-connected" : "client-disconnected");
+        // A recording is played to whoever listens, from its first line.
+        if (dev_.clientPresent() && !replay_.begun()) replay_.begin(log_.now());
         readCommands();
         const double t = log_.now();
         if (t >= hangupAt) return "hangup";
