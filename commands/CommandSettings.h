@@ -13,15 +13,18 @@ struct SerialSettings {
     int protocol = 0;  // "NMEA mode"
     int baud = 3;      // "9600"
     int parity = 0;    // "None"; kept, never sent
+    bool operator==(const SerialSettings&) const = default;
 };
 
 struct MessageRates {
     std::vector<int> selection{0, 2, 3, 4};  // GGA, GSA, GSV, RMC in click order
     std::array<int, 7> rates{1, 1, 1, 1, 1, 1, 1};
+    bool operator==(const MessageRates&) const = default;
 };
 
 struct DatumSettings {
     int row = 216;  // "WGS 1984 Global Definition"
+    bool operator==(const DatumSettings&) const = default;
 };
 
 struct NavigationSettings {
@@ -33,12 +36,14 @@ struct NavigationSettings {
     std::string altitude2d = "0";
     int altitudeMode = 0;
     int navigation = 0;
+    bool operator==(const NavigationSettings&) const = default;
 };
 
 struct ResetOptionSettings {
     std::uint8_t flags = 0;
     int startMode = 0;  // "FACTORY"
     bool binaryFormat = false;
+    bool operator==(const ResetOptionSettings&) const = default;
 };
 
 struct EcefAidingSettings {
@@ -50,6 +55,7 @@ struct EcefAidingSettings {
     std::string week = "0";
     int channel = 4;  // "12"
     int reset = 0;    // "Hot start"
+    bool operator==(const EcefAidingSettings&) const = default;
 };
 
 struct PositionAidingSettings {
@@ -62,21 +68,25 @@ struct PositionAidingSettings {
     std::string timeOfWeek = "0";
     std::string weekNumber = "0";
     int channel = 4;  // "12"
+    bool operator==(const PositionAidingSettings&) const = default;
 };
 
 struct LowPowerSettings {
     int operatingMode = 0;  // "full active"
     int offPeriod = 1;
+    bool operator==(const LowPowerSettings&) const = default;
 };
 
 struct CorrectionSettings {
     int fix = 0;
     int extraction = 0;
+    bool operator==(const CorrectionSettings&) const = default;
 };
 
 struct DataMessageSettings {
     int message = 0;
     int mode = 0;
+    bool operator==(const DataMessageSettings&) const = default;
 };
 
 struct CommandSettings {
@@ -90,4 +100,5 @@ struct CommandSettings {
     LowPowerSettings lowPower;
     CorrectionSettings correction;
     DataMessageSettings dataMessage;
+    bool operator==(const CommandSettings&) const = default;
 };

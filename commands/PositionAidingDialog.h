@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CommandDialog.h"
+
+// "$PKTVL104,": an aiding position as latitude and longitude (degrees and
+// minutes, comma-separated as typed), altitude, clock, time and channel count.
+class PositionAidingDialog : public CommandDialog {
+    Q_OBJECT
+
+public:
+    PositionAidingDialog(CommandHost& host, QWidget* parent = nullptr);
+
+private:
+    void compose() override;
+    void send() override;
+    PositionAidingSettings values() const;
+
+    QComboBox* northSouth_;
+    QLineEdit* latitude_;
+    QComboBox* eastWest_;
+    QLineEdit* longitude_;
+    QLineEdit* clockOffset_;
+    QLineEdit* timeOfWeek_;
+    QLineEdit* weekNumber_;
+    QLineEdit* altitude_;
+    QComboBox* channel_;
+    std::string sentence_;
+};

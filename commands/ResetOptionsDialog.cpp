@@ -1,0 +1,68 @@
+#include "ResetOptionsDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+
+#include "Compose.h"
+#include "DialogUnits.h"
+
+namespace {
+
+const char* const kCaption = "$PKTVL111";
+
+// Bit 0x01 first, 0x80 last.
+const char* const kOptionCaptions[8] = {
+    "Reload settings from Flash",           "Clear almanac data",     "Clear Ephemeris data",
+    "Clear Ionospheric & tropospheric",     "Invalidate position",    "Invalidate time",
+    "Copy oscillator offset from settings", "Repeated at each reset",
+};
+
+}  // namespace
+
+ResetOptionsDialog::ResetOptionsDialog(CommandHost& host, QWidget* parent)
+    : CommandDialog(host, QString::fromLatin1(kCaption), 220, 196, parent) {
+    const ResetOptionSettings& stored = host.commandSettings().resetOptions;
+    addLabel(QStringLiteral("Start Mode"), dlu::rect(7, 7, 48, 12));
+    startMode_ = addList(QStringLiteral("Start Mode"), itemsOf(commands::kStartModes), dlu::rect(57, 7, 66, 12));
+    binaryFormat_ = addCheck(QStringLiteral("Binary Format"), dlu::rect(133, 7, 80, 12));
+
+    auto* frame = new QGroupBox(QStringLiteral("Second Parameter"), this);
+    frame->setGeometry(dlu::rect(7, 24, 206, 108));
+    for (int bit = 0; bit < 8; ++bit) {
+        auto* box = addCheck(QString::fromLatin1(kOptionCaptions[bit]), dlu::rect(15, 36 + bit * 12, 190, 10));
+        box->setChecked((stored.flags >> bit) & 1);
+        options_[static_cast<size_t>(bit)] = box;
+    }
+    startMode_->setCurrentIndex(stored.startMode);
+    binaryFormat_->setChecked(stored.binaryFormat);
+
+    addPreview(dlu::rect(7, 138, 206, 30));
+    addSendButton(dlu::rect(109, 175, 50, 14));
+    addCloseButton(QStringLiteral("Cancel"), dlu::rect(163, 175, 50, 14));
+    ready();
+}
+
+ResetOptionSettings ResetOptionsDialog::values() const {
+    ResetOptionSettings v;
+    for (int bit = 0; bit < 8; ++bit)
+        if (options_[static_cast<size_t>(bit)]->isChecked()) v.flags = static_cast<std::uint8_t>(v.flags | (1u << bit));
+    v.startMode = startMode_->currentIndex();
+    v.binaryFormat = binaryFormat_->isChecked();
+    return v;
+}
+
+void ResetOptionsDialog::compose() {
+    const ResetOptionSettings v = values();
+    // The boxes keep their states while disabled, so the number comes back
+    // unchanged when "Binary Format" is checked again.
+    startMode_->setEnabled(!v.binaryFormat);
+    for (auto* box : options_) box->setEnabled(v.binaryFormat);
+    sentence_ = commands::composeResetOptions(v);
+    showPreview(sentence_);
+}
+
+void ResetOptionsDialog::send() {
+    host_.sendSentence(sentence_);
+    host_.commandSettings().resetOptions = values();
+}

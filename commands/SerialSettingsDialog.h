@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CommandDialog.h"
+
+// "$PKTVL100": the receiver's protocol and baud rate. After sending, it waits
+// a second for the receiver to switch, then moves the tool's own port.
+class SerialSettingsDialog : public CommandDialog {
+    Q_OBJECT
+
+public:
+    // How long the receiver is given to switch before the tool follows.
+    static constexpr int kSwitchPauseMs = 1000;
+
+    SerialSettingsDialog(CommandHost& host, QWidget* parent = nullptr);
+
+private:
+    void compose() override;
+    void send() override;
+    SerialSettings values() const;
+
+    QComboBox* protocol_;
+    QComboBox* baud_;
+    QComboBox* parity_;
+    QPushButton* sendButton_;
+    std::string sentence_;
+};
