@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "StatusRenderer.h"
+
+using namespace viewer;
+
+namespace {
+
+const QRgb kUsedDisc = qRgb(0, 0, 255);
+const QRgb kUnusedDisc = qRgb(255, 0, 0);
+const QRgb kUsedBar = qRgb(0, 0, 200);
+const QRgb kUnusedOutline = qRgb(200, 0, 0);
+
+struct RenderFixture : ::testing::Test {
+    QImage background = drawBackgroundPicture();
+    QImage surface{240, 320, QImage::Format_RGB32};
+    FixRecord record;
+
+    void addSatellite(int i, int prn, int elevation, int azimuth, int snr, bool used) {
+        record.satellites[i] = {prn, elevation, azimuth, snr};
+        if (used) record.satellitesUsed[i] = static_cast<std::uint8_t>(prn);
+        record.satellitesInView = static_cast<std::uint8_t>(std::max<int>(record.satellitesInView, i + 1));
+    }
+    void render() { renderStatus(surface, background, &record, ClockFace{2005, 7, 14, 1, 2, 3}); }
+
+    // Centre of the box holding every pixel of `colour` inside `area`.
+    QPoint centreOf(QRgb colour, const QRect& area) const {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (surface.pixel(x, y) == colour) box |= QRect(x, y, 1, 1);
+        return box.isNull() ? QPoint(-1, -1) : box.center();
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderFixture, BackgroundPictureHasItsSize) {
+    EXPECT_EQ(background.size(), QSize(242, 244));
+    EXPECT_NE(background.pixel(78, 40), qRgb(255, 255, 255));  // inside the globe
+}
+
+TEST_F(RenderFixture, ZenithAndEastHorizonLandWhereTheGeometrySays) {
+    addSatellite(0, 5, 90, 0, 0, true);
+    addSatellite(1, 7, 0, 90, 0, false);
+    render();
+    const QPoint zenith = centreOf(kUsedDisc, QRect(50, 45, 56, 56));
+    EXPECT_LE(std::abs(zenith.x() - 78), 1);
+    EXPECT_LE(std::abs(zenith.y() - 73), 1);
+    const QPoint east = centreOf(kUnusedDisc, QRect(115, 45, 50, 56));
+    EXPECT_LE(std::abs(east.x() - 140), 1);
+    EXPECT_LE(std::abs(east.y() - 73), 1);
+}
+
+TEST_F(RenderFixture, BarHeightsFollowSnrAndUseColours) {
+    addSatellite(0, 3, 30, 0, 43, false);
+    addSatellite(1, 4, 30, 90, 44, true);
+    render();
+    EXPECT_EQ(surface.pixel(9, 185 - 30), kUnusedOutline);  // 30 px tall: rows 155..184
+    EXPECT_NE(surface.pixel(9, 185 - 31), kUnusedOutline);
+    EXPECT_EQ(surface.pixel(9, 160), qRgb(255, 255, 255));
+    EXPECT_EQ(surface.pixel(29, 185 - 34), kUsedBar);  // 34 px: 50 x 30 / 43
+    EXPECT_NE(surface.pixel(29, 185 - 35), kUsedBar);
+    EXPECT_EQ(surface.pixel(29, 184), kUsedBar);
+    EXPECT_NE(surface.pixel(29, 185), kUsedBar);
+}
+
+TEST_F(RenderFixture, FourteenInViewDrawsTwelveColumns) {
+    for (int i = 0; i < 12; ++i) addSatellite(i, i + 1, 10, 30 * i, 30, true);
+    record.satellitesInView = 14;
+    render();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(surface.pixel(20 * i + 9, 184), kUsedBar) << i;
+}
+
+TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
+    addSatellite(0, 5, 90, 0, 40, true);
+    renderStatus(surface, background, nullptr, ClockFace{});
+    QImage expected(surface.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) expected.setPixel(x, y, background.pixel(x, y));
+    EXPECT_EQ(surface, expected);
+}
