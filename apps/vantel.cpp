@@ -1,5 +1,5 @@
 // vantel: the desktop control and test tool for NMEA 0183 GPS receivers.
-//   vantel [--port NAME] [--baud N] [--open]
+//   vantel [--port NAME] [--baud N] [--open] [--replay FILE]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
                             QStringLiteral("NAME"));
     QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate of the port."), QStringLiteral("N"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the port at start."));
-    options.addOptions({port, baud, open});
+    QCommandLineOption replay(QStringLiteral("replay"), QStringLiteral("Replay a recorded NMEA file at start."),
+                              QStringLiteral("FILE"));
+    options.addOptions({port, baud, open, replay});
     options.process(app);
 
     console::MainWindow window;
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
         }
         window.selectPort(options.isSet(port) ? options.value(port) : window.portName(), rate);
     }
+    if (options.isSet(replay)) window.selectReplayFile(options.value(replay));
     window.show();
-    if (options.isSet(open)) QTimer::singleShot(0, &window, &console::MainWindow::openClose);
+    if (options.isSet(open) || options.isSet(replay)) QTimer::singleShot(0, &window, &console::MainWindow::openClose);
     return app.exec();
 }

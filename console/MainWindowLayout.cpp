@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -34,6 +35,24 @@ constexpr int kRowStatus = 159;
 const char* const kSpeedItems[] = {"X1", "X2", "X3", "X4", "X5", "X8", "X10", "X20", "X40", "X60"};
 constexpr int kStartSpeedIndex = 6;  // "X10"
 
+// A read-out whose text may be longer than its place (a device path): shown
+// shortened in the middle, the full text in its tool tip.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect area = contentsRect().adjusted(indent(), 0, 0, 0);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(area, static_cast<int>(alignment()), shown);
+        setToolTip(shown == text() ? QString() : text());
+    }
+};
+
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int ux, int uy, int uw) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -42,8 +61,9 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption, int 
     return b;
 }
 
-QLabel* text(QWidget* parent, const char* name, const char* caption, int ux, int uy, int uw) {
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+template <typename Label = QLabel>
+Label* text(QWidget* parent, const char* name, const char* caption, int ux, int uy, int uw) {
+    auto* l = new Label(QString::fromLatin1(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(dlu::rect(ux, uy, uw, kRowHeight));
     l->setTextFormat(Qt::PlainText);
@@ -55,8 +75,9 @@ QLabel* caption(QWidget* parent, const char* caption, int ux, int uy, int uw) {
 }
 
 // A read-out field: sunken so the values stand apart from their captions.
-QLabel* field(QWidget* parent, const char* name, const char* start, int ux, int uy, int uw) {
-    QLabel* l = text(parent, name, start, ux, uy, uw);
+template <typename Label = QLabel>
+Label* field(QWidget* parent, const char* name, const char* start, int ux, int uy, int uw) {
+    Label* l = text<Label>(parent, name, start, ux, uy, uw);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setIndent(2);
     return l;
@@ -70,7 +91,7 @@ QPushButton* hiddenButton(QWidget* parent, const char* name, const char* caption
 
 void buildSourceRow(QWidget* w, MainWindowControls& c) {
     c.openButton = button(w, "openButton", "OPEN", kRight, kRowSource, 36);
-    c.portLabel = field(w, "portLabel", "", 163, kRowSource + 1, 58);
+    c.portLabel = field<ElidingLabel>(w, "portLabel", "", 163, kRowSource + 1, 58);
     c.fileLabel = field(w, "fileLabel", "File", 163, kRowSource + 1, 18);
     c.speedSelector = new QComboBox(w);
     c.speedSelector->setObjectName(QStringLiteral("speedSelector"));
