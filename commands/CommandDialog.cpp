@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int kTwoListLabelWidth = 68;
+constexpr int kButtonWidth = 50;
+
 // Buttons and check boxes read "&" as a shortcut marker; captions here show it.
 QString literal(QString caption) {
     return caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -89,6 +92,28 @@ void CommandDialog::addPreview(const QRect& rect) {
     preview_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     preview_->setWordWrapMode(QTextOption::WrapAnywhere);
     preview_->setGeometry(rect);
+}
+
+int CommandDialog::twoListWidth(int listWidthDlu) {
+    return 14 + kTwoListLabelWidth + listWidthDlu;
+}
+
+std::pair<QComboBox*, QComboBox*> CommandDialog::addTwoLists(const ListSpec& first, const ListSpec& second,
+                                                             int listWidthDlu) {
+    const int width = kTwoListLabelWidth + listWidthDlu;
+    const int listX = 7 + kTwoListLabelWidth;
+    const auto addRow = [&](const ListSpec& spec, int y) {
+        addLabel(QString::fromLatin1(spec.caption), dlu::rect(7, y, kTwoListLabelWidth, 12));
+        auto* list = addList(QString::fromLatin1(spec.caption), spec.items, dlu::rect(listX, y, listWidthDlu, 12));
+        list->setCurrentIndex(spec.index);
+        return list;
+    };
+    auto* firstList = addRow(first, 7);
+    auto* secondList = addRow(second, 24);
+    addPreview(dlu::rect(7, 43, width, 34));
+    addSendButton(dlu::rect(7 + width - 2 * kButtonWidth - 4, 83, kButtonWidth, 14));
+    addCloseButton(QStringLiteral("Cancel"), dlu::rect(7 + width - kButtonWidth, 83, kButtonWidth, 14));
+    return {firstList, secondList};
 }
 
 void CommandDialog::ready() {

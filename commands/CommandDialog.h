@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CommandHost.h"
 
@@ -40,6 +41,16 @@ protected:
     QPushButton* addSendButton(const QRect& rect);
     QPushButton* addCloseButton(const QString& caption, const QRect& rect);
     void addPreview(const QRect& rect);
+
+    // The layout of the small dialogs made of two lists, Send and Cancel.
+    struct ListSpec {
+        const char* caption;
+        QStringList items;
+        int index;  // selected at opening
+    };
+    static int twoListWidth(int listWidthDlu);
+    static constexpr int kTwoListHeight = 104;
+    std::pair<QComboBox*, QComboBox*> addTwoLists(const ListSpec& first, const ListSpec& second, int listWidthDlu);
 
     // Call at the end of the constructor, once the controls hold their
     // stored values: composes for the first time and from then on after

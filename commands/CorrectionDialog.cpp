@@ -1,7 +1,5 @@
 #include "CorrectionDialog.h"
 
-#include <QComboBox>
-
 #include "Compose.h"
 
 namespace {
@@ -13,20 +11,6 @@ const char* const kCaption = "$PKTVL113";
 CorrectionDialog::CorrectionDialog(CommandHost& host, QWidget* parent)
     : TwoListDialog(host, kCaption, {"FIX", itemsOf({"disable", "enable"}), host.commandSettings().correction.fix},
                     {"EXTRACTION", itemsOf({"disable", "enable"}), host.commandSettings().correction.extraction}, 80,
-                    parent) {
+                    commands::composeCorrection, &CommandSettings::correction, parent) {
     ready();
-}
-
-CorrectionSettings CorrectionDialog::values() const {
-    return {first_->currentIndex(), second_->currentIndex()};
-}
-
-void CorrectionDialog::compose() {
-    sentence_ = commands::composeCorrection(values());
-    showPreview(sentence_);
-}
-
-void CorrectionDialog::send() {
-    host_.sendSentence(sentence_);
-    host_.commandSettings().correction = values();
 }

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "TwoListDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL113,": switches the receiver's "FIX" and "EXTRACTION" settings.
-class CorrectionDialog : public TwoListDialog {
+class CorrectionDialog : public TwoListDialog<CorrectionSettings> {
     Q_OBJECT
 
 public:
     CorrectionDialog(CommandHost& host, QWidget* parent = nullptr);
-
-private:
-    void compose() override;
-    void send() override;
-    CorrectionSettings values() const;
-
-    std::string sentence_;
 };

@@ -1,7 +1,5 @@
 #include "DataMessageDialog.h"
 
-#include <QComboBox>
-
 #include "Compose.h"
 
 namespace {
@@ -20,20 +18,6 @@ DataMessageDialog::DataMessageDialog(CommandHost& host, QWidget* parent)
                      itemsOf({"0 Dissable message", "1 Send message now", "2 Send message on change",
                               "3 Send message now & on change"}),
                      host.commandSettings().dataMessage.mode},
-                    140, parent) {
+                    140, commands::composeDataMessage, &CommandSettings::dataMessage, parent) {
     ready();
-}
-
-DataMessageSettings DataMessageDialog::values() const {
-    return {first_->currentIndex(), second_->currentIndex()};
-}
-
-void DataMessageDialog::compose() {
-    sentence_ = commands::composeDataMessage(values());
-    showPreview(sentence_);
-}
-
-void DataMessageDialog::send() {
-    host_.commandSettings().dataMessage = values();
-    host_.sendSentence(sentence_);
 }

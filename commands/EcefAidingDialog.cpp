@@ -23,8 +23,9 @@ QRect editAt(int index) {
 }  // namespace
 
 EcefAidingDialog::EcefAidingDialog(CommandHost& host, QWidget* parent)
-    : CommandDialog(host, QString::fromLatin1(kCaption), 226, 150, parent) {
-    const EcefAidingSettings& s = host.commandSettings().ecefAiding;
+    : SentenceDialog(host, QString::fromLatin1(kCaption), 226, 150, commands::composeEcefAiding,
+                     &CommandSettings::ecefAiding, parent) {
+    const EcefAidingSettings& s = stored();
     const std::string* stored[6] = {&s.x, &s.y, &s.z, &s.clock, &s.time, &s.week};
     for (int i = 0; i < 6; ++i) {
         addLabel(QString::fromLatin1(kEditNames[i]), labelAt(i));
@@ -52,14 +53,4 @@ EcefAidingSettings EcefAidingDialog::values() const {
     v.channel = channel_->currentIndex();
     v.reset = reset_->currentIndex();
     return v;
-}
-
-void EcefAidingDialog::compose() {
-    sentence_ = commands::composeEcefAiding(values());
-    showPreview(sentence_);
-}
-
-void EcefAidingDialog::send() {
-    host_.sendSentence(sentence_);
-    host_.commandSettings().ecefAiding = values();
 }

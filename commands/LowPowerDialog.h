@@ -1,18 +1,14 @@
 #pragma once
 
-#include "TwoListDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL112,": the receiver's operating mode and its off period.
-class LowPowerDialog : public TwoListDialog {
+class LowPowerDialog : public TwoListDialog<LowPowerSettings> {
     Q_OBJECT
 
 public:
     LowPowerDialog(CommandHost& host, QWidget* parent = nullptr);
 
 private:
-    void compose() override;
-    void send() override;
-    LowPowerSettings values() const;
-
-    std::string sentence_;
+    void reflect(const LowPowerSettings& values) override;
 };

@@ -24,8 +24,8 @@ QRect controlAt(int x, int row, int width) {
 }  // namespace
 
 NavigationParametersDialog::NavigationParametersDialog(CommandHost& host, QWidget* parent)
-    : CommandDialog(host, QString::fromLatin1(kCaption), 326, 136, parent) {
-    const NavigationSettings& stored = host.commandSettings().navigation;
+    : SentenceDialog(host, QString::fromLatin1(kCaption), 326, 136, commands::composeNavigation,
+                     &CommandSettings::navigation, parent) {
     const auto edit = [this](const char* name, const std::string& text, int x, int row) {
         addLabel(QString::fromLatin1(name), labelAt(x, row));
         return addEdit(QString::fromLatin1(name), text, controlAt(x, row, 50));
@@ -36,16 +36,16 @@ NavigationParametersDialog::NavigationParametersDialog(CommandHost& host, QWidge
     };
     // Shown in this order; "2D Altitude" sits above "Altitude Mode" although
     // the sentence sends it after.
-    elevation_ = edit("Elevation", stored.elevation, kLeftX, 0);
-    minSnr_ = edit("Min SNR", stored.minSnr, kRightX, 0);
-    maxDop_ = edit("Max DOP", stored.maxDop, kLeftX, 1);
-    localTime_ = edit("Local time", stored.localTime, kRightX, 1);
-    maxAltitude_ = edit("Max Altitude", stored.maxAltitude, kLeftX, 2);
-    altitude2d_ = edit("2D Altitude", stored.altitude2d, kRightX, 2);
+    elevation_ = edit("Elevation", stored().elevation, kLeftX, 0);
+    minSnr_ = edit("Min SNR", stored().minSnr, kRightX, 0);
+    maxDop_ = edit("Max DOP", stored().maxDop, kLeftX, 1);
+    localTime_ = edit("Local time", stored().localTime, kRightX, 1);
+    maxAltitude_ = edit("Max Altitude", stored().maxAltitude, kLeftX, 2);
+    altitude2d_ = edit("2D Altitude", stored().altitude2d, kRightX, 2);
     altitudeMode_ = list("Altitude Mode", itemsOf({"calculate altitude", "hold altitude", "forced 2D"}), kLeftX, 3);
     navigation_ = list("Navigation", itemsOf({"auto detect static", "forced static"}), kRightX, 3);
-    altitudeMode_->setCurrentIndex(stored.altitudeMode);
-    navigation_->setCurrentIndex(stored.navigation);
+    altitudeMode_->setCurrentIndex(stored().altitudeMode);
+    navigation_->setCurrentIndex(stored().navigation);
 
     addPreview(dlu::rect(7, 78, 312, 30));
     addSendButton(dlu::rect(215, 115, 50, 14));
@@ -64,14 +64,4 @@ NavigationSettings NavigationParametersDialog::values() const {
     v.altitudeMode = altitudeMode_->currentIndex();
     v.navigation = navigation_->currentIndex();
     return v;
-}
-
-void NavigationParametersDialog::compose() {
-    sentence_ = commands::composeNavigation(values());
-    showPreview(sentence_);
-}
-
-void NavigationParametersDialog::send() {
-    host_.sendSentence(sentence_);
-    host_.commandSettings().navigation = values();
 }

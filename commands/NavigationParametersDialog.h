@@ -1,18 +1,16 @@
 #pragma once
 
-#include "CommandDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL110,0,": numbered navigation limits and modes, all eight always sent.
-class NavigationParametersDialog : public CommandDialog {
+class NavigationParametersDialog : public SentenceDialog<NavigationSettings> {
     Q_OBJECT
 
 public:
     NavigationParametersDialog(CommandHost& host, QWidget* parent = nullptr);
 
 private:
-    void compose() override;
-    void send() override;
-    NavigationSettings values() const;
+    NavigationSettings values() const override;
 
     QLineEdit* elevation_;
     QLineEdit* minSnr_;
@@ -22,5 +20,4 @@ private:
     QLineEdit* altitude2d_;
     QComboBox* altitudeMode_;
     QComboBox* navigation_;
-    std::string sentence_;
 };

@@ -22,8 +22,9 @@ QRect editAt(int x, int row) {
 }  // namespace
 
 PositionAidingDialog::PositionAidingDialog(CommandHost& host, QWidget* parent)
-    : CommandDialog(host, QString::fromLatin1(kCaption), 245, 150, parent) {
-    const PositionAidingSettings& s = host.commandSettings().positionAiding;
+    : SentenceDialog(host, QString::fromLatin1(kCaption), 245, 150, commands::composePositionAiding,
+                     &CommandSettings::positionAiding, parent) {
+    const PositionAidingSettings& s = stored();
     addLabel(QStringLiteral("LAT:"), dlu::rect(7, 7, 20, 12));
     northSouth_ = addList(QStringLiteral("N/S"), itemsOf(commands::kNorthSouth), dlu::rect(28, 7, 26, 12));
     latitude_ = addEdit(QStringLiteral("LAT"), s.latitude, dlu::rect(57, 7, 60, 12));
@@ -63,14 +64,4 @@ PositionAidingSettings PositionAidingDialog::values() const {
     v.weekNumber = textOf(weekNumber_);
     v.channel = channel_->currentIndex();
     return v;
-}
-
-void PositionAidingDialog::compose() {
-    sentence_ = commands::composePositionAiding(values());
-    showPreview(sentence_);
-}
-
-void PositionAidingDialog::send() {
-    host_.sendSentence(sentence_);
-    host_.commandSettings().positionAiding = values();
 }

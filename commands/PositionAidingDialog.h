@@ -1,19 +1,17 @@
 #pragma once
 
-#include "CommandDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL104,": an aiding position as latitude and longitude (degrees and
 // minutes, comma-separated as typed), altitude, clock, time and channel count.
-class PositionAidingDialog : public CommandDialog {
+class PositionAidingDialog : public SentenceDialog<PositionAidingSettings> {
     Q_OBJECT
 
 public:
     PositionAidingDialog(CommandHost& host, QWidget* parent = nullptr);
 
 private:
-    void compose() override;
-    void send() override;
-    PositionAidingSettings values() const;
+    PositionAidingSettings values() const override;
 
     QComboBox* northSouth_;
     QLineEdit* latitude_;
@@ -24,5 +22,4 @@ private:
     QLineEdit* weekNumber_;
     QLineEdit* altitude_;
     QComboBox* channel_;
-    std::string sentence_;
 };

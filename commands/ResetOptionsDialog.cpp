@@ -21,8 +21,9 @@ const char* const kOptionCaptions[8] = {
 }  // namespace
 
 ResetOptionsDialog::ResetOptionsDialog(CommandHost& host, QWidget* parent)
-    : CommandDialog(host, QString::fromLatin1(kCaption), 220, 196, parent) {
-    const ResetOptionSettings& stored = host.commandSettings().resetOptions;
+    : SentenceDialog(host, QString::fromLatin1(kCaption), 220, 196, commands::composeResetOptions,
+                     &CommandSettings::resetOptions, parent) {
+    const ResetOptionSettings& s = stored();
     addLabel(QStringLiteral("Start Mode"), dlu::rect(7, 7, 48, 12));
     startMode_ = addList(QStringLiteral("Start Mode"), itemsOf(commands::kStartModes), dlu::rect(57, 7, 66, 12));
     binaryFormat_ = addCheck(QStringLiteral("Binary Format"), dlu::rect(133, 7, 80, 12));
@@ -31,11 +32,11 @@ ResetOptionsDialog::ResetOptionsDialog(CommandHost& host, QWidget* parent)
     frame->setGeometry(dlu::rect(7, 24, 206, 108));
     for (int bit = 0; bit < 8; ++bit) {
         auto* box = addCheck(QString::fromLatin1(kOptionCaptions[bit]), dlu::rect(15, 36 + bit * 12, 190, 10));
-        box->setChecked((stored.flags >> bit) & 1);
+        box->setChecked((s.flags >> bit) & 1);
         options_[static_cast<size_t>(bit)] = box;
     }
-    startMode_->setCurrentIndex(stored.startMode);
-    binaryFormat_->setChecked(stored.binaryFormat);
+    startMode_->setCurrentIndex(s.startMode);
+    binaryFormat_->setChecked(s.binaryFormat);
 
     addPreview(dlu::rect(7, 138, 206, 30));
     addSendButton(dlu::rect(109, 175, 50, 14));
@@ -52,17 +53,9 @@ ResetOptionSettings ResetOptionsDialog::values() const {
     return v;
 }
 
-void ResetOptionsDialog::compose() {
-    const ResetOptionSettings v = values();
+void ResetOptionsDialog::reflect(const ResetOptionSettings& v) {
     // The boxes keep their states while disabled, so the number comes back
     // unchanged when "Binary Format" is checked again.
     startMode_->setEnabled(!v.binaryFormat);
     for (auto* box : options_) box->setEnabled(v.binaryFormat);
-    sentence_ = commands::composeResetOptions(v);
-    showPreview(sentence_);
-}
-
-void ResetOptionsDialog::send() {
-    host_.sendSentence(sentence_);
-    host_.commandSettings().resetOptions = values();
 }

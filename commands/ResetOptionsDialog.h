@@ -2,22 +2,20 @@
 
 #include <array>
 
-#include "CommandDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL111" with a start-mode word, or with option bits in "Binary Format".
-class ResetOptionsDialog : public CommandDialog {
+class ResetOptionsDialog : public SentenceDialog<ResetOptionSettings> {
     Q_OBJECT
 
 public:
     ResetOptionsDialog(CommandHost& host, QWidget* parent = nullptr);
 
 private:
-    void compose() override;
-    void send() override;
-    ResetOptionSettings values() const;
+    void reflect(const ResetOptionSettings& values) override;
+    ResetOptionSettings values() const override;
 
     QComboBox* startMode_;
     QCheckBox* binaryFormat_;
     std::array<QCheckBox*, 8> options_{};
-    std::string sentence_;
 };

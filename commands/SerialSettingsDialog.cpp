@@ -26,8 +26,8 @@ void pauseLive(int ms) {
 }  // namespace
 
 SerialSettingsDialog::SerialSettingsDialog(CommandHost& host, QWidget* parent)
-    : CommandDialog(host, QString::fromLatin1(kCaption), 210, 104, parent) {
-    const SerialSettings& stored = host.commandSettings().serial;
+    : SentenceDialog(host, QString::fromLatin1(kCaption), 210, 104, commands::composeSerialSettings,
+                     &CommandSettings::serial, parent) {
     addLabel(QStringLiteral("Protocal"), dlu::rect(7, 7, 40, 12));
     protocol_ = addList(QStringLiteral("Protocal"), itemsOf({"NMEA mode", "Talvoro binary"}), dlu::rect(50, 7, 84, 12));
     addLabel(QStringLiteral("Baud"), dlu::rect(7, 24, 40, 12));
@@ -45,9 +45,9 @@ SerialSettingsDialog::SerialSettingsDialog(CommandHost& host, QWidget* parent)
     addCloseButton(QStringLiteral("Close"), dlu::rect(153, 24, 50, 14));
     addPreview(dlu::rect(7, 60, 196, 37));
 
-    protocol_->setCurrentIndex(stored.protocol);
-    baud_->setCurrentIndex(stored.baud);
-    parity_->setCurrentIndex(stored.parity);
+    protocol_->setCurrentIndex(stored().protocol);
+    baud_->setCurrentIndex(stored().baud);
+    parity_->setCurrentIndex(stored().parity);
     ready();
 }
 
@@ -55,17 +55,10 @@ SerialSettings SerialSettingsDialog::values() const {
     return {protocol_->currentIndex(), baud_->currentIndex(), parity_->currentIndex()};
 }
 
-void SerialSettingsDialog::compose() {
-    sentence_ = commands::composeSerialSettings(values());
-    showPreview(sentence_);
-}
-
 void SerialSettingsDialog::send() {
-    const SerialSettings sent = values();
-    const unsigned baud = commands::baudRateAt(sent.baud);
+    const unsigned baud = commands::baudRateAt(values().baud);
     CommandHost& host = host_;
-    host.sendSentence(sentence_);
-    host.commandSettings().serial = sent;
+    SentenceDialog::send();
 
     // A second Send during the pause would stack a second wait inside this one.
     sendButton_->setEnabled(false);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommandDialog.h"
+#include "SentenceDialog.h"
 
 // "$PKTVL100": the receiver's protocol and baud rate. After sending, it waits
 // a second for the receiver to switch, then moves the tool's own port.
-class SerialSettingsDialog : public CommandDialog {
+class SerialSettingsDialog : public SentenceDialog<SerialSettings> {
     Q_OBJECT
 
 public:
@@ -14,13 +14,11 @@ public:
     SerialSettingsDialog(CommandHost& host, QWidget* parent = nullptr);
 
 private:
-    void compose() override;
     void send() override;
-    SerialSettings values() const;
+    SerialSettings values() const override;
 
     QComboBox* protocol_;
     QComboBox* baud_;
     QComboBox* parity_;
     QPushButton* sendButton_;
-    std::string sentence_;
 };
