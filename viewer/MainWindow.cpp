@@ -45,10 +45,13 @@ MainWindow::MainWindow(ViewerOptions options, QWidget* parent)
     status_->attach();
 }
 
-// The device is closed while both panels still exist: its reader is joined
-// before anything it hands lines or fixes to goes away.
+// The device is closed while both panels still exist (its reader is joined
+// before anything it hands lines or fixes to goes away); the panels, which
+// refer to the device, go before it does.
 MainWindow::~MainWindow() {
     device_.close();
+    delete setup_;
+    delete status_;
 }
 
 void MainWindow::buildMenu() {

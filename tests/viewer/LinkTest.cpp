@@ -21,9 +21,9 @@ const std::string kRmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230
 
 struct LinkFixture : ::testing::Test {
     PtyPair pty;
-    ReceiverLink link{[this](std::string_view) { return pty.slavePath(); }};
     Collector<std::string> echoed;
     Collector<FixRecord> updates;
+    ReceiverLink link{[this](std::string_view) { return pty.slavePath(); }};  // closes first
 
     void SetUp() override {
         ASSERT_TRUE(pty.ok());
