@@ -98,14 +98,14 @@ int CommandDialog::twoListWidth(int listWidthDlu) {
     return 14 + kTwoListLabelWidth + listWidthDlu;
 }
 
-std::pair<QComboBox*, QComboBox*> CommandDialog::addTwoLists(const ListSpec& first, const ListSpec& second,
+std::pair<QComboBox*, QComboBox*> CommandDialog::addTwoLists(const ListSetup& first, const ListSetup& second,
                                                              int listWidthDlu) {
     const int width = kTwoListLabelWidth + listWidthDlu;
     const int listX = 7 + kTwoListLabelWidth;
-    const auto addRow = [&](const ListSpec& spec, int y) {
-        addLabel(QString::fromLatin1(spec.caption), dlu::rect(7, y, kTwoListLabelWidth, 12));
-        auto* list = addList(QString::fromLatin1(spec.caption), spec.items, dlu::rect(listX, y, listWidthDlu, 12));
-        list->setCurrentIndex(spec.index);
+    const auto addRow = [&](const ListSetup& setup, int y) {
+        addLabel(QString::fromLatin1(setup.caption), dlu::rect(7, y, kTwoListLabelWidth, 12));
+        auto* list = addList(QString::fromLatin1(setup.caption), setup.items, dlu::rect(listX, y, listWidthDlu, 12));
+        list->setCurrentIndex(setup.index);
         return list;
     };
     auto* firstList = addRow(first, 7);

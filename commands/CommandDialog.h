@@ -43,14 +43,14 @@ protected:
     void addPreview(const QRect& rect);
 
     // The layout of the small dialogs made of two lists, Send and Cancel.
-    struct ListSpec {
+    struct ListSetup {
         const char* caption;
         QStringList items;
         int index;  // selected at opening
     };
     static int twoListWidth(int listWidthDlu);
     static constexpr int kTwoListHeight = 104;
-    std::pair<QComboBox*, QComboBox*> addTwoLists(const ListSpec& first, const ListSpec& second, int listWidthDlu);
+    std::pair<QComboBox*, QComboBox*> addTwoLists(const ListSetup& first, const ListSetup& second, int listWidthDlu);
 
     // Call at the end of the constructor, once the controls hold their
     // stored values: composes for the first time and from then on after

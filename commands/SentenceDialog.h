@@ -48,8 +48,8 @@ class TwoListDialog : public SentenceDialog<Values> {
 protected:
     using Base = SentenceDialog<Values>;
 
-    TwoListDialog(CommandHost& host, const char* caption, const CommandDialog::ListSpec& first,
-                  const CommandDialog::ListSpec& second, int listWidthDlu, typename Base::Composer composer,
+    TwoListDialog(CommandHost& host, const char* caption, const CommandDialog::ListSetup& first,
+                  const CommandDialog::ListSetup& second, int listWidthDlu, typename Base::Composer composer,
                   Values CommandSettings::*group, QWidget* parent)
         : Base(host, QString::fromLatin1(caption), CommandDialog::twoListWidth(listWidthDlu),
                CommandDialog::kTwoListHeight, composer, group, parent) {
