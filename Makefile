@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test run screenshot bench clean
+.PHONY: all bootstrap configure build test run screenshot bench clean fuzz
 
 all: build
 
@@ -27,6 +27,11 @@ screenshot: build
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)
+
+# libFuzzer targets in their own clang build, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(BUILD)-fuzz
 
 clean:
 	rm -rf $(BUILD)

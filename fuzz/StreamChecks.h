@@ -1,0 +1,239 @@
+#pragma once
+
+// The checks behind the libFuzzer targets, kept apart from libFuzzer so the
+// normal test suite can run the corpus and every input that once failed
+// through exactly the same code. Each check returns an empty text when the
+// input was handled soundly, else what went wrong.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Checksum.h"
+#include "LineAssembler.h"
+#include "ReceiverDevice.h"
+#include "ReceiverLink.h"
+#include "ReceiverStatus.h"
+#include "ReplayReader.h"
+#include "SentenceParser.h"
+
+namespace fuzzcheck {
+
+// Cuts a byte stream into reads the way a serial line delivers them: sizes
+// from 1 to 150 bytes, decided by a generator seeded from the bytes themselves
+// so that one input always replays the same way. `idle` says whether the
+// line then goes quiet long enough for the 200 ms flush.
+struct Read {
+    std::string_view bytes;
+    bool idle;
+};
+
+inline std::vector<Read> cutIntoReads(std::string_view stream) {
+    std::uint32_t state = 2166136261u;
+    for (unsigned char c : stream) state = (state ^ c) * 16777619u;
+    auto nextRandom = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    std::vector<Read> reads;
+    std::size_t at = 0;
+    while (at < stream.size()) {
+        const std::size_t n = std::min<std::size_t>(1 + nextRandom() % 150, stream.size() - at);
+        reads.push_back({stream.substr(at, n), nextRandom() % 8 == 0});
+        at += n;
+    }
+    return reads;
+}
+
+// Records what the assembler hands out and parses each sentence the way the
+// window does.
+class RecordingSink : public nmea::LineSink {
+public:
+    explicit RecordingSink(const nmea::Dialect& dialect) : parser(status, readOuts, dialect) {}
+
+    void echo(std::string_view text) override {
+        if (text.empty()) emptyEcho = true;
+        echoed.append(text);
+    }
+    void sentence(std::string_view text) override {
+        sentences.emplace_back(text);
+        parser.parseSentence(text);
+    }
+
+    nmea::ReceiverStatus status;
+    nmea::ReadOuts readOuts;
+    nmea::SentenceParser parser;
+    std::string echoed;
+    std::vector<std::string> sentences;
+    bool emptyEcho = false;
+};
+
+inline bool isVersionReply(std::string_view s) {
+    return s.starts_with("$PKTV600") || s.starts_with("$PKTVL600");
+}
+
+inline std::string checkSentences(const RecordingSink& sink, bool checksumRequired) {
+    for (const std::string& s : sink.sentences) {
+        if (!s.starts_with('$')) return "sentence without \"$\": " + s;
+        if (s.size() > nmea::LineAssembler::kMaxPending) return "sentence longer than the pending limit";
+        if (checksumRequired && !nmea::checksumValid(s) && !isVersionReply(s))
+            return "sentence with a bad checksum reached the parser: " + s;
+    }
+    return {};
+}
+
+// The same stream fed in one piece, without flushes: sentences must not
+// depend on how the bytes were cut or when the line went idle.
+inline std::vector<std::string> sentencesInOnePiece(std::string_view stream, const nmea::AssemblyRules& rules,
+                                                    const nmea::Dialect& dialect) {
+    nmea::LineAssembler assembler(rules);
+    RecordingSink sink(dialect);
+    assembler.feed(stream, sink);
+    return sink.sentences;
+}
+
+inline std::string checkLiveStream(std::string_view stream, const nmea::AssemblyRules& rules,
+                                   const nmea::Dialect& dialect, const std::string& expectedEcho) {
+    nmea::LineAssembler assembler(rules);
+    RecordingSink sink(dialect);
+    for (const Read& read : cutIntoReads(stream)) {
+        assembler.feed(read.bytes, sink);
+        if (read.idle) assembler.flush(sink);
+    }
+    assembler.flush(sink);
+    if (sink.emptyEcho) return "an empty echo piece was handed out";
+    if (sink.echoed != expectedEcho) return "echoed text differs from the received text";
+    if (std::string e = checkSentences(sink, rules.checksumRequired); !e.empty()) return e;
+    if (sink.sentences != sentencesInOnePiece(stream, rules, dialect))
+        return "sentences depend on how the stream was cut";
+    return {};
+}
+
+// Lines of the stream handed straight to a parser, checksum or not, as a
+// replay does: most fuzzed sentences would never pass a checksum test.
+inline void parseEveryLine(std::string_view stream, const nmea::Dialect& dialect) {
+    nmea::ReceiverStatus status;
+    nmea::ReadOuts readOuts;
+    nmea::SentenceParser parser(status, readOuts, dialect);
+    std::size_t start = 0;
+    while (start < stream.size()) {
+        std::size_t end = stream.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = stream.size();
+        const std::string_view line = stream.substr(start, end - start);
+        if (line.starts_with('$')) parser.parseSentence(line);
+        start = end + 1;
+    }
+}
+
+// Desktop: every received byte is echoed once and unchanged (LF becomes the
+// "\n" the line end appends), only checksum-tested sentences are parsed.
+inline std::string checkDesktopStream(std::string_view stream) {
+    parseEveryLine(stream, nmea::kDesktopDialect);
+    return checkLiveStream(stream, nmea::kDesktopRules, nmea::kDesktopDialect, std::string(stream));
+}
+
+// Handheld: CR ends a line and is echoed as CR LF, LF is dropped, every
+// sentence goes to the parser untested.
+inline std::string checkHandheldStream(std::string_view stream) {
+    std::string expected;
+    for (char c : stream) {
+        if (c == '\r')
+            expected += "\r\n";
+        else if (c != '\n')
+            expected += c;
+    }
+    parseEveryLine(stream, nmea::kHandheldDialect);
+    return checkLiveStream(stream, nmea::kHandheldRules, nmea::kHandheldDialect, expected);
+}
+
+class ReplayRecorder : public views::ReplaySink {
+public:
+    void epochPassed() override { ++epochs; }
+    void parseLine(std::string_view line) override {
+        if (!line.starts_with('$')) badLine = true;
+        if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos) badLine = true;
+        parser.parseSentence(line);
+    }
+    void echoBlock(std::string_view block) override {
+        if (block.empty()) emptyBlock = true;
+        largestBlock = std::max(largestBlock, block.size());
+        echoed.append(block);
+    }
+
+    nmea::ReceiverStatus status;
+    nmea::ReadOuts readOuts;
+    nmea::SentenceParser parser{status, readOuts, nmea::kDesktopDialect};
+    std::string echoed;
+    std::size_t epochs = 0;
+    std::size_t largestBlock = 0;
+    bool badLine = false;
+    bool emptyBlock = false;
+};
+
+inline std::string withoutLineFeeds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\n') out += c;
+    return out;
+}
+
+// Replay of the file at `path` (whose bytes are `content`) to its end. Every
+// byte other than LF must be shown exactly once (the reader adds and drops
+// only line feeds), each tick must make progress, and no block may outgrow
+// one tick's reading.
+inline std::string checkReplayFile(const std::string& path, std::string_view content) {
+    views::ReplayReader reader;
+    if (!reader.open(path)) return "replay file could not be opened";
+    ReplayRecorder sink;
+    // A tick reads at least one byte or ends the file.
+    const std::size_t tickLimit = content.size() + 2;
+    std::size_t ticks = 0;
+    while (reader.tick(sink) == views::ReplayReader::Tick::Running) {
+        if (++ticks > tickLimit) return "replay does not come to an end";
+    }
+    if (reader.isOpen()) return "reader still open after the end of the file";
+    if (sink.badLine) return "a line without \"$\" or with a line end reached the parser";
+    if (sink.emptyBlock) return "an empty block was echoed";
+    constexpr std::size_t kTickBytes = views::ReplayReader::kPassesPerTick * (views::ReplayReader::kBytesPerPass + 2);
+    if (sink.largestBlock > 2 * kTickBytes + 2) return "one tick echoed more than it can read";
+    if (withoutLineFeeds(sink.echoed) != withoutLineFeeds(content)) return "replayed text differs from the file";
+    return {};
+}
+
+// The viewer's reader: a line ends at CR, LF or 513 bytes, and only lines
+// beginning with "$" go on to the link (tokenizer, parser, fix update).
+inline std::vector<std::string> viewerLines(std::string_view stream) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : stream) {
+        line += c;
+        if (c != '\r' && c != '\n' && line.size() < viewer::ReceiverLink::kMaxLine) continue;
+        if (line.front() == '$') lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+inline std::string checkViewerStream(std::string_view stream) {
+    viewer::ReceiverLink link([](std::string_view) { return std::string("/nonexistent"); });
+    viewer::ReceiverDevice device;
+    std::size_t echoed = 0;
+    std::size_t updates = 0;
+    link.setEchoSink([&](std::string_view) { ++echoed; });
+    link.setStatusUpdate([&](const viewer::FixRecord& record) {
+        ++updates;
+        device.updateStatus(record);
+    });
+    const std::vector<std::string> lines = viewerLines(stream);
+    for (const std::string& line : lines) link.handleLine(line);
+    if (echoed > lines.size()) return "more lines echoed than received";
+    if (updates > echoed) return "more fix updates than accepted sentences";
+    return {};
+}
+
+}  // namespace fuzzcheck
