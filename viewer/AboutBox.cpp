@@ -13,7 +13,7 @@ const char kCaption[] = "About Skyscope";
 const char kTitle[] = "Skyscope V1.0 ";
 const char kBuild[] = "(Build 0829)";
 const char kNotice1[] = "GPS receiver viewer for NMEA 0183";
-const char kNotice2[] = "Serial port scan, sky plot and signal";
+const char kNotice2[] = "Port scan, sky plot and signal bars";
 const QRect kTitleRect(60, 10, 180, 25);
 const QRect kBuildRect(60, 35, 180, 20);
 const QRect kNotice1Rect(20, 80, 220, 15);

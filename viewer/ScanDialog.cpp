@@ -14,12 +14,16 @@ const char kFinished[] = "Scanning finished";
 const char kCompleted[] = "Scan completed.";
 constexpr int kComPorts = 10;
 
-// This dialog's layout is in units of its own, larger, dialog font: 2 px each.
-constexpr int du(int units) {
+// This dialog's layout is in units of its own, larger dialog font (1.85 px
+// across, 2 px down), which is what makes its pixel-sized list fit.
+constexpr int dx(int units) {
+    return units * 37 / 20;
+}
+constexpr int dy(int units) {
     return units * 2;
 }
-const QSize kDialogSize(du(134), du(145));
-const QRect kOkButton(du(99), du(122), du(30), du(11));
+const QSize kDialogSize(dx(134), dy(145));
+const QRect kOkButton(dx(99), dy(122), dx(30), dy(11));
 const QRect kList(10, 15, 230, 205);
 const QRect kHeader(10, 220, 230, 20);
 
