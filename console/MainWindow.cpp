@@ -49,10 +49,14 @@ MainWindow::MainWindow(QWidget* parent)
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     flushTimer_.setInterval(kFlushPeriodMs);
     connect(&flushTimer_, &QTimer::timeout, this, &MainWindow::onFlushTimer);
+    // Seconds are counted by ticks: coarse timers may run up to 5 % late.
+    ttffTimer_.setTimerType(Qt::PreciseTimer);
     ttffTimer_.setInterval(kOneSecondMs);
     connect(&ttffTimer_, &QTimer::timeout, this, &MainWindow::onTtffTick);
+    stopwatchTimer_.setTimerType(Qt::PreciseTimer);
     stopwatchTimer_.setInterval(kOneSecondMs);
     connect(&stopwatchTimer_, &QTimer::timeout, this, &MainWindow::onStopwatchTick);
+    replayTimer_.setTimerType(Qt::PreciseTimer);
     connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
 
     c_ = buildMainWindowControls(this);
