@@ -2,20 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "GridProjector.h"
+#include "Numbers.h"
 
 namespace viewer {
-namespace {
-
-std::int32_t toGrid(double metres) {
-    if (!(metres > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(metres < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(metres);
-}
-
-}  // namespace
 
 ReceiverDevice::ReceiverDevice(PathResolver resolve) : resolve_(std::move(resolve)) {}
 
@@ -103,8 +94,8 @@ void ReceiverDevice::updateStatus(const FixRecord& r) {
     }
     stateCode_ = kValidFix;
     const GridPosition g = project(r.latDegrees, r.latMinutes, r.latSeconds, r.lonDegrees, r.lonMinutes, r.lonSeconds);
-    gridEasting_ = toGrid(g.easting);
-    gridNorthing_ = toGrid(g.northing);
+    gridEasting_ = truncateToInt32(g.easting);
+    gridNorthing_ = truncateToInt32(g.northing);
     if (gridEasting_ <= 0 || gridNorthing_ <= 0) return;
     notify(&r);
 }

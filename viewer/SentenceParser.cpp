@@ -1,5 +1,7 @@
 #include "SentenceParser.h"
 
+#include "Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,12 +9,6 @@
 
 namespace viewer {
 namespace {
-
-std::int32_t truncateToInt32(double value) {
-    if (!(value > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(value < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
-}
 
 std::uint8_t low8(std::string_view text) {
     return static_cast<std::uint8_t>(readInteger(text) & 0xFF);
@@ -23,6 +19,15 @@ std::uint16_t twoDigits(std::string_view text, std::size_t group) {
     const std::size_t at = group * 2;
     if (at >= text.size()) return 0;
     return static_cast<std::uint16_t>(readInteger(text.substr(at, 2)));
+}
+
+void readCoordinate(std::string_view text, double& asReceived, double& degrees, double& minutes, double& seconds) {
+    asReceived = readDecimal(text);
+    if (asReceived == 0) return;
+    const Dms split = splitCoordinate(text);
+    degrees = split.degrees;
+    minutes = split.minutes;
+    seconds = split.seconds;
 }
 
 char firstChar(std::string_view text) {
@@ -117,20 +122,8 @@ void SentenceParser::parseRmc(FixRecord& r) const {
     r.northSouth = firstChar(tokens_.dataField(4));
     r.eastWest = firstChar(tokens_.dataField(6));
     // A coordinate that reads as 0 (empty before a fix) keeps the last split.
-    r.longitude = readDecimal(tokens_.dataField(5));
-    if (r.longitude != 0) {
-        const Dms lon = splitCoordinate(tokens_.dataField(5));
-        r.lonDegrees = lon.degrees;
-        r.lonMinutes = lon.minutes;
-        r.lonSeconds = lon.seconds;
-    }
-    r.latitude = readDecimal(tokens_.dataField(3));
-    if (r.latitude != 0) {
-        const Dms lat = splitCoordinate(tokens_.dataField(3));
-        r.latDegrees = lat.degrees;
-        r.latMinutes = lat.minutes;
-        r.latSeconds = lat.seconds;
-    }
+    readCoordinate(tokens_.dataField(5), r.longitude, r.lonDegrees, r.lonMinutes, r.lonSeconds);
+    readCoordinate(tokens_.dataField(3), r.latitude, r.latDegrees, r.latMinutes, r.latSeconds);
     r.status = firstChar(tokens_.dataField(2));
     r.speed = readDecimal(tokens_.dataField(7));
     r.course = truncateToInt32(readDecimal(tokens_.dataField(8)));

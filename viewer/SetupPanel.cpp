@@ -10,6 +10,7 @@
 
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
+#include "WinRect.h"
 
 namespace viewer {
 namespace {
@@ -26,11 +27,6 @@ constexpr int kComPorts = 10;
 constexpr int kDefaultEntry = 2;  // the third entry when nothing is selected
 constexpr int kTrafficLimit = 100;
 constexpr int kScrollBack = 5;
-
-// Windows-style (left, top, right, bottom) with right and bottom excluded.
-QRect edges(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
 
 const QRect kPortLabel = edges(5, 10, 75, 30);
 const QRect kBaudLabel = edges(5, 35, 75, 55);

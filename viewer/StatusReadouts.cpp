@@ -1,10 +1,11 @@
 #include "StatusReadouts.h"
 
+#include "Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 
 namespace viewer {
 namespace {
@@ -14,12 +15,6 @@ constexpr int kSkyCentreX = 78;
 constexpr int kSkyCentreY = 73;
 constexpr double kPixelsPerDegree = 0.7;
 constexpr double kKnotsToKmh = 1.86;
-
-int truncated(double value) {
-    if (!(value > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    if (!(value < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
-}
 
 template <typename... Args>
 std::string format(const char* fmt, Args... args) {
@@ -35,7 +30,7 @@ std::string letter(char c) {
 }
 
 std::string coordinate(char hemisphere, double degrees, double minutes, double seconds) {
-    return letter(hemisphere) + format(" %3d'%2d'", truncated(degrees), truncated(minutes)) +
+    return letter(hemisphere) + format(" %3d'%2d'", truncateToInt32(degrees), truncateToInt32(minutes)) +
            format("%02.01f", seconds) + "\" ";
 }
 
@@ -92,8 +87,8 @@ std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
 SkyPoint skyPoint(int azimuth, int elevation) {
     const double r = 90.0 - elevation;
     const double a = azimuth * kRadiansPerDegree;
-    return {truncated(r * std::sin(a) * kPixelsPerDegree + kSkyCentreX),
-            truncated(kSkyCentreY - r * std::cos(a) * kPixelsPerDegree)};
+    return {truncateToInt32(r * std::sin(a) * kPixelsPerDegree + kSkyCentreX),
+            truncateToInt32(kSkyCentreY - r * std::cos(a) * kPixelsPerDegree)};
 }
 
 int barHeight(int snr) {
@@ -132,8 +127,8 @@ StatusReadouts describeFix(const FixRecord& r, const ClockFace& now) {
     out.hdop = format("%02.01f ", r.hdop);
     out.fixMode = fixModeText(r.fixMode);
     out.direction = letter(r.northSouth) + letter(r.eastWest) + format("%2d", r.course);
-    out.speed = format("%d km/hr", truncated(r.speed * kKnotsToKmh));
-    out.altitude = format("%d m", truncated(r.altitude));
+    out.speed = format("%d km/hr", truncateToInt32(r.speed * kKnotsToKmh));
+    out.altitude = format("%d m", truncateToInt32(r.altitude));
     out.pdop = format("%02.01f ", r.pdop);
     if (r.satellitesInView != 0) out.satellites = satelliteMarks(r);
     return out;

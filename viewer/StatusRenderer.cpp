@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "WinRect.h"
+
 namespace viewer {
 namespace {
 
@@ -52,11 +54,6 @@ const Label kLabels[] = {
     {"Altitude", QRect(4, 228, 58, 13), Qt::AlignLeft},   {"Speed", QRect(124, 209, 48, 13), Qt::AlignLeft},
     {"PDop", QRect(124, 228, 48, 13), Qt::AlignLeft},
 };
-
-// Windows-style (left, top, right, bottom) with right and bottom excluded.
-QRect edges(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
 
 void drawGlobe(QPainter& p) {
     p.setPen(Qt::NoPen);
