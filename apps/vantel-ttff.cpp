@@ -1,0 +1,37 @@
+// vantel-ttff: repeated restarts of a GPS receiver with time-to-first-fix
+// statistics, for test rigs and firmware CI.
+//   vantel-ttff --port P --mode cold --runs 20 [--timeout S] [--pause S] ...
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "TtffProgram.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void onStopSignal(int) {
+    stopRequested.store(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    campaign::TtffOptions options;
+    const campaign::TtffParse parsed = campaign::parseTtffOptions(argc, argv, options);
+    if (parsed.kind == campaign::TtffParse::help) {
+        std::fputs(campaign::ttffUsage(), stdout);
+        return 0;
+    }
+    if (parsed.kind == campaign::TtffParse::error) {
+        std::fprintf(stderr, "vantel-ttff: %s\n", parsed.message.c_str());
+        return campaign::kExitUsage;
+    }
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return campaign::runTtffProgram(options, stdout, stderr, stopRequested);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RunRecord.h"
+#include "Statistics.h"
+
+namespace campaign {
+
+// Milliseconds as seconds with three decimals ("2.165", "-0.005"); exact,
+// and independent of the locale (a Qt program sets LC_NUMERIC from the user).
+std::string formatSeconds(std::int64_t ms);
+// Rounded to the nearest millisecond first.
+std::string formatSeconds(double ms);
+
+// One header line, then one line per run; CR LF line ends as RFC 4180 has
+// them. Times in seconds; empty fields where a run has no such time.
+//   run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr
+std::string toCsv(const std::vector<RunRecord>& runs);
+
+// The settings, every run and the statistics in one object; times in
+// seconds, null where a run has none.
+std::string toJson(const CampaignSettings& settings, const std::vector<RunRecord>& runs);
+
+std::string csvField(std::string_view text);    // quoted when it holds , " CR or LF
+std::string jsonString(std::string_view text);  // with its quotes
+
+// Writes the whole text, replacing the file. False with a one-line reason.
+bool writeTextFile(const std::string& path, std::string_view text, std::string& error);
+
+}  // namespace campaign
