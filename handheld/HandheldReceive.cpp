@@ -1,0 +1,168 @@
+// The receive road of the handheld: port notification -> read -> line
+// assembly (CR ends a line, no checksum test) -> traffic box and parser ->
+// read-outs and views.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "HandheldWindow.h"
+#include "SignalBars.h"
+#include "SkyPlot.h"
+
+namespace handheld {
+namespace {
+
+constexpr std::size_t kReadChunk = 100;
+// The pocket device's edit box is kept short: past 30 lines the oldest 20 go.
+constexpr int kTrafficMaxLines = 30;
+constexpr int kTrafficTrimLines = 20;
+
+QString text(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// Complete lines in the box: the block after the last line end is empty.
+int lineCount(const QPlainTextEdit* box) {
+    const int blocks = box->blockCount();
+    return box->document()->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+}  // namespace
+
+QEvent::Type PortEvent::type() {
+    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+}
+
+void HandheldWindow::post(std::uint32_t message, std::uint32_t first, std::uintptr_t second) {
+    QCoreApplication::postEvent(this, new PortEvent(message, first, second));
+}
+
+bool HandheldWindow::event(QEvent* e) {
+    if (e->type() == PortEvent::type()) {
+        auto* n = static_cast<PortEvent*>(e);
+        if (n->message == notifyMessage_) onSerialNotification(n->first, n->second);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
+    // A notification posted just before a close arrives after it.
+    if (!portOpen_) return 0;
+    const std::uint32_t events = first & 0xFFFF;
+    if (events & serial::kEventRxChar) readWaiting();
+    // Line errors alone are not shown; after a hang-up the device is gone
+    // and only closing the port makes it usable again.
+    if ((events & serial::kEventError) && port_.hungUp()) closePort();
+    return 0;
+}
+
+// Reads everything waiting: 100-byte chunks until one comes back short.
+void HandheldWindow::readWaiting() {
+    char chunk[kReadChunk];
+    std::size_t count = 0;
+    do {
+        count = 0;
+        port_.read(chunk, sizeof chunk, &count);
+        if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
+    } while (count == sizeof chunk);
+}
+
+// Received bytes become characters one to one, as the device's own
+// byte-to-UTF-16 conversion does.
+void HandheldWindow::echo(std::string_view bytes) {
+    appendToTrafficBox(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+void HandheldWindow::appendToTrafficBox(const QString& text) {
+    QPlainTextEdit* box = c_.trafficBox;
+    if (lineCount(box) > kTrafficMaxLines) {
+        QTextCursor cut(box->document());
+        cut.movePosition(QTextCursor::Start);
+        cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, kTrafficTrimLines);
+        cut.removeSelectedText();
+    }
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    box->setTextCursor(end);
+    box->ensureCursorVisible();
+}
+
+void HandheldWindow::sentence(std::string_view text) {
+    parser_.parseSentence(text);
+    const nmea::Changes changes = parser_.lastChanges();
+    if (changes == 0) return;
+    showReadOuts(changes);
+    if (changes & nmea::changed::ttffStopped) ttffTimer_.stop();
+    if (changes & nmea::changed::ttffRestart) startTtff();
+    if (changes & (nmea::changed::redrawSky | nmea::changed::redrawBars)) redrawViews();
+}
+
+void HandheldWindow::showReadOuts(nmea::Changes changes) {
+    using namespace nmea::changed;
+    const nmea::ReadOuts& r = readOuts_;
+    if (changes & version) c_.version->setText(text(r.version));
+    if (changes & fix) c_.fix->setText(text(r.fix));
+    if (changes & used) c_.used->setText(text(r.used));
+    if (changes & inView) c_.inView->setText(text(r.inView));
+    if (changes & dop) {
+        c_.hdop->setText(text(r.hdop));
+        c_.pdop->setText(text(r.pdop));
+        c_.vdop->setText(text(r.vdop));
+    }
+    if (changes & position) {
+        c_.latitude->setText(text(r.latitude));
+        c_.longitude->setText(text(r.longitude));
+    }
+    if (changes & altitude) c_.altitude->setText(text(r.altitude));
+    if (changes & speed) c_.speed->setText(text(r.speed));
+    if (changes & course) c_.course->setText(text(r.course));
+    if (changes & utcTime) c_.utcTime->setText(text(r.utcTime));
+}
+
+// A complete GSV group: the pictures are composed once at the next paint,
+// however many groups came before it. The bars' scale follows every group,
+// so a strong satellite between two paints still raises it.
+void HandheldWindow::redrawViews() {
+    highestSnrSeen_ = views::raisedScale(views::Variant::Handheld, status_, highestSnrSeen_);
+    viewsStale_ = true;
+    update(c_.skyArea);
+    update(c_.barsArea);
+}
+
+void HandheldWindow::composeViews() {
+    if (!viewsStale_) return;
+    views::ViewLook look;
+    look.variant = views::Variant::Handheld;
+    look.face = palette().color(QPalette::Window);
+    look.devicePixelRatio = devicePixelRatioF();
+    skyImage_ = views::drawSkyPlot(status_, c_.skyArea.size(), look);
+    barsImage_ = views::drawSignalBars(status_, c_.barsArea.size(), look, highestSnrSeen_);
+    viewsStale_ = false;
+}
+
+const QImage& HandheldWindow::skyPicture() {
+    composeViews();
+    return skyImage_;
+}
+
+const QImage& HandheldWindow::barsPicture() {
+    composeViews();
+    return barsImage_;
+}
+
+// The sky grid first, then the bars.
+void HandheldWindow::paintEvent(QPaintEvent* e) {
+    composeViews();
+    QPainter p(this);
+    if (e->rect().intersects(c_.skyArea)) p.drawImage(c_.skyArea.topLeft(), skyImage_);
+    if (e->rect().intersects(c_.barsArea)) p.drawImage(c_.barsArea.topLeft(), barsImage_);
+}
+
+}  // namespace handheld

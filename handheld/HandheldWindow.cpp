@@ -1,0 +1,210 @@
+#include "HandheldWindow.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <string>
+
+#include "Checksum.h"
+#include "Format.h"
+#include "MessageRegistry.h"
+#include "NmeaMessageDialog.h"
+#include "SignalBars.h"
+
+namespace handheld {
+namespace {
+
+const QString kDevFolder = QStringLiteral("/dev/");
+constexpr char kCaption[] = "VantelCe V0.10";
+constexpr int kComPorts = 16;
+constexpr int kStartPortIndex = 7;  // "COM8"
+constexpr std::uint32_t kQueueSize = 2048;
+constexpr std::uint32_t kBaud = 9600;
+constexpr int kTtffPeriodMs = 1000;
+constexpr char kOpenCaption[] = "Open";
+constexpr char kCloseCaption[] = "Close";
+constexpr char kOpenErrorSuffix[] = " port open error!";
+constexpr char kReopenError[] = "COM port open error!";
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kHot[] = "$PKTVL111,HOT";
+constexpr char kWarm[] = "$PKTVL111,WARM";
+constexpr char kCold[] = "$PKTVL111,COLD";
+constexpr char kFactory[] = "$PKTVL111,FACTORY";
+// The pocket device's dialog font, in pixels; the condensed face keeps the
+// position texts inside their narrow boxes.
+constexpr char kFontFace[] = "DejaVu Sans Condensed";
+constexpr int kFontPixels = 11;
+
+void showMessageBox(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
+}
+
+// "COMn" or "COMn:" with n in 1..16: the index of that entry, else -1.
+int comIndex(const QString& name) {
+    QString n = name.trimmed();
+    if (n.endsWith(u':')) n.chop(1);
+    if (!n.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) return -1;
+    bool ok = false;
+    const int number = n.mid(3).toInt(&ok);
+    return ok && number >= 1 && number <= kComPorts ? number - 1 : -1;
+}
+
+}  // namespace
+
+HandheldWindow::HandheldWindow(QWidget* parent)
+    : QWidget(parent), messageBox_(showMessageBox), highestSnrSeen_(views::kInitialHighestSnr) {
+    setWindowTitle(caption());
+    QFont font(QString::fromLatin1(kFontFace));
+    font.setPixelSize(kFontPixels);
+    setFont(font);
+    c_ = buildHandheldControls(this);
+    notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
+    ttffTimer_.setInterval(kTtffPeriodMs);
+    fillPortList();
+    connectControls();
+}
+
+HandheldWindow::~HandheldWindow() {
+    // The listener posts to this window: join it before the window goes.
+    port_.close();
+}
+
+QString HandheldWindow::caption() {
+    return QString::fromLatin1(kCaption);
+}
+
+// "COM1".."COM16" (opened as "COM%d:"), then the serial devices the system
+// reports, opened by path.
+void HandheldWindow::fillPortList() {
+    QComboBox* list = c_.portList;
+    for (int n = 1; n <= kComPorts; ++n) list->addItem(QStringLiteral("COM%1").arg(n), QStringLiteral("COM%1:").arg(n));
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) addDevice(info.systemLocation());
+    list->setCurrentIndex(kStartPortIndex);
+    // Device paths are longer than the closed list is wide.
+    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 8);
+}
+
+void HandheldWindow::connectControls() {
+    auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
+    on(c_.openButton, [this] { openClose(); });
+    on(c_.hotButton, [this] { restart(kHot); });
+    on(c_.warmButton, [this] { restart(kWarm); });
+    on(c_.coldButton, [this] { restart(kCold); });
+    on(c_.defaultButton, [this] { restart(kFactory); });
+    on(c_.nmeaButton, [this] { runMessageDialog(); });
+    connect(c_.portList, &QComboBox::currentIndexChanged, this, [this] { onPortChanged(); });
+    connect(&ttffTimer_, &QTimer::timeout, this, &HandheldWindow::onTtffTick);
+}
+
+void HandheldWindow::selectPort(const QString& name) {
+    int index = comIndex(name);
+    if (index < 0) index = c_.portList->findData(name);
+    if (index < 0) index = addDevice(name);
+    c_.portList->setCurrentIndex(index);
+}
+
+// The closed list is narrow: it shows "ttyUSB0" for "/dev/ttyUSB0".
+int HandheldWindow::addDevice(const QString& path) {
+    QString shown = path;
+    if (shown.startsWith(kDevFolder)) shown.remove(0, kDevFolder.size());
+    c_.portList->addItem(shown, path);
+    return c_.portList->count() - 1;
+}
+
+QString HandheldWindow::portName() const {
+    return c_.portList->currentData().toString();
+}
+
+void HandheldWindow::openClose() {
+    if (portOpen_) {
+        closePort();
+        return;
+    }
+    if (!openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix));
+}
+
+// While open, a new choice closes the port and opens the new one; while
+// closed it waits for the next "Open".
+void HandheldWindow::onPortChanged() {
+    if (!portOpen_) return;
+    port_.close();
+    portOpen_ = false;
+    enablePortCommands(false);
+    if (openPort()) return;
+    c_.openButton->setText(QString::fromLatin1(kOpenCaption));
+    showPortOpenError(QString::fromLatin1(kReopenError));
+}
+
+bool HandheldWindow::openPort() {
+    const std::string device = portName().toStdString();
+    if (port_.openWithOwner(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
+    port_.setup(kBaud, 8, 0, 0);
+    port_.purge();
+    portOpen_ = true;
+    c_.openButton->setText(QString::fromLatin1(kCloseCaption));
+    enablePortCommands(true);
+    return true;
+}
+
+void HandheldWindow::closePort() {
+    port_.close();
+    portOpen_ = false;
+    c_.openButton->setText(QString::fromLatin1(kOpenCaption));
+    enablePortCommands(false);
+}
+
+void HandheldWindow::enablePortCommands(bool enabled) {
+    for (QPushButton* b : c_.portCommands()) b->setEnabled(enabled);
+}
+
+void HandheldWindow::showPortOpenError(const QString& text) {
+    messageBox_(this, text);
+}
+
+void HandheldWindow::restart(const char* sentence) {
+    sendSentence(QString::fromLatin1(nmea::withChecksum(sentence)));
+    startTtff();
+}
+
+void HandheldWindow::startTtff() {
+    c_.ttff->setText(QStringLiteral("00:00:00"));
+    ttffTimer_.start();
+    status_.startTtffMeasurement();
+}
+
+void HandheldWindow::onTtffTick() {
+    ++status_.ttffSeconds;
+    showTtff();
+}
+
+void HandheldWindow::showTtff() {
+    c_.ttff->setText(QString::fromStdString(nmea::formatElapsed(status_.ttffSeconds)));
+}
+
+bool HandheldWindow::timerActive(TimerId id) const {
+    return id == TimerId::ttff && ttffTimer_.isActive();
+}
+
+void HandheldWindow::sendSentence(const QString& sentence) {
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(sentence.size()));
+    for (QChar ch : sentence) bytes.push_back(static_cast<char>(ch.unicode() & 0xFF));
+    port_.write(kLineEnd, 2);
+    port_.write(bytes.data(), bytes.size());
+    port_.write(kLineEnd, 2);
+}
+
+void HandheldWindow::runMessageDialog() {
+    NmeaMessageDialog dialog(rates_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    sendSentence(dialog.messageList());
+    sendSentence(dialog.messageRates());
+    rates_ = dialog.rates();
+}
+
+}  // namespace handheld

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QEvent>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "CommandSettings.h"
+#include "HandheldLayout.h"
+#include "LineAssembler.h"
+#include "NotifyingSerialPort.h"
+#include "ReceiverStatus.h"
+#include "SentenceParser.h"
+
+namespace handheld {
+
+// The port's notification as it reaches the window: posted by the listener
+// thread, delivered on the user-interface thread in message order.
+class PortEvent : public QEvent {
+public:
+    PortEvent(std::uint32_t message, std::uint32_t first, std::uintptr_t second)
+        : QEvent(type()), message(message), first(first), second(second) {}
+    static QEvent::Type type();
+
+    const std::uint32_t message;
+    const std::uint32_t first;  // line-error flags << 16 | events
+    const std::uintptr_t second;
+};
+
+// The handheld window's timer ids.
+enum class TimerId { ttff = 2 };
+
+// The pocket-device console: one window with the port choice, the read-outs,
+// the sky grid, the signal bars, the restarts with time to first fix and the
+// NMEA message dialog.
+class HandheldWindow : public QWidget, private nmea::LineSink, private serial::NotificationSink {
+    Q_OBJECT
+public:
+    // Shows a message box with `text`; tests record the text instead.
+    using MessageBox = std::function<void(QWidget* parent, const QString& text)>;
+
+    explicit HandheldWindow(QWidget* parent = nullptr);
+    ~HandheldWindow() override;
+
+    static QString caption();
+
+    const HandheldControls& controls() const { return c_; }
+    const nmea::ReceiverStatus& receiverStatus() const { return status_; }
+    const MessageRates& messageRates() const { return rates_; }
+    void setMessageBox(MessageBox box) { messageBox_ = std::move(box); }
+
+    // Selects `name` in the port list: "COMn" or "COMn:" picks that entry,
+    // anything else (a device path) is added to the list when it is not there.
+    void selectPort(const QString& name);
+    // The name opened for the selection: "COM8:" or a device path.
+    QString portName() const;
+    bool portOpen() const { return portOpen_; }
+
+    // The "Open"/"Close" button.
+    void openClose();
+    // Hot, Warm, Cold and "Def.": the restart sentence, then a new measurement.
+    void restart(const char* sentence);
+    void startTtff();
+    // Carriage return and line feed, the text as the low byte of each
+    // character, carriage return and line feed.
+    void sendSentence(const QString& sentence);
+    // The "NMEA" button: runs the message dialog; returns once it is closed.
+    void runMessageDialog();
+
+    // The port's notification: reads on 0x0001, closes after the device went away.
+    int onSerialNotification(std::uint32_t first, std::uintptr_t second);
+    void onTtffTick();  // timer 2
+    bool timerActive(TimerId id) const;
+
+    // The pictures as the window shows them.
+    const QImage& skyPicture();
+    const QImage& barsPicture();
+    int highestSnrSeen() const { return highestSnrSeen_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // serial::NotificationSink, on the listener thread: only posts.
+    void post(std::uint32_t message, std::uint32_t first, std::uintptr_t second) override;
+    // nmea::LineSink: the receive path.
+    void echo(std::string_view text) override;
+    void sentence(std::string_view text) override;
+
+    void fillPortList();
+    int addDevice(const QString& path);
+    void connectControls();
+    void onPortChanged();
+    bool openPort();
+    void closePort();
+    void enablePortCommands(bool enabled);
+    void showPortOpenError(const QString& text);
+    void readWaiting();
+    void appendToTrafficBox(const QString& text);
+    void showReadOuts(nmea::Changes changes);
+    void showTtff();
+    void redrawViews();
+    void composeViews();
+
+    HandheldControls c_;
+    MessageBox messageBox_;
+    bool portOpen_ = false;
+    std::uint32_t notifyMessage_ = 0;
+    serial::NotifyingSerialPort port_;
+
+    nmea::LineAssembler assembler_{nmea::kHandheldRules};
+    nmea::ReceiverStatus status_;
+    nmea::ReadOuts readOuts_;
+    nmea::SentenceParser parser_{status_, readOuts_, nmea::kHandheldDialect};
+    MessageRates rates_;
+
+    QImage skyImage_;
+    QImage barsImage_;
+    bool viewsStale_ = true;
+    int highestSnrSeen_;
+    QTimer ttffTimer_;
+};
+
+}  // namespace handheld
