@@ -65,6 +65,8 @@ public:
     Source openSource() const { return openSource_; }
     Source selectedSource() const { return selectedSource_; }
     bool logging() const { return log_.isOpen(); }
+    // The rate the open port's line runs at, read back from the device.
+    std::int32_t lineBaudRate() { return port_.baudRate(); }
 
     // Handler of the port notification: events 0 flush, 0x0001 read, and a
     // line error after the device went away closes the port.

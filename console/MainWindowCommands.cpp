@@ -4,7 +4,17 @@
 #include <QThread>
 
 #include "Checksum.h"
+#include "CorrectionDialog.h"
+#include "DataMessageDialog.h"
+#include "DatumDialog.h"
+#include "EcefAidingDialog.h"
+#include "LowPowerDialog.h"
 #include "MainWindow.h"
+#include "MessageRateDialog.h"
+#include "NavigationParametersDialog.h"
+#include "PositionAidingDialog.h"
+#include "ResetOptionsDialog.h"
+#include "SerialSettingsDialog.h"
 
 namespace console {
 namespace {
@@ -32,6 +42,24 @@ void MainWindow::connectCommands() {
     on(c_.noiseButton, [this] { query("Noise Measure", "$PKTVL603"); });
     on(c_.enterIspButton, [this] { enterIsp(); });
     on(c_.exitIspButton, [this] { exitIsp(); });
+
+    on(c_.setBaudButton, [this] { runDialog<SerialSettingsDialog>(); });
+    on(c_.setNmeaButton, [this] { runDialog<MessageRateDialog>(); });
+    on(c_.datumButton, [this] { runDialog<DatumDialog>(); });
+    on(c_.lowPowerButton, [this] { runDialog<LowPowerDialog>(); });
+    on(c_.pktv101Button, [this] { runDialog<EcefAidingDialog>(); });
+    on(c_.pktv104Button, [this] { runDialog<PositionAidingDialog>(); });
+    on(c_.pktv107Button, [this] { runDialog<DataMessageDialog>(); });
+    on(c_.pktv110Button, [this] { runDialog<NavigationParametersDialog>(); });
+    on(c_.pktv111Button, [this] { runDialog<ResetOptionsDialog>(); });
+    on(c_.pktv113Button, [this] { runDialog<CorrectionDialog>(); });
+}
+
+// Modal: the window takes no input meanwhile but goes on receiving.
+template <typename Dialog>
+void MainWindow::runDialog() {
+    Dialog dialog(*this, this);
+    dialog.exec();
 }
 
 void MainWindow::sendSentence(const std::string& sentence) {
