@@ -25,6 +25,10 @@ constexpr int kCommandHeight = 10;
 // lines start below it.
 constexpr int kTrafficRowBottom = 135;
 constexpr int kTrafficTop = 122;
+// In pixels; the condensed face keeps the position texts inside their
+// narrow boxes.
+constexpr char kFontFace[] = "DejaVu Sans Condensed";
+constexpr int kFontPixels = 11;
 
 struct Place {
     int x, y, w, h;
@@ -121,8 +125,15 @@ void buildTraffic(QWidget* w, HandheldControls& c) {
 
 }  // namespace
 
+QFont handheldFont() {
+    QFont font(QString::fromLatin1(kFontFace));
+    font.setPixelSize(kFontPixels);
+    return font;
+}
+
 HandheldControls buildHandheldControls(QWidget* window) {
     HandheldControls c;
+    window->setFont(handheldFont());
     window->setFixedSize(hdlu::x(kWindowWidth), hdlu::y(kWindowHeight));
     buildPositionAndPort(window, c);
     buildReadOuts(window, c);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <array>
 
@@ -43,6 +44,10 @@ struct HandheldControls {
         return {hotButton, warmButton, coldButton, defaultButton, nmeaButton};
     }
 };
+
+// The pocket device's dialog font, for the window and its dialog (a dialog
+// is a window of its own and does not take its parent's font).
+QFont handheldFont();
 
 // Creates every control on `window` and sizes the window.
 HandheldControls buildHandheldControls(QWidget* window);

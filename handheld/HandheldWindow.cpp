@@ -35,10 +35,6 @@ constexpr char kHot[] = "$PKTVL111,HOT";
 constexpr char kWarm[] = "$PKTVL111,WARM";
 constexpr char kCold[] = "$PKTVL111,COLD";
 constexpr char kFactory[] = "$PKTVL111,FACTORY";
-// The pocket device's dialog font, in pixels; the condensed face keeps the
-// position texts inside their narrow boxes.
-constexpr char kFontFace[] = "DejaVu Sans Condensed";
-constexpr int kFontPixels = 11;
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -59,9 +55,6 @@ int comIndex(const QString& name) {
 HandheldWindow::HandheldWindow(QWidget* parent)
     : QWidget(parent), messageBox_(showMessageBox), highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
-    QFont font(QString::fromLatin1(kFontFace));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
     c_ = buildHandheldControls(this);
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "HandheldLayout.h"
 #include "HandheldUnits.h"
 #include "MessageRates.h"
 
@@ -41,6 +42,7 @@ QString text(const std::string& s) {
 
 NmeaMessageDialog::NmeaMessageDialog(const MessageRates& start, QWidget* parent) : QDialog(parent), rates_(start) {
     setWindowTitle(QString());
+    setFont(handheldFont());
     setFixedSize(hdlu::x(kDialogWidth), hdlu::y(kDialogHeight));
     summary_ = new QLabel(this);
     summary_->setGeometry(hdlu::rect(5, 4, 130, 20));
