@@ -16,6 +16,11 @@ std::string optionalSeconds(std::int64_t ms, const char* none) {
     return ms == kNoTime ? none : formatSeconds(ms);
 }
 
+// Satellites and signal levels exist only for a run that reached its fix.
+std::string fixCount(const RunRecord& r, int value, const char* none) {
+    return r.outcome == Outcome::fixed ? std::to_string(value) : none;
+}
+
 std::string jsonStatistics(const TimeStatistics& t) {
     auto value = [&](double ms) { return t.count ? formatSeconds(ms) : std::string("null"); };
     return "{\"count\": " + std::to_string(t.count) + ", \"min_s\": " + value(t.minMs) +
@@ -30,8 +35,8 @@ std::string jsonRun(const RunRecord& r) {
            ", \"ttff_s\": " + optionalSeconds(r.fromCommandMs, "null") +
            ", \"ttff_from_version_s\": " + optionalSeconds(r.fromVersionMs, "null") +
            ", \"fix\": " + (r.fix == FixKind::none ? std::string("null") : jsonString(fixKindLabel(r.fix))) +
-           ", \"satellites_used\": " + std::to_string(r.satellitesUsed) +
-           ", \"best_snr\": " + std::to_string(r.bestSnr) + "}";
+           ", \"satellites_used\": " + fixCount(r, r.satellitesUsed, "null") +
+           ", \"best_snr\": " + fixCount(r, r.bestSnr, "null") + "}";
 }
 
 }  // namespace
@@ -80,7 +85,7 @@ std::string toCsv(const std::vector<RunRecord>& runs) {
     for (const RunRecord& r : runs) {
         out += std::to_string(r.number) + ',' + csvField(modeLabel(r.mode)) + ',' + csvField(outcomeLabel(r.outcome)) +
                ',' + optionalSeconds(r.fromCommandMs, "") + ',' + optionalSeconds(r.fromVersionMs, "") + ',' +
-               fixKindLabel(r.fix) + ',' + std::to_string(r.satellitesUsed) + ',' + std::to_string(r.bestSnr) +
+               fixKindLabel(r.fix) + ',' + fixCount(r, r.satellitesUsed, "") + ',' + fixCount(r, r.bestSnr, "") +
                kCsvLineEnd;
     }
     return out;

@@ -17,7 +17,7 @@ std::string formatSeconds(std::int64_t ms);
 std::string formatSeconds(double ms);
 
 // One header line, then one line per run; CR LF line ends as RFC 4180 has
-// them. Times in seconds; empty fields where a run has no such time.
+// them. Times in seconds; empty fields where a run has no such value.
 //   run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr
 std::string toCsv(const std::vector<RunRecord>& runs);
 

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "TtffProgram.h"
+
+namespace {
+
+campaign::TtffParse parse(std::vector<const char*> args, campaign::TtffOptions& o) {
+    args.insert(args.begin(), "vantel-ttff");
+    return campaign::parseTtffOptions(static_cast<int>(args.size()), args.data(), o);
+}
+
+}  // namespace
+
+TEST(TtffOptions, FullCommandLine) {
+    campaign::TtffOptions o;
+    const auto r = parse({"--port",    "/dev/ttyUSB0", "--baud=115200", "--mode", "warm",        "--runs",    "20",
+                          "--timeout", "90",           "--pause",       "0",      "--criterion", "3d",        "--hold",
+                          "3",         "--csv",        "a.csv",         "--json", "b.json",      "--max-p95", "35.5"},
+                         o);
+    ASSERT_EQ(r.kind, campaign::TtffParse::run) << r.message;
+    EXPECT_EQ(o.port, "/dev/ttyUSB0");
+    EXPECT_EQ(o.baud, 115200u);
+    EXPECT_EQ(o.settings.mode.kind, campaign::StartMode::Kind::warm);
+    EXPECT_EQ(o.settings.runs, 20);
+    EXPECT_EQ(o.settings.timeoutSeconds, 90);
+    EXPECT_EQ(o.settings.pauseSeconds, 0);
+    EXPECT_EQ(o.settings.criterion, campaign::Criterion::fix3d);
+    EXPECT_EQ(o.settings.hold, 3);
+    EXPECT_EQ(o.csvPath, "a.csv");
+    EXPECT_EQ(o.jsonPath, "b.json");
+    EXPECT_DOUBLE_EQ(o.maxP95Seconds, 35.5);
+}
+
+TEST(TtffOptions, DefaultsAndFlagForm) {
+    campaign::TtffOptions o;
+    ASSERT_EQ(parse({"--port", "COM3", "--mode", "6", "--runs", "5"}, o).kind, campaign::TtffParse::run);
+    EXPECT_EQ(o.baud, 9600u);
+    EXPECT_EQ(o.settings.mode.kind, campaign::StartMode::Kind::flags);
+    EXPECT_EQ(o.settings.mode.flags, 6);
+    EXPECT_EQ(o.settings.timeoutSeconds, 120);
+    EXPECT_EQ(o.settings.pauseSeconds, 5);
+    EXPECT_EQ(o.settings.criterion, campaign::Criterion::anyFix);
+    EXPECT_EQ(o.settings.hold, 1);
+    EXPECT_DOUBLE_EQ(o.maxP95Seconds, 0);
+}
+
+TEST(TtffOptions, BadCommandLines) {
+    struct Row {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Row rows[] = {
+        {{"--mode", "cold", "--runs", "5"}, "--port is required"},
+        {{"--port", "P", "--runs", "5"}, "--mode is required"},
+        {{"--port", "P", "--mode", "cold"}, "--runs is required"},
+        {{"--port", "P", "--mode", "lukewarm", "--runs", "5"},
+         "--mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "0"}, "--runs needs a whole number 1 to 100000, got \"0\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "5x"}, "--runs needs a whole number 1 to 100000, got \"5x\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--timeout", "0"},
+         "--timeout needs a whole number 1 to 86400, got \"0\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--criterion", "4d"},
+         "--criterion needs 2d or 3d, got \"4d\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--max-p95", "-1"},
+         "--max-p95 needs a positive number of seconds, got \"-1\""},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--baud", "0"}, "--baud needs a positive rate, got \"0\""},
+        {{"--port", "P", "--mode", "cold", "--runs"}, "--runs needs a value"},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--speed", "9"}, "unknown option \"--speed\" (see --help)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.message);
+        campaign::TtffOptions o;
+        const auto result = parse(r.args, o);
+        EXPECT_EQ(result.kind, campaign::TtffParse::error);
+        EXPECT_EQ(result.message, r.message);
+    }
+    campaign::TtffOptions o;
+    EXPECT_EQ(parse({"--help"}, o).kind, campaign::TtffParse::help);
+}

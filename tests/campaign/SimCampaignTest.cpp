@@ -1,0 +1,216 @@
+// Campaigns against receiver-sim on a pseudo-terminal, in-process and
+// through the vantel-ttff program.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "Campaign.h"
+#include "Checksum.h"
+#include "PortCampaign.h"
+#include "Processes.h"
+#include "SerialPort.h"
+
+using campaign::EndReason;
+using campaign::Outcome;
+
+namespace {
+
+constexpr char kTtff[] = VANTEL_BIN_DIR "/vantel-ttff";
+constexpr int kProgramTimeoutMs = 30000;
+
+// The "after=S" seconds of every command-log line of `event`, in order.
+std::vector<double> milestones(const std::string& log, const std::string& event) {
+    std::vector<double> after;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("event " + event + " after=");
+        if (at != std::string::npos) after.push_back(std::stod(line.substr(at + event.size() + 13)));
+    }
+    return after;
+}
+
+struct PortCampaign {
+    explicit PortCampaign(const std::string& path) { opened = port.open(path, 2048, 2048) == serial::kOk; }
+    std::vector<campaign::RunRecord> run(const campaign::CampaignSettings& settings) {
+        campaign::PortLink link(port);
+        campaign::Campaign c(settings, link, campaign::steadyMilliseconds);
+        campaign::runOnPort(c, port, stop, campaign::steadyMilliseconds);
+        endReason = c.endReason();
+        return c.runs();
+    }
+    serial::SerialPort port;
+    bool opened = false;
+    std::atomic<bool> stop{false};
+    EndReason endReason = EndReason::none;
+};
+
+campaign::CampaignSettings settings(campaign::StartMode::Kind kind, int runs, int timeoutS) {
+    campaign::CampaignSettings s;
+    s.mode.kind = kind;
+    s.runs = runs;
+    s.timeoutSeconds = timeoutS;
+    s.pauseSeconds = 0;
+    return s;
+}
+
+}  // namespace
+
+TEST(SimCampaign, FiveColdRunsAgreeWithTheSimulatorsLog) {
+    const std::string dir = makeTempDir();
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-cold", "2", "--ttff-jitter", "1", "--seed", "7", "--command-log", dir + "/log"}));
+    PortCampaign pc(sim.path());
+    ASSERT_TRUE(pc.opened);
+    const auto runs = pc.run(settings(campaign::StartMode::Kind::cold, 5, 15));
+
+    EXPECT_EQ(pc.endReason, EndReason::completed);
+    const std::string log = readWholeFile(dir + "/log");
+    const auto fixes = milestones(log, "first-2d-fix-sent");
+    const auto versions = milestones(log, "version-reply-sent");
+    ASSERT_EQ(runs.size(), 5u);
+    ASSERT_EQ(fixes.size(), 5u) << log;
+    ASSERT_EQ(versions.size(), 5u) << log;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        EXPECT_EQ(runs[i].outcome, Outcome::fixed);
+        EXPECT_EQ(runs[i].fix, campaign::FixKind::fix2d);
+        EXPECT_NEAR(static_cast<double>(runs[i].fromCommandMs), fixes[i] * 1000, 100);
+        EXPECT_NEAR(static_cast<double>(runs[i].fromVersionMs), (fixes[i] - versions[i]) * 1000, 100);
+        EXPECT_GT(runs[i].satellitesUsed, 0);
+    }
+}
+
+TEST(SimCampaign, ReceiverInFirmwareUpdateModeGivesTimeOuts) {
+    SimChild sim;
+    ASSERT_TRUE(sim.start({}));
+    PortCampaign pc(sim.path());
+    ASSERT_TRUE(pc.opened);
+    // The loader entry: the sentence, then the two tokens after fixed pauses.
+    const std::string entry = "\r\n" + nmea::withChecksum("$PKTVL601,9600") + "\r\n";
+    ASSERT_EQ(pc.port.writeText(entry), serial::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(pc.port.writeText("XJ"), serial::kOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(pc.port.writeText("QJ"), serial::kOk);
+
+    const auto runs = pc.run(settings(campaign::StartMode::Kind::hot, 2, 1));
+    EXPECT_EQ(pc.endReason, EndReason::completed);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const auto& r : runs) EXPECT_EQ(r.outcome, Outcome::timedOut);
+}
+
+TEST(SimCampaign, StopRequestEndsTheCampaignWithoutWaitingForTheTimeOut) {
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-cold", "600"}));
+    PortCampaign pc(sim.path());
+    ASSERT_TRUE(pc.opened);
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pc.stop = true;
+    });
+    const auto runs = pc.run(settings(campaign::StartMode::Kind::cold, 3, 600));
+    stopper.join();
+    EXPECT_EQ(pc.endReason, EndReason::stopped);
+    EXPECT_TRUE(runs.empty());
+}
+
+// --- vantel-ttff -------------------------------------------------------------
+
+TEST(VantelTtff, AllRunsFixedExitsZeroWithProgressAndStatistics) {
+    const std::string dir = makeTempDir();
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
+    const ProgramResult r = runProgram(kTtff,
+                                       {"--port", sim.path(), "--mode", "hot", "--runs", "2", "--pause", "0", "--json",
+                                        dir + "/runs.json", "--csv", dir + "/runs.csv"},
+                                       kProgramTimeoutMs);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("run 1/2 hot: fix 2D in "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run 2/2 hot: fix 2D in "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.rfind("runs 2, fixes 2, time-outs 0, device lost 0\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("ttff (s)"), std::string::npos);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    EXPECT_EQ(doc.object()["runs"].toArray().size(), 2);
+    EXPECT_EQ(doc.object()["statistics"].toObject()["fixes"].toInt(), 2);
+    const std::string csv = readWholeFile(dir + "/runs.csv");
+    EXPECT_NE(csv.find("\r\n1,hot,fix,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n2,hot,fix,"), std::string::npos) << csv;
+}
+
+TEST(VantelTtff, P95AboveTheLimitExitsOne) {
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
+    const ProgramResult r = runProgram(
+        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "1", "--max-p95", "0.2"}, kProgramTimeoutMs);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is above the limit of 0.2 s"), std::string::npos) << r.err;
+}
+
+TEST(VantelTtff, DeviceGoneMidCampaignKeepsAndExportsTheFinishedRuns) {
+    const std::string dir = makeTempDir();
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5", "--hangup-after", "4"}));
+    const ProgramResult r = runProgram(
+        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "20", "--pause", "0", "--csv", dir + "/runs.csv"},
+        kProgramTimeoutMs);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vantel-ttff: the device went away after "), std::string::npos) << r.err;
+
+    std::vector<std::string> lines;
+    std::istringstream csv(readWholeFile(dir + "/runs.csv"));
+    for (std::string line; std::getline(csv, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u) << "header, at least two fixes, the lost run";
+    for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_NE(lines[i].find(",hot,fix,"), std::string::npos) << lines[i];
+    EXPECT_NE(lines.back().find(",hot,device lost,"), std::string::npos) << lines.back();
+}
+
+TEST(VantelTtff, InterruptStopsCleanlyWithWhatWasMeasured) {
+    const std::string dir = makeTempDir();
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
+    const ProgramResult r = runProgram(
+        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "50", "--pause", "0", "--json", dir + "/runs.json"},
+        kProgramTimeoutMs, 2500);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("vantel-ttff: interrupted after "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("runs "), std::string::npos);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    EXPECT_GE(doc.object()["runs"].toArray().size(), 1);
+}
+
+TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Row rows[] = {
+        {{}, "vantel-ttff: --port is required\n"},
+        {{"--port", "/dev/null", "--mode", "lukewarm", "--runs", "5"},
+         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\"\n"},
+        {{"--port", "/nonexistent/tty", "--mode", "cold", "--runs", "5"},
+         "vantel-ttff: cannot open port /nonexistent/tty: No such file or directory\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const ProgramResult r = runProgram(kTtff, row.args, kProgramTimeoutMs);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, row.message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(VantelTtff, UnwritableExportIsRefusedBeforeTheCampaign) {
+    SimChild sim;
+    ASSERT_TRUE(sim.start({}));
+    const ProgramResult r =
+        runProgram(kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "5", "--csv", "/nonexistent-dir/runs.csv"},
+                   kProgramTimeoutMs);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vantel-ttff: cannot write /nonexistent-dir/runs.csv: No such file or directory\n");
+}
