@@ -1,0 +1,181 @@
+// The whole desktop window, offscreen: how fast it takes a receiver's stream
+// with every read-out, the traffic box and the view redraws, whether its
+// memory stays flat over a minute of that, and what one replayed epoch costs.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "Checksum.h"
+#include "MainWindow.h"
+#include "PtyPair.h"
+
+namespace {
+
+constexpr int kSentencesPerEpoch = 6;
+
+// One 1 Hz epoch of a receiver with a 3D fix: GGA, GSA, three GSV, RMC.
+std::string epoch(int second) {
+    char utc[16];
+    std::snprintf(utc, sizeof utc, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60, second % 60);
+    const std::string t = utc;
+    const char* const body[] = {
+        "$GPGSA,A,3,03,06,11,14,19,22,24,28,,,,,1.7,0.9,1.4",
+        "$GPGSV,3,1,11,03,62,041,44,06,48,283,41,11,33,112,38,14,20,201,31",
+        "$GPGSV,3,2,11,19,75,322,47,22,12,077,26,24,41,150,40,28,08,255,22",
+        "$GPGSV,3,3,11,31,05,010,18,122,30,210,35,133,27,240,33",
+    };
+    std::string out =
+        nmea::withChecksum("$GPGGA," + t + ",4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    for (const char* s : body) out += nmea::withChecksum(s) + "\r\n";
+    out += nmea::withChecksum("$GPRMC," + t + ",A,4807.0380,N,01131.0000,E,0.5,54.7,191194,020.3,E") + "\r\n";
+    return out;
+}
+
+// The UTC read-out the window shows after the GGA of `second`.
+QString shownTime(int second) {
+    return QString::asprintf("%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
+}
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Feeds epochs to the master side of a pty as fast as the window takes
+// them, until told to stop; counts the epochs written.
+class Feeder {
+public:
+    explicit Feeder(PtyPair& pty) : pty_(pty) {}
+    void start(int firstSecond) {
+        next_ = firstSecond;
+        thread_ = std::thread([this] {
+            std::string chunk;
+            while (!stop_) {
+                chunk.clear();
+                for (int i = 0; i < 10; ++i) chunk += epoch(next_ + i);
+                if (!pty_.send(chunk)) break;
+                next_ += 10;
+            }
+        });
+    }
+    // Stops writing; returns the second of the last epoch written.
+    int stop() {
+        stop_ = true;
+        thread_.join();
+        return next_ - 1;
+    }
+
+private:
+    PtyPair& pty_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> next_{0};
+};
+
+struct LiveWindow {
+    LiveWindow() {
+        w.selectPort(QString::fromStdString(pty.slavePath()), 921600);
+        w.show();
+        w.openClose();
+    }
+    // Runs the window's event loop until it has shown the epoch `second`.
+    void drainUntil(int second) {
+        const QString expected = shownTime(second);
+        while (w.controls().utcTime->text() != expected) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    PtyPair pty;
+    console::MainWindow w;
+};
+
+// Sentences per second through port, assembly, parser, read-outs, traffic
+// box and views, for `seconds` of wall time.
+void runLive(benchmark::State& state, double seconds) {
+    LiveWindow live;
+    int epochs = 0;
+    long rssStart = 0, rssEnd = 0;
+    for (auto _ : state) {
+        Feeder feeder(live.pty);
+        feeder.start(epochs);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        bool warm = false;
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!warm && std::chrono::steady_clock::now() - start > std::chrono::seconds(2)) {
+                rssStart = residentKb();
+                warm = true;
+            }
+        }
+        const int last = feeder.stop();
+        live.drainUntil(last);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        epochs = last + 1;
+        rssEnd = residentKb();
+    }
+    state.counters["sentences_per_s"] =
+        benchmark::Counter(static_cast<double>(epochs) * kSentencesPerEpoch, benchmark::Counter::kIsRate);
+    state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
+    state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
+}
+
+void WindowLiveStream(benchmark::State& state) {
+    runLive(state, 5);
+}
+BENCHMARK(WindowLiveStream)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void WindowLiveStream60s(benchmark::State& state) {
+    runLive(state, 60);
+}
+BENCHMARK(WindowLiveStream60s)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// CPU per replayed epoch at the fastest speed: one tick, then the paint it
+// asks for, as the window does every 16 ms at "X60".
+void WindowReplayEpoch(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hour.txt");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        for (int i = 0; i < 3600; ++i) out << epoch(i);
+    }
+    console::MainWindow w;
+    w.show();
+    w.selectReplayFile(path);
+    w.openClose();
+    w.controls().speedSelector->setCurrentText(QStringLiteral("X60"));
+    for (auto _ : state) {
+        if (w.openSource() != console::Source::replay) w.openClose();
+        w.onReplayTick();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
