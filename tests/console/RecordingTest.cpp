@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakePrompts.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
 #include "SerialPort.h"
@@ -20,19 +21,6 @@ namespace {
 
 const std::string kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
 const std::string kGsa3D = "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n";
-
-struct FakePrompts : console::UserPrompts {
-    QString logFileToSave(QWidget*) override { return savePath; }
-    QString replayFileToOpen(QWidget*) override { return openPath; }
-    bool confirmOverwrite(QWidget*, const QString& path) override {
-        asked = path;
-        return overwrite;
-    }
-    void reportLogOpenFailure(QWidget*, const QString& path) override { failed = path; }
-
-    QString savePath, openPath, asked, failed;
-    bool overwrite = false;
-};
 
 QByteArray contentsOf(const QString& path) {
     QFile f(path);

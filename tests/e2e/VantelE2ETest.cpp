@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakePrompts.h"
 #include "MainWindow.h"
 
 using console::MainWindow;
@@ -34,7 +35,7 @@ protected:
         ASSERT_EQ(w.openSource(), Source::port);
     }
     void TearDown() override {
-        w.openClose();
+        if (w.openSource() != Source::none) w.openClose();
         sim.terminate();
         sim.waitForFinished(5000);
     }
@@ -109,4 +110,57 @@ TEST_F(VantelOnSimulator, SatellitesInViewReachTheModelAndTheViews) {
     EXPECT_NE(w.receiverStatus().inViewList[0], 0);
     EXPECT_GT(w.highestSnrSeen(), 20);
     EXPECT_EQ(c().fix->text(), "WAAS");
+}
+
+namespace {
+
+// What a run leaves on screen and in the model, for comparing two runs.
+struct Outcome {
+    QStringList readOuts;
+    std::vector<int> inView;
+    std::vector<int> snrs;
+
+    static Outcome of(MainWindow& w) {
+        const auto& c = w.controls();
+        Outcome o;
+        for (QLabel* l : {c.latHemisphere, c.latMinutes, c.lonHemisphere, c.lonMinutes, c.altitude, c.fix, c.usedCount,
+                          c.inViewCount, c.pdop, c.utcTime, c.date, c.version})
+            o.readOuts << l->text();
+        const nmea::ReceiverStatus& s = w.receiverStatus();
+        for (int prn : s.inViewList) {
+            o.inView.push_back(prn);
+            const nmea::SatelliteRecord* r = s.recordOf(prn);
+            o.snrs.push_back(r ? r->snr : -1);
+        }
+        return o;
+    }
+    bool operator==(const Outcome&) const = default;
+};
+
+}  // namespace
+
+TEST_F(VantelOnSimulator, ReplayOfALoggedRunEndsLikeTheLiveRun) {
+    auto prompts = std::make_unique<FakePrompts>();
+    prompts->savePath = dir.filePath("run.txt");
+    w.setPrompts(std::move(prompts));
+    start({"--cold-at-start", "--ttff-cold", "2", "--sbas", "--rate", "5"});
+    c().logButton->click();
+    ASSERT_TRUE(w.logging());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c().fix->text() == "WAAS"; }, 15000));
+    QTest::qWait(1000);
+    w.openClose();
+    c().logButton->click();
+    const Outcome live = Outcome::of(w);
+    EXPECT_EQ(live.readOuts[5], "WAAS");
+
+    MainWindow replay;
+    replay.selectReplayFile(dir.filePath("run.txt"));
+    replay.openClose();
+    ASSERT_EQ(replay.openSource(), Source::replay);
+    for (int tick = 0; tick < 1000 && replay.openSource() == Source::replay; ++tick) replay.onReplayTick();
+    EXPECT_EQ(replay.controls().statusLine->text(), "NMEA File Closed");
+    const Outcome replayed = Outcome::of(replay);
+    EXPECT_EQ(replayed.readOuts, live.readOuts);
+    EXPECT_EQ(replayed.inView, live.inView);
+    EXPECT_EQ(replayed.snrs, live.snrs);
 }
