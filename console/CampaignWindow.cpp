@@ -224,8 +224,11 @@ void CampaignWindow::buildControls() {
     form->addWidget(pause_, 1, 5);
 
     start_ = new QPushButton(QStringLiteral("Start"), this);
+    start_->setObjectName(QStringLiteral("start"));
     stop_ = new QPushButton(QStringLiteral("Stop"), this);
+    stop_->setObjectName(QStringLiteral("stop"));
     progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progress"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     auto* controlRow = new QHBoxLayout;
@@ -235,12 +238,14 @@ void CampaignWindow::buildControls() {
     controlRow->addWidget(status_, 1);
 
     table_ = new QTableWidget(0, static_cast<int>(kColumns.size()), this);
+    table_->setObjectName(QStringLiteral("runs table"));
     QStringList headers;
     for (const char* c : kColumns) headers << QString::fromLatin1(c);
     table_->setHorizontalHeaderLabels(headers);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
 
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("counts"));
@@ -250,7 +255,9 @@ void CampaignWindow::buildControls() {
     histogram_ = new QLabel(this);
     histogram_->setFixedSize(kHistogramSize);
     exportCsv_ = new QPushButton(QStringLiteral("Export CSV..."), this);
+    exportCsv_->setObjectName(QStringLiteral("exportCsv"));
     exportJson_ = new QPushButton(QStringLiteral("Export JSON..."), this);
+    exportJson_->setObjectName(QStringLiteral("exportJson"));
     auto* exportRow = new QHBoxLayout;
     exportRow->addWidget(exportCsv_);
     exportRow->addWidget(exportJson_);

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "CampaignFixture.h"
+#include "CampaignWindow.h"
+#include "Export.h"
+#include "PortHost.h"
+#include "Processes.h"
+
+namespace {
+
+const QColor kBar(40, 110, 200);
+const QColor kBackground(255, 255, 255);
+
+class FakeHost : public console::CampaignHost {
+public:
+    bool sendCampaignRestart(const campaign::RestartCommand& command) override {
+        sent.push_back(command.sentence);
+        return true;
+    }
+    void setRestartButtonsEnabled(bool enabled) override { restartButtons.push_back(enabled); }
+    std::vector<std::string> sent;
+    std::vector<bool> restartButtons;
+};
+
+int pixelsOf(const QImage& image, const QColor& colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+class CampaignWindowFixture : public ::testing::Test {
+protected:
+    template <typename T>
+    T* child(const char* name) {
+        T* w = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void configure(int mode, int runs, int timeoutS, int pauseS) {
+        child<QComboBox>("mode")->setCurrentIndex(mode);
+        child<QSpinBox>("runs")->setValue(runs);
+        child<QSpinBox>("timeout")->setValue(timeoutS);
+        child<QSpinBox>("pause")->setValue(pauseS);
+    }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    void at(std::int64_t t, const std::string& sentence) {
+        now = t;
+        window.receive(nmea::withChecksum(sentence) + "\r\n");
+    }
+    void tickAt(std::int64_t t) {
+        now = t;
+        window.onTick();
+    }
+    QString cell(int row, int column) {
+        const QTableWidgetItem* item = child<QTableWidget>("runs table")->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+
+    std::int64_t now = 0;
+    FakeHost host;
+    console::CampaignWindow window{host, nullptr, [this] { return now; }};
+};
+
+constexpr int kHot = 0;
+
+}  // namespace
+
+TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndExports) {
+    configure(kHot, 2, 120, 0);
+    click("start");
+    EXPECT_EQ(host.sent, std::vector<std::string>{"$PKTVL111,HOT"});
+    EXPECT_EQ(host.restartButtons, std::vector<bool>{false});
+    EXPECT_FALSE(child<QPushButton>("start")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("stop")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>("runs")->isEnabled());
+
+    at(1000, kVersionReply);
+    at(2000, gsa(3));
+    at(2100, kGsv);
+    tickAt(2100);
+    EXPECT_EQ(host.sent.size(), 2u);
+    at(3100, kVersionReply);
+    at(4600, gsa(2));
+    at(4700, kGsv);
+
+    EXPECT_EQ(child<QTableWidget>("runs table")->rowCount(), 2);
+    EXPECT_EQ(cell(0, 2), "fix");
+    EXPECT_EQ(cell(0, 3), "2.000");
+    EXPECT_EQ(cell(0, 4), "1.000");
+    EXPECT_EQ(cell(0, 5), "3D");
+    EXPECT_EQ(cell(0, 6), "3");
+    EXPECT_EQ(cell(0, 7), "46");
+    EXPECT_EQ(cell(1, 3), "2.500");
+    EXPECT_EQ(cell(1, 5), "2D");
+    EXPECT_EQ(child<QProgressBar>("progress")->value(), 2);
+    EXPECT_EQ(child<QLabel>("status")->text(), "Finished: 2 runs");
+    EXPECT_EQ(child<QLabel>("counts")->text(), "Runs 2   Fixes 2   Time-outs 0   Device lost 0");
+    EXPECT_TRUE(child<QLabel>("statistics")->text().contains("2.250")) << "the mean";
+    EXPECT_EQ(host.restartButtons, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(child<QPushButton>("start")->isEnabled());
+    EXPECT_GT(pixelsOf(window.histogramPicture(), kBar), 0);
+
+    const std::string dir = makeTempDir();
+    ASSERT_TRUE(window.exportCsv(QString::fromStdString(dir + "/runs.csv")));
+    ASSERT_TRUE(window.exportJson(QString::fromStdString(dir + "/runs.json")));
+    EXPECT_EQ(readWholeFile(dir + "/runs.csv"),
+              "run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr\r\n"
+              "1,hot,fix,2.000,1.000,3D,3,46\r\n"
+              "2,hot,fix,2.500,1.500,2D,3,46\r\n");
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    EXPECT_EQ(doc.object()["runs"].toArray().size(), 2);
+}
+
+TEST_F(CampaignWindowFixture, TimeOutComesFromTheTimerHandler) {
+    configure(kHot, 1, 1, 0);
+    click("start");
+    tickAt(999);
+    EXPECT_TRUE(window.running());
+    tickAt(1000);
+    EXPECT_FALSE(window.running());
+    EXPECT_EQ(cell(0, 2), "time-out");
+    EXPECT_EQ(cell(0, 3), "");
+    EXPECT_EQ(pixelsOf(window.histogramPicture(), kBar), 0);
+}
+
+TEST_F(CampaignWindowFixture, PortClosingMidRunIsADeviceLoss) {
+    configure(kHot, 5, 120, 0);
+    click("start");
+    at(1000, kVersionReply);
+    window.setPortOpen(false);
+    EXPECT_FALSE(window.running());
+    EXPECT_EQ(cell(0, 2), "device lost");
+    EXPECT_EQ(child<QLabel>("status")->text(), "The device went away after 1 runs");
+    EXPECT_EQ(host.restartButtons, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(child<QPushButton>("start")->isEnabled()) << "no port to run on";
+    window.setPortOpen(true);
+    EXPECT_TRUE(child<QPushButton>("start")->isEnabled());
+}
+
+TEST_F(CampaignWindowFixture, StopEndsTheCampaignAndFreesTheRestartButtons) {
+    configure(kHot, 5, 120, 0);
+    click("start");
+    at(1000, kVersionReply);
+    click("stop");
+    EXPECT_FALSE(window.running());
+    EXPECT_EQ(child<QTableWidget>("runs table")->rowCount(), 0);
+    EXPECT_EQ(host.restartButtons, (std::vector<bool>{false, true}));
+    tickAt(500000);
+    EXPECT_EQ(host.sent.size(), 1u);
+    EXPECT_FALSE(child<QPushButton>("exportCsv")->isEnabled()) << "nothing to export";
+}
+
+TEST(CampaignHistogram, BarsScaleToTheFullestBin) {
+    campaign::Histogram h;
+    h.firstMs = 1000;
+    h.binMs = 500;
+    h.counts = {1, 2};
+    h.highest = 2;
+    const QImage image = console::drawHistogram(h, QSize(420, 200));
+    // Plot area x 34..409, y 22..165: bin 1 fills it to the top, bin 0 to half.
+    EXPECT_EQ(image.pixelColor(300, 23), kBar);
+    EXPECT_EQ(image.pixelColor(100, 60), kBackground);
+    EXPECT_EQ(image.pixelColor(100, 120), kBar);
+
+    EXPECT_EQ(pixelsOf(console::drawHistogram({}, QSize(420, 200)), kBar), 0);
+}
+
+TEST(CampaignWindowOnSim, TwoHotRunsFromTheWindow) {
+    SimChild sim;
+    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
+    PortHost host;
+    ASSERT_TRUE(host.open(sim.path()));
+    console::CampaignWindow window(host);
+    host.attach(&window);
+    window.findChild<QComboBox*>("mode")->setCurrentIndex(kHot);
+    window.findChild<QSpinBox*>("runs")->setValue(2);
+    window.findChild<QSpinBox*>("pause")->setValue(0);
+    window.startCampaign();
+    EXPECT_FALSE(host.restartButtonsEnabled);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.running() && waited.elapsed() < 20000) QTest::qWait(20);
+
+    ASSERT_FALSE(window.running());
+    ASSERT_EQ(window.campaign()->runs().size(), 2u);
+    for (const auto& run : window.campaign()->runs()) EXPECT_EQ(run.outcome, campaign::Outcome::fixed);
+    EXPECT_TRUE(host.restartButtonsEnabled);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+#include "CampaignWindow.h"
+#include "SerialPort.h"
+
+// Plays the main window for a campaign window: owns a port (a receiver-sim
+// terminal), sends the restarts and hands every received byte to the window.
+class PortHost : public QObject, public console::CampaignHost {
+public:
+    bool open(const std::string& path);
+    void attach(console::CampaignWindow* window) { window_ = window; }
+
+    bool sendCampaignRestart(const campaign::RestartCommand& command) override;
+    void setRestartButtonsEnabled(bool enabled) override { restartButtonsEnabled = enabled; }
+
+    bool restartButtonsEnabled = true;
+
+private:
+    void readWaiting();
+
+    serial::SerialPort port_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    console::CampaignWindow* window_ = nullptr;
+};
