@@ -11,16 +11,16 @@
 
 #include "CampaignWindow.h"
 #include "PortHost.h"
-#include "Processes.h"
+#include "SimProcess.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 8;
     const int holdMs = (argc > 2 ? std::atoi(argv[2]) : 5) * 1000;
-    SimChild sim;
+    SimProcess sim;
     if (!sim.start({"--ttff-cold", "2.5", "--ttff-jitter", "1.5", "--restart-pause", "0.5", "--seed", "11"})) return 1;
     PortHost host;
-    if (!host.open(sim.path())) return 1;
+    if (!host.open(sim.slavePath())) return 1;
     console::CampaignWindow window(host);
     host.attach(&window);
     window.findChild<QSpinBox*>("runs")->setValue(runs);

@@ -17,7 +17,7 @@
 #include "CampaignWindow.h"
 #include "Export.h"
 #include "PortHost.h"
-#include "Processes.h"
+#include "SimProcess.h"
 
 namespace {
 
@@ -117,11 +117,11 @@ TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndEx
     const std::string dir = makeTempDir();
     ASSERT_TRUE(window.exportCsv(QString::fromStdString(dir + "/runs.csv")));
     ASSERT_TRUE(window.exportJson(QString::fromStdString(dir + "/runs.json")));
-    EXPECT_EQ(readWholeFile(dir + "/runs.csv"),
+    EXPECT_EQ(readFile(dir + "/runs.csv"),
               "run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr\r\n"
               "1,hot,fix,2.000,1.000,3D,3,46\r\n"
               "2,hot,fix,2.500,1.500,2D,3,46\r\n");
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
     EXPECT_EQ(doc.object()["runs"].toArray().size(), 2);
 }
 
@@ -180,10 +180,10 @@ TEST(CampaignHistogram, BarsScaleToTheFullestBin) {
 }
 
 TEST(CampaignWindowOnSim, TwoHotRunsFromTheWindow) {
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
     PortHost host;
-    ASSERT_TRUE(host.open(sim.path()));
+    ASSERT_TRUE(host.open(sim.slavePath()));
     console::CampaignWindow window(host);
     host.attach(&window);
     window.findChild<QComboBox*>("mode")->setCurrentIndex(kHot);

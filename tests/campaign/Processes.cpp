@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -22,7 +20,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
-    if (err >= 0) posix_spawn_file_actions_adddup2(&actions, err, 2);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
     std::vector<std::string> store{program};
     store.insert(store.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -50,24 +48,6 @@ int waitFor(pid_t pid, Clock::time_point deadline) {
 }
 
 }  // namespace
-
-SimChild::~SimChild() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitFor(pid_, Clock::now() + std::chrono::seconds(5));
-}
-
-bool SimChild::start(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    pid_ = spawn(VANTEL_BIN_DIR "/receiver-sim", args, out[1], -1);
-    ::close(out[1]);
-    pollfd p{out[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&p, 1, 5000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-    ::close(out[0]);
-    return !path_.empty();
-}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
                          int interruptAfterMs) {
@@ -107,16 +87,4 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     ::close(err[0]);
     if (pid > 0) result.status = waitFor(pid, deadline);
     return result;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string makeTempDir() {
-    char name[] = "/tmp/campaign-test-XXXXXX";
-    return mkdtemp(name) ? name : "/tmp";
 }

@@ -14,6 +14,7 @@
 #include "PortCampaign.h"
 #include "Processes.h"
 #include "SerialPort.h"
+#include "SimProcess.h"
 
 using campaign::EndReason;
 using campaign::Outcome;
@@ -62,14 +63,14 @@ campaign::CampaignSettings settings(campaign::StartMode::Kind kind, int runs, in
 
 TEST(SimCampaign, FiveColdRunsAgreeWithTheSimulatorsLog) {
     const std::string dir = makeTempDir();
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-cold", "2", "--ttff-jitter", "1", "--seed", "7", "--command-log", dir + "/log"}));
-    PortCampaign pc(sim.path());
+    PortCampaign pc(sim.slavePath());
     ASSERT_TRUE(pc.opened);
     const auto runs = pc.run(settings(campaign::StartMode::Kind::cold, 5, 15));
 
     EXPECT_EQ(pc.endReason, EndReason::completed);
-    const std::string log = readWholeFile(dir + "/log");
+    const std::string log = readFile(dir + "/log");
     const auto fixes = milestones(log, "first-2d-fix-sent");
     const auto versions = milestones(log, "version-reply-sent");
     ASSERT_EQ(runs.size(), 5u);
@@ -86,9 +87,9 @@ TEST(SimCampaign, FiveColdRunsAgreeWithTheSimulatorsLog) {
 }
 
 TEST(SimCampaign, ReceiverInFirmwareUpdateModeGivesTimeOuts) {
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({}));
-    PortCampaign pc(sim.path());
+    PortCampaign pc(sim.slavePath());
     ASSERT_TRUE(pc.opened);
     // The loader entry: the sentence, then the two tokens after fixed pauses.
     const std::string entry = "\r\n" + nmea::withChecksum("$PKTVL601,9600") + "\r\n";
@@ -105,9 +106,9 @@ TEST(SimCampaign, ReceiverInFirmwareUpdateModeGivesTimeOuts) {
 }
 
 TEST(SimCampaign, StopRequestEndsTheCampaignWithoutWaitingForTheTimeOut) {
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-cold", "600"}));
-    PortCampaign pc(sim.path());
+    PortCampaign pc(sim.slavePath());
     ASSERT_TRUE(pc.opened);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -123,11 +124,11 @@ TEST(SimCampaign, StopRequestEndsTheCampaignWithoutWaitingForTheTimeOut) {
 
 TEST(VantelTtff, AllRunsFixedExitsZeroWithProgressAndStatistics) {
     const std::string dir = makeTempDir();
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
     const ProgramResult r = runProgram(kTtff,
-                                       {"--port", sim.path(), "--mode", "hot", "--runs", "2", "--pause", "0", "--json",
-                                        dir + "/runs.json", "--csv", dir + "/runs.csv"},
+                                       {"--port", sim.slavePath(), "--mode", "hot", "--runs", "2", "--pause", "0",
+                                        "--json", dir + "/runs.json", "--csv", dir + "/runs.csv"},
                                        kProgramTimeoutMs);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("run 1/2 hot: fix 2D in "), std::string::npos) << r.err;
@@ -135,35 +136,35 @@ TEST(VantelTtff, AllRunsFixedExitsZeroWithProgressAndStatistics) {
     EXPECT_EQ(r.out.rfind("runs 2, fixes 2, time-outs 0, device lost 0\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("ttff (s)"), std::string::npos);
 
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
     EXPECT_EQ(doc.object()["runs"].toArray().size(), 2);
     EXPECT_EQ(doc.object()["statistics"].toObject()["fixes"].toInt(), 2);
-    const std::string csv = readWholeFile(dir + "/runs.csv");
+    const std::string csv = readFile(dir + "/runs.csv");
     EXPECT_NE(csv.find("\r\n1,hot,fix,"), std::string::npos) << csv;
     EXPECT_NE(csv.find("\r\n2,hot,fix,"), std::string::npos) << csv;
 }
 
 TEST(VantelTtff, P95AboveTheLimitExitsOne) {
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
     const ProgramResult r = runProgram(
-        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "1", "--max-p95", "0.2"}, kProgramTimeoutMs);
+        kTtff, {"--port", sim.slavePath(), "--mode", "hot", "--runs", "1", "--max-p95", "0.2"}, kProgramTimeoutMs);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is above the limit of 0.2 s"), std::string::npos) << r.err;
 }
 
 TEST(VantelTtff, DeviceGoneMidCampaignKeepsAndExportsTheFinishedRuns) {
     const std::string dir = makeTempDir();
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5", "--hangup-after", "4"}));
     const ProgramResult r = runProgram(
-        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "20", "--pause", "0", "--csv", dir + "/runs.csv"},
+        kTtff, {"--port", sim.slavePath(), "--mode", "hot", "--runs", "20", "--pause", "0", "--csv", dir + "/runs.csv"},
         kProgramTimeoutMs);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("vantel-ttff: the device went away after "), std::string::npos) << r.err;
 
     std::vector<std::string> lines;
-    std::istringstream csv(readWholeFile(dir + "/runs.csv"));
+    std::istringstream csv(readFile(dir + "/runs.csv"));
     for (std::string line; std::getline(csv, line);) lines.push_back(line);
     ASSERT_GE(lines.size(), 4u) << "header, at least two fixes, the lost run";
     for (size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_NE(lines[i].find(",hot,fix,"), std::string::npos) << lines[i];
@@ -172,15 +173,16 @@ TEST(VantelTtff, DeviceGoneMidCampaignKeepsAndExportsTheFinishedRuns) {
 
 TEST(VantelTtff, InterruptStopsCleanlyWithWhatWasMeasured) {
     const std::string dir = makeTempDir();
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
     const ProgramResult r = runProgram(
-        kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "50", "--pause", "0", "--json", dir + "/runs.json"},
+        kTtff,
+        {"--port", sim.slavePath(), "--mode", "hot", "--runs", "50", "--pause", "0", "--json", dir + "/runs.json"},
         kProgramTimeoutMs, 2500);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("vantel-ttff: interrupted after "), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("runs "), std::string::npos);
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readWholeFile(dir + "/runs.json")));
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
     EXPECT_GE(doc.object()["runs"].toArray().size(), 1);
 }
 
@@ -206,11 +208,11 @@ TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
 }
 
 TEST(VantelTtff, UnwritableExportIsRefusedBeforeTheCampaign) {
-    SimChild sim;
+    SimProcess sim;
     ASSERT_TRUE(sim.start({}));
-    const ProgramResult r =
-        runProgram(kTtff, {"--port", sim.path(), "--mode", "hot", "--runs", "5", "--csv", "/nonexistent-dir/runs.csv"},
-                   kProgramTimeoutMs);
+    const ProgramResult r = runProgram(
+        kTtff, {"--port", sim.slavePath(), "--mode", "hot", "--runs", "5", "--csv", "/nonexistent-dir/runs.csv"},
+        kProgramTimeoutMs);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "vantel-ttff: cannot write /nonexistent-dir/runs.csv: No such file or directory\n");
 }
