@@ -23,15 +23,15 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     setFixedSize(dlu::x(kDialogWidth), dlu::y(kDialogHeight));
 
     auto* portCaption = new QLabel(QStringLiteral("COM PORT"), this);
-    portCaption->setGeometry(dlu::rect(7, 9, 40, 10));
+    portCaption->setGeometry(dlu::rect(7, 9, 45, 10));
     portList_ = new QComboBox(this);
     portList_->setObjectName(QStringLiteral("portList"));
-    portList_->setGeometry(dlu::rect(50, 7, 93, 13));
+    portList_->setGeometry(dlu::rect(54, 7, 89, 13));
     auto* baudCaption = new QLabel(QStringLiteral("BAUD RATE"), this);
-    baudCaption->setGeometry(dlu::rect(7, 27, 40, 10));
+    baudCaption->setGeometry(dlu::rect(7, 27, 45, 10));
     baudList_ = new QComboBox(this);
     baudList_->setObjectName(QStringLiteral("baudList"));
-    baudList_->setGeometry(dlu::rect(50, 25, 93, 13));
+    baudList_->setGeometry(dlu::rect(54, 25, 89, 13));
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setGeometry(dlu::rect(38, 46, 50, 14));
