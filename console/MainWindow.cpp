@@ -220,7 +220,11 @@ void MainWindow::showTraffic(std::string_view text) {
     }
     QTextCursor end(box->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    // A replay block follows its held GGA line's CR LF with the LF that the
+    // next line's CR stands for; one line break is what that means.
+    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
+    end.insertText(shown);
     box->setTextCursor(end);
     box->ensureCursorVisible();
 }

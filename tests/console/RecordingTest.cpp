@@ -156,6 +156,9 @@ TEST_F(Recording, ReplayParsesUpToTheFirstGgaThenTheGgaAtTheNextTick) {
     w.onReplayTick();
     EXPECT_EQ(c().latHemisphere->text(), "N048");
     EXPECT_EQ(c().fix->text(), "NA");
+    // Shown line by line, as received: no empty line after the held GGA.
+    EXPECT_TRUE(c().trafficBox->toPlainText().contains("*47\n$GPGSA,A,1,"))
+        << c().trafficBox->toPlainText().toStdString();
 }
 
 TEST_F(Recording, EndOfFileClosesTheReplay) {
