@@ -1,5 +1,6 @@
 #include "TtffProgram.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -127,7 +128,11 @@ struct Required {
 };
 
 std::string openError(const std::string& port, std::int32_t code) {
-    const std::string reason = code > 0 && code < 4096 ? std::strerror(code) : "error " + std::to_string(code);
+    // Ports are opened exclusively: these are what another holder gives us.
+    const bool held = code == EBUSY || code == EWOULDBLOCK;
+    const std::string reason = held                      ? "in use by another program"
+                               : code > 0 && code < 4096 ? std::strerror(code)
+                                                         : "error " + std::to_string(code);
     return "vantel-ttff: cannot open port " + port + ": " + reason + "\n";
 }
 

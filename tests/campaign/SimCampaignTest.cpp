@@ -207,6 +207,17 @@ TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
     }
 }
 
+TEST(VantelTtff, PortHeldByAnotherProgramExitsTwo) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({}));
+    serial::SerialPort holder;
+    ASSERT_EQ(holder.open(sim.slavePath(), 2048, 2048), serial::kOk);
+    const ProgramResult r =
+        runProgram(kTtff, {"--port", sim.slavePath(), "--mode", "hot", "--runs", "1"}, kProgramTimeoutMs);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "vantel-ttff: cannot open port " + sim.slavePath() + ": in use by another program\n");
+}
+
 TEST(VantelTtff, UnwritableExportIsRefusedBeforeTheCampaign) {
     SimProcess sim;
     ASSERT_TRUE(sim.start({}));
