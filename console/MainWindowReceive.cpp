@@ -14,6 +14,7 @@ namespace console {
 namespace {
 
 constexpr std::size_t kReadChunk = 100;
+constexpr int kChunksPerSlice = 80;
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -45,16 +46,21 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     return 0;
 }
 
-// Reads everything waiting: 100-byte chunks until one comes back short.
+// Reads what is waiting in 100-byte chunks until one comes back short. A
+// stream faster than the window can take is read in slices: the rest is
+// asked for again through the queue, so paints and clicks get their turn.
 void MainWindow::readWaiting() {
     char chunk[kReadChunk];
     std::size_t count = 0;
+    int chunks = 0;
     do {
         count = 0;
         port_.read(chunk, sizeof chunk, &count);
         if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
-    } while (count == sizeof chunk);
+    } while (count == sizeof chunk && ++chunks < kChunksPerSlice);
     log_.flush();
+    if (count == sizeof chunk)
+        QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
 // Timer 1: the flush goes through the notification queue, behind any data

@@ -6,10 +6,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "MainWindow.h"
 #include "PortSettingsDialog.h"
@@ -207,6 +211,37 @@ TEST_F(PortFixture, ReceivedLinesAreEchoedParsedAndShown) {
     EXPECT_EQ(c().lonMinutes->text(), "31'00.00\"");
     EXPECT_EQ(c().altitude->text(), "545.4m");
     EXPECT_EQ(c().utcTime->text(), "12:35:19");
+}
+
+TEST_F(PortFixture, ABurstFasterThanTheWindowIsReadToTheLastLine) {
+    open();
+    // 600 lines, about 40 KB: more than one notification's slice.
+    std::string burst;
+    for (int i = 0; i < 600; ++i) {
+        char utc[8];
+        std::snprintf(utc, sizeof utc, "%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
+        burst += "$GPGGA," + std::string(utc) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n";
+    }
+    burst += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    // Written from a thread, as the receiver would, and given up after a
+    // while so that a window that stops reading fails the test, not hangs it.
+    std::thread sender([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        size_t done = 0;
+        while (done < burst.size() && std::chrono::steady_clock::now() < deadline) {
+            ssize_t n = ::write(pty.masterFd(), burst.data() + done, burst.size() - done);
+            if (n > 0) done += static_cast<size_t>(n);
+            pollfd p{pty.masterFd(), POLLOUT, 0};
+            if (n <= 0) ::poll(&p, 1, 100);
+        }
+    });
+    const bool shown = QTest::qWaitFor([&] { return c().utcTime->text() == "12:35:19"; }, 20000);
+    sender.join();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(
+        c().trafficBox->toPlainText().endsWith("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"));
+    EXPECT_EQ(c().trafficBox->document()->findBlockByNumber(c().trafficBox->blockCount() - 3).text(),
+              "$GPGGA,000959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
 }
 
 TEST_F(PortFixture, TextWithoutLineEndIsShownWhenTheFlushTimerFires) {
