@@ -164,3 +164,38 @@ TEST_F(VantelOnSimulator, ReplayOfALoggedRunEndsLikeTheLiveRun) {
     EXPECT_EQ(replayed.inView, live.inView);
     EXPECT_EQ(replayed.snrs, live.snrs);
 }
+
+TEST(VantelProgram, OpenOptionConnectsToTheReceiverAtStart) {
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(VANTEL_BIN_DIR "/receiver-sim"),
+              {"--link", dir.filePath("gps0"), "--command-log", dir.filePath("commands.log")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("gps0")); }, 5000));
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VANTEL_BIN_DIR "/vantel"), {"--port", dir.filePath("gps0"), "--baud", "4800", "--open"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    auto logged = [&](const char* what) {
+        QFile log(dir.filePath("commands.log"));
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(what);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged("client-connected"); }, 10000));
+    tool.terminate();
+    EXPECT_TRUE(tool.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged("client-disconnected"); }, 10000));
+    sim.terminate();
+    sim.waitForFinished(5000);
+}
+
+TEST(VantelProgram, RejectsABaudRateThatIsNoNumber) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(VANTEL_BIN_DIR "/vantel"), {"--baud", "fast"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("invalid baud rate 'fast'"));
+}
