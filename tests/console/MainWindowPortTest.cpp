@@ -262,3 +262,25 @@ TEST_F(PortFixture, AVanishedDeviceClosesThePortSoItCanBeReopened) {
     EXPECT_EQ(c().openButton->text(), "OPEN");
     EXPECT_FALSE(c().coldButton->isEnabled());
 }
+
+TEST_F(PortFixture, AGsvGroupRedrawsTheViewsAndTheBarScaleNeverShrinks) {
+    open();
+    // Inside the marker of a satellite at the zenith, clear of its label
+    // and of the spokes: 8 px from the centre (90, 95), 15 degrees east of north.
+    auto marker = [&] { return w.skyPicture().pixelColor(92, 87); };
+    EXPECT_EQ(marker(), QColor(0, 0, 0));
+    EXPECT_EQ(w.highestSnrSeen(), 20);
+
+    ASSERT_TRUE(receive("$GPGSV,1,1,01,07,90,000,45*47\r\n", "$GPGSV"));
+    EXPECT_EQ(marker(), QColor(128, 128, 128));
+    EXPECT_EQ(w.highestSnrSeen(), 45);
+    EXPECT_EQ(c().inViewCount->text(), "1");
+    ASSERT_TRUE(receive("$GPGSA,A,3,07,,,,,,,,,,,,2.5,1.3,2.1*33\r\n", "$GPGSA"));
+    ASSERT_TRUE(receive("$GPGSV,1,1,01,07,90,000,30*45\r\n", ",30*45"));
+    EXPECT_EQ(marker(), QColor(0, 180, 80));
+    EXPECT_EQ(w.highestSnrSeen(), 45);
+
+    c().hotButton->click();
+    EXPECT_EQ(marker(), QColor(0, 0, 0));
+    EXPECT_EQ(w.highestSnrSeen(), 45);
+}
