@@ -92,3 +92,12 @@ TEST_F(CommandButtons, SerialSettingsSendMovesTheWindowsPortToTheNewRate) {
     EXPECT_EQ(w.portBaud(), 57600u);
     EXPECT_EQ(w.lineBaudRate(), 57600);
 }
+
+TEST_F(CommandButtons, TheWindowKeepsReceivingWhileADialogIsOpen) {
+    bool shownMeanwhile = false;
+    openDialog(c().setNmeaButton, [&](QWidget*) {
+        pty.send("$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n");
+        shownMeanwhile = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains("$GPGSA,A,1"); }, 5000);
+    });
+    EXPECT_TRUE(shownMeanwhile);
+}
