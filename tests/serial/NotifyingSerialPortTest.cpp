@@ -30,7 +30,7 @@ class RecordingSink : public serial::NotificationSink {
 public:
     void post(uint32_t message, uint32_t first, uintptr_t second) override {
         inPost = true;
-        std::this_thread::sleep_for(linger);
+        std::this_thread::sleep_for(linger.load());
         {
             std::lock_guard guard(lock);
             posts.push_back({message, first, second});
@@ -49,7 +49,8 @@ public:
         return posts;
     }
 
-    std::chrono::milliseconds linger{0};
+    // Set by the test thread while the listener may be reading it.
+    std::atomic<std::chrono::milliseconds> linger{std::chrono::milliseconds(0)};
     std::atomic<bool> inPost{false};
 
 private:
