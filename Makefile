@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test run screenshot bench clean fuzz
+.PHONY: all bootstrap configure build test run screenshot bench clean fuzz test-sanitize
 
 all: build
 
@@ -28,10 +28,17 @@ screenshot: build
 bench: build
 	@scripts/run-benchmarks $(BUILD)
 
-# libFuzzer targets in their own clang build, each run for FUZZ_SECONDS.
+# The long runs: each libFuzzer target for FUZZ_SECONDS in its own clang
+# build, then vantel logging a line fed at full speed for LOAD_SECONDS.
 FUZZ_SECONDS ?= 60
-fuzz: bootstrap
+LOAD_SECONDS ?= 60
+fuzz: build
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz $(BUILD)-fuzz
+	@cd $(BUILD) && VANTEL_LOAD_SECONDS=$(LOAD_SECONDS) QT_QPA_PLATFORM=offscreen bin/reliability_load_tests --gtest_brief=1
+
+# The suite under ASan+UBSan ($(BUILD)-asan), the threaded tests under TSan ($(BUILD)-tsan).
+test-sanitize: bootstrap
+	@JOBS=$(JOBS) scripts/test-sanitize $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Checksum.h"
 
@@ -22,26 +24,46 @@ SimReceiver::~SimReceiver() {
 }
 
 bool SimReceiver::start(const QString& link, const QStringList& options) {
-    link_ = link;
-    process_.setProgram(QStringLiteral(VANTEL_BIN_DIR "/receiver-sim"));
-    process_.setArguments(QStringList{"--link", link} + options);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start();
-    if (!process_.waitForStarted(5000)) return false;
-    return QTest::qWaitFor([&] { return QFile::exists(link); }, 5000);
+    std::vector<std::string> args{VANTEL_BIN_DIR "/receiver-sim", "--link", link.toStdString()};
+    for (const QString& o : options) args.push_back(o.toStdString());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The terminal's path on standard output is not needed: the link names it.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDOUT_FILENO);
+        // Nothing of the test (a pseudo-terminal master above all) may stay
+        // open in the sim, or a hang-up the test makes would not be one.
+        close_range(3, ~0U, 0);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return false;
+    pid_ = pid;
+    return QTest::qWaitFor([&] { return QFile::exists(link) || reap(); }, 5000) && pid_ > 0;
+}
+
+// True once the child has ended (and is reaped).
+bool SimReceiver::reap() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
 }
 
 bool SimReceiver::waitForExit(int timeoutMs) {
-    return QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, timeoutMs);
+    return QTest::qWaitFor([&] { return reap(); }, timeoutMs);
 }
 
 void SimReceiver::stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    if (reap()) return;
+    kill(pid_, SIGTERM);
+    if (waitForExit(5000)) return;
+    kill(pid_, SIGKILL);
+    waitForExit(5000);
 }
 
 bool PortHolder::hold(const std::string& path) {

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -16,6 +15,8 @@ namespace reliability {
 
 // receiver-sim behind the symbolic link `link`, so a device that goes away
 // can come back under the same name, as a USB receiver plugged in again.
+// Started with fork and exec, which ThreadSanitizer follows (it cannot see
+// into the way QProcess starts children, and then misreads later locking).
 class SimReceiver {
 public:
     ~SimReceiver();
@@ -25,8 +26,8 @@ public:
     void stop();
 
 private:
-    QProcess process_;
-    QString link_;
+    bool reap();
+    pid_t pid_ = -1;
 };
 
 // Another program holding a serial device open and locked, as a terminal

@@ -20,6 +20,13 @@ using console::Source;
 namespace reliability {
 namespace {
 
+// Under the sanitizers freed memory is held back on purpose.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct FakePrompts : console::UserPrompts {
     QString logFileToSave(QWidget*) override { return savePath; }
     QString replayFileToOpen(QWidget*) override { return {}; }
@@ -180,9 +187,12 @@ TEST_F(BadReplayFiles, EachEndsAtItsEndWithoutLongTicks) {
         EXPECT_LT(run.slowestTickMs, 5000) << c.name << ": a tick froze the window";
         // The traffic box keeps its last lines only; a file is never held whole.
         const std::size_t grown = residentBytes() > before ? residentBytes() - before : 0;
-        EXPECT_LT(grown, 64u << 20) << c.name;
+        if (!kSanitized) {
+            EXPECT_LT(grown, 64u << 20) << c.name;
+        }
         RecordProperty(std::string(c.name) + " ticks", run.ticks);
         RecordProperty(std::string(c.name) + " slowest tick ms", static_cast<int>(run.slowestTickMs));
+        RecordProperty(std::string(c.name) + " resident growth kB", static_cast<int>(grown >> 10));
     }
 }
 
