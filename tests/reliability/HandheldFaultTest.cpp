@@ -39,7 +39,9 @@ TEST_F(HandheldFaults, DeviceLossClosesThePortIdlesAndReopens) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 20000)) << "the loss went unnoticed";
     EXPECT_EQ(c().openButton->text(), "Open");
     EXPECT_FALSE(c().coldButton->isEnabled());
-    EXPECT_LT(cpuWhileIdle(2000), 0.5) << "CPU keeps running after the device went away";
+    const double idleCpu = cpuWhileIdle(2000);
+    EXPECT_LT(idleCpu, 0.5) << "CPU keeps running after the device went away";
+    RecordProperty("cpu_seconds_in_2s_after_loss", std::to_string(idleCpu));
 
     ASSERT_TRUE(sim.waitForExit(5000));
     SimReceiver again;

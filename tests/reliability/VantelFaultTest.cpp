@@ -75,15 +75,19 @@ TEST_F(VantelFaults, DeviceLossClosesThePortIdlesKeepsTheLogAndReopens) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.openSource() == Source::none; }, 20000)) << "the loss went unnoticed";
     EXPECT_EQ(c().openButton->text(), "OPEN");
-    EXPECT_LT(cpuWhileIdle(2000), 0.5) << "CPU keeps running after the device went away";
+    const double idleCpu = cpuWhileIdle(2000);
+    EXPECT_LT(idleCpu, 0.5) << "CPU keeps running after the device went away";
+    RecordProperty("cpu_seconds_in_2s_after_loss", std::to_string(idleCpu));
 
     // Closing the port leaves the log running; what arrived before the loss
     // is all in the file once the log is stopped: one unbroken piece of what
     // the receiver sent (whatever came before the open is discarded by it).
     ASSERT_TRUE(w.logging());
+    const std::string onDiskAtLoss = fileBytes(file("log.txt"));
     c().logButton->click();
     ASSERT_FALSE(w.logging());
     const std::string logged = fileBytes(file("log.txt"));
+    EXPECT_EQ(onDiskAtLoss, logged) << "received text was still buffered after the port closed";
     EXPECT_GE(countOf(logged, "$GPGGA"), 5u);
     const std::size_t at = recording.find(logged);
     EXPECT_NE(at, std::string::npos) << "the log is not what the receiver sent:\n" << logged;

@@ -63,7 +63,9 @@ TEST_F(ViewerFaults, DeviceLossClosesTheLinkIdlesAndReopens) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->device().isOpen(); }, 20000)) << "the loss went unnoticed";
     EXPECT_EQ(setup->openButton()->text(), "Open GPS");
-    EXPECT_LT(cpuWhileIdle(2000), 0.5) << "CPU keeps running after the device went away";
+    const double idleCpu = cpuWhileIdle(2000);
+    EXPECT_LT(idleCpu, 0.5) << "CPU keeps running after the device went away";
+    RecordProperty("cpu_seconds_in_2s_after_loss", std::to_string(idleCpu));
 
     ASSERT_TRUE(sim.waitForExit(5000));
     SimReceiver again;
