@@ -129,6 +129,7 @@ TEST(LosslessLog, LogEqualsTheLogRuleOfEverythingReceived) {
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> sentBytes{0};
     std::atomic<std::uint64_t> sentChunks{0};
+    std::atomic<bool> fed{false};
     std::thread feeder([&] {
         TrafficGenerator traffic(kSeed);
         while (!stop) {
@@ -137,6 +138,7 @@ TEST(LosslessLog, LogEqualsTheLogRuleOfEverythingReceived) {
             sentBytes += chunk.size();
             ++sentChunks;
         }
+        fed = true;
     });
 
     const int seconds = loadSeconds();
@@ -147,8 +149,13 @@ TEST(LosslessLog, LogEqualsTheLogRuleOfEverythingReceived) {
         QTest::qWait(1000);
         rssPeak = std::max(rssPeak, residentBytes());
     }
+    // The feeder's last write waits for the window to read: keep the event
+    // loop running until it is done.
     stop = true;
+    const bool feederEnded = QTest::qWaitFor([&] { return fed.load(); }, 30000);
+    if (!feederEnded) pty.hangUp();
     feeder.join();
+    ASSERT_TRUE(feederEnded) << "the window stopped reading";
 
     // Everything sent is read, echoed and flushed within a few seconds.
     const auto total = static_cast<qint64>(sentBytes.load());
