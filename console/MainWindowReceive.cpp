@@ -14,7 +14,9 @@ namespace console {
 namespace {
 
 constexpr std::size_t kReadChunk = 100;
-constexpr int kChunksPerSlice = 80;
+// 64 KB, more than a tty's input buffer holds: a real line always ends a
+// slice with a short read; only a flood faster than the window is sliced.
+constexpr int kChunksPerSlice = 640;
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));

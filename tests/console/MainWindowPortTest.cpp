@@ -213,11 +213,11 @@ TEST_F(PortFixture, ReceivedLinesAreEchoedParsedAndShown) {
     EXPECT_EQ(c().utcTime->text(), "12:35:19");
 }
 
-TEST_F(PortFixture, ABurstFasterThanTheWindowIsReadToTheLastLine) {
+TEST_F(PortFixture, ALongBurstIsReadToTheLastLine) {
     open();
-    // 600 lines, about 40 KB: more than one notification's slice.
+    // 6000 lines, about 400 KB, written as fast as the line takes them.
     std::string burst;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         char utc[8];
         std::snprintf(utc, sizeof utc, "%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
         burst += "$GPGGA," + std::string(utc) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00\r\n";
@@ -241,7 +241,7 @@ TEST_F(PortFixture, ABurstFasterThanTheWindowIsReadToTheLastLine) {
     EXPECT_TRUE(
         c().trafficBox->toPlainText().endsWith("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"));
     EXPECT_EQ(c().trafficBox->document()->findBlockByNumber(c().trafficBox->blockCount() - 3).text(),
-              "$GPGGA,000959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
+              "$GPGGA,013959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
 }
 
 TEST_F(PortFixture, TextWithoutLineEndIsShownWhenTheFlushTimerFires) {
