@@ -63,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
     connectButtons();
     connectCommands();
     connectRecording();
+    connectCampaign();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -113,6 +114,7 @@ void MainWindow::openPort() {
     sourceOpen_ = true;
     showStatus(QStringLiteral("%1 open OK!\r\n").arg(portName_));
     openSource_ = Source::port;
+    if (campaignWindow_) campaignWindow_->setPortOpen(true);
 }
 
 void MainWindow::closePort() {
@@ -123,6 +125,9 @@ void MainWindow::closePort() {
     log_.flush();
     sourceOpen_ = false;
     port_.close();
+    // A campaign in progress ends here with its runs kept (a device loss
+    // comes this way too).
+    if (campaignWindow_) campaignWindow_->setPortOpen(false);
     showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
     openSource_ = Source::none;
 }
@@ -193,12 +198,16 @@ void MainWindow::refreshSourceControls() {
 
 void MainWindow::refreshCommandButtons() {
     bool portOpen = openSource_ == Source::port;
-    for (QPushButton* b :
-         {c_.factoryButton, c_.hotButton, c_.warmButton, c_.coldButton, c_.versionButton, c_.settingsButton,
-          c_.setBaudButton, c_.pktv101Button, c_.pktv104Button, c_.datumButton, c_.pktv107Button, c_.setNmeaButton,
-          c_.pktv110Button, c_.pktv111Button, c_.lowPowerButton, c_.pktv113Button, c_.enterIspButton, c_.noiseButton}) {
+    for (QPushButton* b : {c_.versionButton, c_.settingsButton, c_.setBaudButton, c_.pktv101Button, c_.pktv104Button,
+                           c_.datumButton, c_.pktv107Button, c_.setNmeaButton, c_.pktv110Button, c_.lowPowerButton,
+                           c_.pktv113Button, c_.enterIspButton, c_.noiseButton}) {
         b->setEnabled(portOpen);
     }
+    // A restart pressed during a campaign would spoil the run it lands in;
+    // the restart-options dialog restarts the receiver too.
+    for (QPushButton* b : {c_.factoryButton, c_.hotButton, c_.warmButton, c_.coldButton, c_.pktv111Button})
+        b->setEnabled(portOpen && !restartsLocked_);
+    campaignAction_->setEnabled(portOpen);
     // The no-action button stays disabled; the ISP exit must always be possible.
     c_.pktv300Button->setEnabled(false);
     c_.exitIspButton->setEnabled(true);
@@ -248,10 +257,11 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// --- About -----------------------------------------------------------------
+// --- Context menu and About -----------------------------------------------------------------
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    menu.addAction(campaignAction_);
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "CampaignWindow.h"
 #include "CommandHost.h"
 #include "CommandSettings.h"
 #include "LineAssembler.h"
@@ -33,7 +34,11 @@ enum class TimerId { flush = 1, ttff = 2, stopwatch = 3, replay = 4 };
 // The desktop tool's only top-level window. It owns the port, the receive
 // path, the receiver model, the command settings, the log, the stopwatch,
 // the replay and the drawing state of the views, and wires them together.
-class MainWindow : public QWidget, public CommandHost, private nmea::LineSink, private views::ReplaySink {
+class MainWindow : public QWidget,
+                   public CommandHost,
+                   public CampaignHost,
+                   private nmea::LineSink,
+                   private views::ReplaySink {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -54,6 +59,17 @@ public:
     void appendToTrafficBox(const std::string& text) override;
     void switchPortBaud(unsigned baud) override;
     CommandSettings& commandSettings() override { return settings_; }
+
+    // CampaignHost: the campaign window restarts the receiver through the
+    // window's own port and restart road.
+    bool sendCampaignRestart(const campaign::RestartCommand& command) override;
+    void setRestartButtonsEnabled(bool enabled) override;
+
+    // The "TTFF campaign" window (context menu, Ctrl+T): opens only while
+    // the port is the open source; made once, then shown again.
+    void showCampaignWindow();
+    CampaignWindow* campaignWindow() const { return campaignWindow_; }
+    QAction* campaignAction() const { return campaignAction_; }
 
     // Source choice without the dialogs (start options, tests). Like the
     // "COM" and "File" buttons, they close an open source and open the new
@@ -109,6 +125,7 @@ private:
     void connectButtons();
     void connectCommands();
     void connectRecording();
+    void connectCampaign();
     void onComButton();
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
@@ -140,6 +157,9 @@ private:
 
     MainWindowControls c_;
     QAction* aboutAction_ = nullptr;
+    QAction* campaignAction_ = nullptr;
+    CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
+    bool restartsLocked_ = false;               // a campaign owns the restarts
     std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;

@@ -58,7 +58,10 @@ void MainWindow::readWaiting() {
     do {
         count = 0;
         port_.read(chunk, sizeof chunk, &count);
-        if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
+        if (count > 0) {
+            assembler_.feed(std::string_view(chunk, count), *this);
+            if (campaignWindow_) campaignWindow_->receive(std::string_view(chunk, count));
+        }
     } while (count == sizeof chunk && ++chunks < kChunksPerSlice);
     log_.flush();
     if (count == sizeof chunk)
