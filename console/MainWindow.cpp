@@ -6,10 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <cstring>
 
 #include "DesktopLook.h"
@@ -17,14 +14,14 @@
 #include "PortSettingsDialog.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
+#include "TrafficBox.h"
 
 namespace console {
 namespace {
 
 constexpr const char* kProductName = "Vantel";
 constexpr const char* kVersion = VANTEL_VERSION;
-constexpr int kTrafficMaxLines = 200;
-constexpr int kTrafficTrimLines = 20;
+constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 20};
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;
@@ -220,22 +217,11 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
 }
 
 void MainWindow::showTraffic(std::string_view text) {
-    QPlainTextEdit* box = c_.trafficBox;
-    if (box->blockCount() > kTrafficMaxLines) {
-        QTextCursor cut(box->document());
-        cut.movePosition(QTextCursor::Start);
-        cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, kTrafficTrimLines);
-        cut.removeSelectedText();
-    }
-    QTextCursor end(box->document());
-    end.movePosition(QTextCursor::End);
     QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     // A replay block follows its held GGA line's CR LF with the LF that the
     // next line's CR stands for; one line break is what that means.
     shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
-    end.insertText(shown);
-    box->setTextCursor(end);
-    box->ensureCursorVisible();
+    views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
 }
 
 void MainWindow::showStatus(const QString& text) {

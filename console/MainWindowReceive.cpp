@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "DrainWaiting.h"
 #include "Format.h"
 #include "MainWindow.h"
 #include "SignalBars.h"
@@ -52,20 +53,12 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 // stream faster than the window can take is read in slices: the rest is
 // asked for again through the queue, so paints and clicks get their turn.
 void MainWindow::readWaiting() {
-    char chunk[kReadChunk];
-    std::size_t count = 0;
-    int chunks = 0;
-    do {
-        count = 0;
-        port_.read(chunk, sizeof chunk, &count);
-        if (count > 0) {
-            assembler_.feed(std::string_view(chunk, count), *this);
-            if (campaignWindow_) campaignWindow_->receive(std::string_view(chunk, count));
-        }
-    } while (count == sizeof chunk && ++chunks < kChunksPerSlice);
+    const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice, [this](std::string_view chunk) {
+        assembler_.feed(chunk, *this);
+        if (campaignWindow_) campaignWindow_->receive(chunk);
+    });
     log_.flush();
-    if (count == sizeof chunk)
-        QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, serial::kEventRxChar, 0));
+    if (more) QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
 // Timer 1: the flush goes through the notification queue, behind any data

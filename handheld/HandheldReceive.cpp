@@ -5,30 +5,25 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
 
+#include "DrainWaiting.h"
 #include "HandheldWindow.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
+#include "TrafficBox.h"
 
 namespace handheld {
 namespace {
 
 constexpr std::size_t kReadChunk = 100;
-// The pocket device's edit box is kept short: past 30 lines the oldest 20 go.
-constexpr int kTrafficMaxLines = 30;
-constexpr int kTrafficTrimLines = 20;
+// The pocket device's edit box is kept short: past 30 lines the oldest 20
+// go. A receiver whose lines end in LF alone never completes a line here (CR
+// does); only the newest text of such an endless line is kept.
+constexpr views::TrafficBoxLimits kTrafficLimits{
+    .maxLines = 30, .trimLines = 20, .counting = views::LineCount::completeLines, .maxOpenLineChars = 4096};
 
 QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Complete lines in the box: the block after the last line end is empty.
-int lineCount(const QPlainTextEdit* box) {
-    const int blocks = box->blockCount();
-    return box->document()->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
 }  // namespace
@@ -64,13 +59,7 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 
 // Reads everything waiting: 100-byte chunks until one comes back short.
 void HandheldWindow::readWaiting() {
-    char chunk[kReadChunk];
-    std::size_t count = 0;
-    do {
-        count = 0;
-        port_.read(chunk, sizeof chunk, &count);
-        if (count > 0) assembler_.feed(std::string_view(chunk, count), *this);
-    } while (count == sizeof chunk);
+    serial::drainWaiting(port_, kReadChunk, 0, [this](std::string_view chunk) { assembler_.feed(chunk, *this); });
 }
 
 // Received bytes become characters one to one, as the device's own
@@ -80,18 +69,7 @@ void HandheldWindow::echo(std::string_view bytes) {
 }
 
 void HandheldWindow::appendToTrafficBox(const QString& text) {
-    QPlainTextEdit* box = c_.trafficBox;
-    if (lineCount(box) > kTrafficMaxLines) {
-        QTextCursor cut(box->document());
-        cut.movePosition(QTextCursor::Start);
-        cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, kTrafficTrimLines);
-        cut.removeSelectedText();
-    }
-    QTextCursor end(box->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
-    box->setTextCursor(end);
-    box->ensureCursorVisible();
+    views::appendToTrafficBox(*c_.trafficBox, text, kTrafficLimits);
 }
 
 void HandheldWindow::sentence(std::string_view text) {
