@@ -6,8 +6,10 @@ namespace {
 constexpr int kSbasRecordsReset = 18;
 }  // namespace
 
+// GPS PRN 32 is a real satellite (in orbit since 2016): it gets its record
+// like the other 31, or it would be listed in view with an empty bar.
 SatelliteRecord* ReceiverStatus::sentenceRecordOf(std::int32_t prn) {
-    if (prn >= 1 && prn <= 31) return &gpsSatellites[static_cast<size_t>(prn - 1)];
+    if (prn >= 1 && prn <= kGpsRecords) return &gpsSatellites[static_cast<size_t>(prn - 1)];
     if (isSbas(prn)) return &sbasSatellites[static_cast<size_t>(prn - kFirstSbas)];
     return nullptr;
 }

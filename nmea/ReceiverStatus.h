@@ -41,8 +41,8 @@ struct ReceiverStatus {
     }
     static bool isSbas(std::int32_t prn) { return prn >= 120 && prn <= 138; }
 
-    // The record a sentence fills for `prn`: GPS 1..31, SBAS 120..138 (no
-    // sentence fills GPS record 32); nullptr otherwise.
+    // The record a sentence fills for `prn`: GPS 1..32, SBAS 120..138;
+    // nullptr otherwise.
     SatelliteRecord* sentenceRecordOf(std::int32_t prn);
 
     // Start-up reset: clears snr, elevation and azimuth of GPS 1..32 and SBAS

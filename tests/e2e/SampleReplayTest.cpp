@@ -45,9 +45,7 @@ TEST(ShippedSample, ReplayEndsWithTheLiveRunsPositionFixAndSatellites) {
         const nmea::SatelliteRecord* r = s.recordOf(prn);
         satellites.push_back({prn, r ? r->snr : -1});
     }
-    // The GSV's level 44 for PRN 32 is not kept: the model's GPS table takes
-    // levels for 1..31 only, live as in a replay.
     const std::vector<Satellite> inView = {{1, 44},  {5, 41},  {13, 32}, {14, 49}, {15, 24}, {18, 31}, {19, 43},
-                                           {22, 46}, {23, 25}, {28, 22}, {29, 24}, {30, 25}, {31, 46}, {32, 0}};
+                                           {22, 46}, {23, 25}, {28, 22}, {29, 24}, {30, 25}, {31, 46}, {32, 44}};
     EXPECT_EQ(satellites, inView);
 }

@@ -84,9 +84,11 @@ TEST_F(DesktopParser, GsvIdentifiersWithoutRecordsAreListedOnly) {
     EXPECT_EQ(status.inViewList[0], 32);
     EXPECT_EQ(status.inViewList[1], 139);
     EXPECT_EQ(status.inViewList[2], 33);
-    EXPECT_EQ(gps(32).snr, 0);
+    // PRN 32 is a GPS satellite like the others: its record is filled.
+    EXPECT_EQ(gps(32).snr, 30);
+    EXPECT_EQ(gps(32).elevation, 10);
     for (const auto& r : status.sbasSatellites) EXPECT_EQ(r.snr, 0);
-    for (const auto& r : status.gpsSatellites) EXPECT_EQ(r.elevation, 0);
+    for (int prn = 1; prn <= 31; ++prn) EXPECT_EQ(gps(prn).elevation, 0) << prn;
 }
 
 // A corrupted message number must not write outside the 52-slot list.
