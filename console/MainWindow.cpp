@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char* kProductName = "Vantel";
 constexpr const char* kVersion = VANTEL_VERSION;
-constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 20};
+// A line without its line end (a receiver at the wrong rate) keeps only its
+// newest 4 KB on screen; the log still gets every byte.
+constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 20, .maxOpenLineChars = 4096};
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;

@@ -38,6 +38,11 @@ void appendToTrafficBox(QPlainTextEdit& box, const QString& text, const TrafficB
     QTextCursor end(box.document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
+    // One piece can bring many lines at once (a receiver ending lines with CR
+    // alone, a replay block): trimming a fixed step per append would let the
+    // box grow without bound, so such a burst keeps only the newest lines.
+    const int lines = linesIn(box, limits.counting);
+    if (lines > limits.maxLines + limits.trimLines) removeOldestLines(box, lines - limits.maxLines);
     if (limits.maxOpenLineChars > 0) {
         keepNewestOfOpenLine(box, limits.maxOpenLineChars);
         end.movePosition(QTextCursor::End);

@@ -12,7 +12,8 @@ enum class LineCount {
 };
 
 // The traffic box keeps a short tail of what arrived: past maxLines lines
-// the oldest trimLines go before the next text is added.
+// the oldest trimLines go before the next text is added; a piece that brings
+// more than trimLines lines at once leaves only the newest maxLines.
 struct TrafficBoxLimits {
     int maxLines;
     int trimLines;

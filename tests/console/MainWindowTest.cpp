@@ -128,6 +128,21 @@ TEST_F(TrafficBox, At201LinesLosesItsFirst20BeforeTheNextText) {
     EXPECT_TRUE(box()->toPlainText().endsWith("$GPGGA\n"));
 }
 
+// A receiver that ends its lines with CR alone sends no LF, so its text comes
+// in big pieces full of line breaks; and one at the wrong rate sends no line
+// end at all. Neither may grow the box without bound.
+TEST_F(TrafficBox, StaysBoundedWithoutLineFeeds) {
+    std::string crOnly;
+    for (int i = 0; i < 5000; ++i)
+        crOnly += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," + std::to_string(i) + "\r";
+    for (int burst = 0; burst < 4; ++burst) w.appendToTrafficBox(crOnly);
+    EXPECT_LE(box()->blockCount(), 201);
+    EXPECT_TRUE(box()->toPlainText().endsWith(",4999\n"));
+
+    w.appendToTrafficBox(std::string(1 << 20, 'x'));
+    EXPECT_LE(box()->document()->lastBlock().length(), 4097);
+}
+
 TEST_F(TrafficBox, At200LinesKeepsEverything) {
     fill(200);
     w.appendToTrafficBox("x");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 #include "HandheldWindow.h"
 #include "NmeaMessageDialog.h"
@@ -139,6 +140,25 @@ TEST_F(HandheldPort, TrafficBoxShowsLinesAtCarriageReturnAndKeepsItShort) {
     ASSERT_EQ(shown.size(), 21);  // 20 lines and the empty one after the last line end
     EXPECT_EQ(shown.first(), "line 21");
     EXPECT_EQ(shown[19], "line 40");
+}
+
+// LF-only line ends never complete a line on the handheld: the box keeps the
+// newest few kilobytes of such a line instead of all of it.
+TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
+    std::string stream;
+    for (int i = 0; i < 3000; ++i)
+        stream += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," + std::to_string(i) + "\n";
+    // More than the terminal holds: written from a thread while the window reads.
+    std::thread feeder([&] { pty.send(stream + "\r\n"); });
+    const bool shown = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(",2999"); }, 20000);
+    if (!shown) pty.hangUp();  // lets the feeder's write end
+    feeder.join();
+    ASSERT_TRUE(shown);
+    // Each 4 KB piece of the unfinished line trims it: one piece on top at most.
+    EXPECT_LE(c().trafficBox->document()->characterCount(), 2 * 4096 + 2);
+    EXPECT_FALSE(c().trafficBox->toPlainText().contains(",1\n"));
+    ASSERT_TRUE(receive("line\r\n"));
+    EXPECT_TRUE(c().trafficBox->toPlainText().endsWith(",2999\nline\n"));
 }
 
 TEST_F(HandheldPort, GsvGroupWithALostMessageIsNeitherCountedNorDrawn) {
