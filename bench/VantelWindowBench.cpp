@@ -18,31 +18,15 @@
 #include <string>
 #include <thread>
 
-#include "Checksum.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
+#include "SyntheticStream.h"
 
 namespace {
 
-constexpr int kSentencesPerEpoch = 6;
+using bench::epoch;
 
-// One 1 Hz epoch of a receiver with a 3D fix: GGA, GSA, three GSV, RMC.
-std::string epoch(int second) {
-    char utc[16];
-    std::snprintf(utc, sizeof utc, "%02d%02d%02d.00", second / 3600 % 24, second / 60 % 60, second % 60);
-    const std::string t = utc;
-    const char* const body[] = {
-        "$GPGSA,A,3,03,06,11,14,19,22,24,28,,,,,1.7,0.9,1.4",
-        "$GPGSV,3,1,11,03,62,041,44,06,48,283,41,11,33,112,38,14,20,201,31",
-        "$GPGSV,3,2,11,19,75,322,47,22,12,077,26,24,41,150,40,28,08,255,22",
-        "$GPGSV,3,3,11,31,05,010,18,122,30,210,35,133,27,240,33",
-    };
-    std::string out =
-        nmea::withChecksum("$GPGGA," + t + ",4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
-    for (const char* s : body) out += nmea::withChecksum(s) + "\r\n";
-    out += nmea::withChecksum("$GPRMC," + t + ",A,4807.0380,N,01131.0000,E,0.5,54.7,191194,020.3,E") + "\r\n";
-    return out;
-}
+constexpr int kSentencesPerEpoch = 6;
 
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
