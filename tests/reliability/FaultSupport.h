@@ -13,6 +13,14 @@
 
 namespace reliability {
 
+// Under the sanitizers freed memory is held back on purpose, so memory
+// figures are only checked in the plain build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // receiver-sim behind the symbolic link `link`, so a device that goes away
 // can come back under the same name, as a USB receiver plugged in again.
 // Started with fork and exec, which ThreadSanitizer follows (it cannot see

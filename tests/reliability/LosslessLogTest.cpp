@@ -28,12 +28,6 @@ using console::Source;
 namespace reliability {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 int loadSeconds() {
     const char* s = std::getenv("VANTEL_LOAD_SECONDS");
     const int n = s ? std::atoi(s) : 0;

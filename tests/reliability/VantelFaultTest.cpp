@@ -20,13 +20,6 @@ using console::Source;
 namespace reliability {
 namespace {
 
-// Under the sanitizers freed memory is held back on purpose.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 struct FakePrompts : console::UserPrompts {
     QString logFileToSave(QWidget*) override { return savePath; }
     QString replayFileToOpen(QWidget*) override { return {}; }
