@@ -13,6 +13,7 @@
 
 #include "Checksum.h"
 #include "LineAssembler.h"
+#include "LineCutter.h"
 #include "ReceiverDevice.h"
 #include "ReceiverLink.h"
 #include "ReceiverStatus.h"
@@ -205,18 +206,29 @@ inline std::string checkReplayFile(const std::string& path, std::string_view con
     return {};
 }
 
-// The viewer's reader: a line ends at CR, LF or 513 bytes, and only lines
-// beginning with "$" go on to the link (tokenizer, parser, fix update).
-inline std::vector<std::string> viewerLines(std::string_view stream) {
+// The lines the viewer's reader hands on when the stream arrives in `reads`.
+inline std::vector<std::string> viewerLines(const std::vector<std::string_view>& reads) {
+    viewer::LineCutter cutter;
     std::vector<std::string> lines;
-    std::string line;
-    for (char c : stream) {
-        line += c;
-        if (c != '\r' && c != '\n' && line.size() < viewer::ReceiverLink::kMaxLine) continue;
-        if (line.front() == '$') lines.push_back(line);
-        line.clear();
+    for (std::string_view bytes : reads) {
+        cutter.feed(bytes, [&lines](std::string_view line) {
+            lines.emplace_back(line);
+            return true;
+        });
     }
     return lines;
+}
+
+// A handed-on line starts with "$", holds no line end but its last byte, and
+// stops at its line end or at the length limit.
+inline std::string checkViewerLine(std::string_view line) {
+    if (!line.starts_with('$')) return "line without \"$\" handed on";
+    if (line.size() > viewer::LineCutter::kMaxLine) return "line longer than the limit handed on";
+    const std::size_t end = line.find_first_of("\r\n");
+    if (end != std::string_view::npos && end + 1 != line.size()) return "line end inside a handed-on line";
+    if (end == std::string_view::npos && line.size() != viewer::LineCutter::kMaxLine)
+        return "line handed on before its end or the limit";
+    return {};
 }
 
 inline std::string checkViewerStream(std::string_view stream) {
@@ -229,8 +241,14 @@ inline std::string checkViewerStream(std::string_view stream) {
         ++updates;
         device.updateStatus(record);
     });
-    const std::vector<std::string> lines = viewerLines(stream);
-    for (const std::string& line : lines) link.handleLine(line);
+    std::vector<std::string_view> reads;
+    for (const Read& read : cutIntoReads(stream)) reads.push_back(read.bytes);
+    const std::vector<std::string> lines = viewerLines(reads);
+    if (lines != viewerLines({stream})) return "viewer lines depend on how the stream was cut";
+    for (const std::string& line : lines) {
+        if (std::string e = checkViewerLine(line); !e.empty()) return e;
+        link.handleLine(line);
+    }
     if (echoed > lines.size()) return "more lines echoed than received";
     if (updates > echoed) return "more fix updates than accepted sentences";
     return {};

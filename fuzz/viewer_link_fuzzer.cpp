@@ -1,4 +1,5 @@
-// The viewer's reader: line cutting, tokenizer, parser and fix update.
+// The viewer's reader: line cutting in reads of any size, tokenizer, parser
+// and fix update.
 #include "FuzzReport.h"
 #include "StreamChecks.h"
 

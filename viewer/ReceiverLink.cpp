@@ -6,6 +6,7 @@
 #include <array>
 #include <system_error>
 
+#include "LineCutter.h"
 #include "PortName.h"
 
 namespace viewer {
@@ -130,8 +131,14 @@ void ReceiverLink::handleLine(std::string_view line) {
 }
 
 void ReceiverLink::readerLoop() {
-    std::string line;
-    line.reserve(kMaxLine);
+    LineCutter cutter;
+    // Once close() has begun no further line is handed on, not even the rest
+    // of a read already taken.
+    const LineCutter::LineHandler onLine = [this](std::string_view line) {
+        if (stop_) return false;
+        handleLine(line);
+        return !stop_.load();
+    };
     std::array<char, 256> chunk{};
     while (!stop_) {
         const serial::IoResult r =
@@ -144,14 +151,7 @@ void ReceiverLink::readerLoop() {
             poll(&p, 1, kReadTimeoutMs);
             continue;
         }
-        for (std::size_t i = 0; i < r.count && !stop_; ++i) {
-            const char c = chunk[i];
-            line += c;
-            if (c != '\r' && c != '\n' && line.size() < kMaxLine) continue;
-            // The lone CR/LF between sentences and text lines are dropped here.
-            if (line.front() == '$') handleLine(line);
-            line.clear();
-        }
+        if (!cutter.feed(std::string_view(chunk.data(), r.count), onLine)) break;
     }
     EndedHandler ended;
     {

@@ -24,7 +24,6 @@ PathResolver defaultPathResolver();
 // block on the user-interface thread: close() joins the reader.
 class ReceiverLink {
 public:
-    static constexpr std::size_t kMaxLine = 513;
     static constexpr int kDefaultBaud = 4800;
 
     using LineSink = std::function<void(std::string_view line)>;
