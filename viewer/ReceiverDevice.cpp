@@ -36,10 +36,11 @@ int ReceiverDevice::open(const std::string& portName, int baudRate) {
 
 void ReceiverDevice::close() {
     if (!link_) return;
-    stateCode_ = kClosed;
     // The reader is joined before the observers hear of the close, so no fix
-    // update from it can arrive after the closing notification.
+    // update from it can arrive after the closing notification or overwrite
+    // the closed state.
     link_->close();
+    stateCode_ = kClosed;
     notify(nullptr);
     link_.reset();
     std::lock_guard lock(observerMutex_);

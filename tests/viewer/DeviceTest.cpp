@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "PtyPair.h"
@@ -104,4 +105,28 @@ TEST(ReceiverDevice, OpenCloseReportStatesAndEmptyObserverList) {
     EXPECT_EQ(seen[1], std::make_pair(4, true));
     EXPECT_EQ(seen[2], std::make_pair(1, false));
     EXPECT_FALSE(device.removeObserver(&observer));  // the list was emptied
+}
+
+// A fix the reader is still handling when close() begins must not leave its
+// state in the closing notification.
+TEST(ReceiverDevice, CloseDuringFixUpdateStillReportsClosed) {
+    PtyPair pty;
+    ReceiverDevice device([&](std::string_view) { return pty.slavePath(); });
+    RecordingObserver observer;
+    device.addObserver(&observer);
+    ASSERT_EQ(device.open("COM3:", 4800), 1);
+    ReceiverLink* link = device.link();
+    Collector<int> reached;
+    link->setEchoSink([&](std::string_view) {
+        reached.add(1);
+        while (link->isOpen()) std::this_thread::yield();
+    });
+
+    pty.send("$GPRMC,000000,A,2500.0000,N,12100.0000,E,0.0,0.0,010105,,*00\r\n");
+    ASSERT_TRUE(reached.waitForCount(1));
+    device.close();
+    const auto seen = observer.seen.items();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(1, false));
+    EXPECT_EQ(device.stateCode(), 1);
 }
