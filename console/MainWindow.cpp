@@ -69,9 +69,11 @@ MainWindow::MainWindow(QWidget* parent)
     status_.clearSatellitePicture();
 }
 
-// The port closes before the members its listener posts to are gone.
+// The port closes before the members its listener posts to are gone; text
+// still waiting for its line end or its flush goes to the log, not lost.
 MainWindow::~MainWindow() {
     port_.close();
+    assembler_.flush(*this);
 }
 
 QString MainWindow::caption() {

@@ -83,6 +83,29 @@ TEST_F(Recording, LogHoldsTheReceivedBytesExactlyAndNoCommand) {
     EXPECT_EQ(contentsOf(file("log.txt")), QByteArray::fromStdString(kGga));
 }
 
+// Closing the window while a line still waits for its end (within the 200 ms
+// before the flush) keeps that text in the log.
+TEST(RecordingAtClose, TextWaitingForItsLineEndReachesTheLog) {
+    QTemporaryDir dir;
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    {
+        MainWindow w;
+        auto fake = std::make_unique<FakePrompts>();
+        fake->savePath = path;
+        w.setPrompts(std::move(fake));
+        w.selectPort(QString::fromStdString(pty.slavePath()), 9600);
+        w.openClose();
+        ASSERT_EQ(w.openSource(), Source::port);
+        w.controls().logButton->click();
+        ASSERT_TRUE(w.logging());
+        pty.send(kGga + "$GPGSA,A,3,04");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.timerActive(TimerId::flush); }, 5000));
+    }
+    EXPECT_EQ(contentsOf(path), QByteArray::fromStdString(kGga.substr(0, kGga.size() - 1) + "\n$GPGSA,A,3,04"));
+}
+
 TEST_F(Recording, AnExistingLogFileIsLeftAloneUnlessOverwriteIsConfirmed) {
     writeFile(file("old.txt"), "keep me");
     prompts->savePath = file("old.txt");
