@@ -16,6 +16,9 @@ namespace handheld {
 namespace {
 
 constexpr std::size_t kReadChunk = 100;
+// 64 KB, more than a tty's input buffer holds: a real line always ends a
+// slice with a short read.
+constexpr int kChunksPerSlice = 640;
 // The pocket device's edit box is kept short: past 30 lines the oldest 20
 // go. A receiver whose lines end in LF alone never completes a line here (CR
 // does); only the newest text of such an endless line is kept.
@@ -57,9 +60,14 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     return 0;
 }
 
-// Reads everything waiting: 100-byte chunks until one comes back short.
+// Reads what is waiting in 100-byte chunks until one comes back short. A
+// stream faster than the window (a pseudo-terminal has no line rate) is read
+// in slices: the rest is asked for again through the queue, so paints and
+// taps get their turn.
 void HandheldWindow::readWaiting() {
-    serial::drainWaiting(port_, kReadChunk, 0, [this](std::string_view chunk) { assembler_.feed(chunk, *this); });
+    const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice,
+                                           [this](std::string_view chunk) { assembler_.feed(chunk, *this); });
+    if (more) post(notifyMessage_, serial::kEventRxChar, 0);
 }
 
 // Received bytes become characters one to one, as the device's own
