@@ -15,6 +15,7 @@
 #include "PositionAidingDialog.h"
 #include "ResetOptionsDialog.h"
 #include "SerialSettingsDialog.h"
+#include "StartMode.h"
 
 namespace console {
 namespace {
@@ -32,10 +33,18 @@ constexpr char kExitIspWord[] = "ABORT";
 
 void MainWindow::connectCommands() {
     auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
-    on(c_.factoryButton, [this] { restart("Factory Reset", "$PKTVL111,FACTORY"); });
-    on(c_.hotButton, [this] { restart("TTFF Hot Start", "$PKTVL111,HOT"); });
-    on(c_.warmButton, [this] { restart("TTFF Warm Start", "$PKTVL111,WARM"); });
-    on(c_.coldButton, [this] { restart("TTFF Cold Start", "$PKTVL111,COLD"); });
+    // One table of restart texts and sentences serves these buttons and the
+    // campaigns, so a campaign run is exactly a button press.
+    auto restartButton = [&](QPushButton* b, campaign::StartMode::Kind kind) {
+        on(b, [this, kind] {
+            const campaign::RestartCommand c = campaign::restartCommandFor({kind});
+            restart(c.statusText.c_str(), c.sentence.c_str());
+        });
+    };
+    restartButton(c_.factoryButton, campaign::StartMode::Kind::factory);
+    restartButton(c_.hotButton, campaign::StartMode::Kind::hot);
+    restartButton(c_.warmButton, campaign::StartMode::Kind::warm);
+    restartButton(c_.coldButton, campaign::StartMode::Kind::cold);
     on(c_.ttffButton, [this] { startTtff(); });
     on(c_.versionButton, [this] { query("Get Version", "$PKTVL600"); });
     on(c_.settingsButton, [this] { query("Get Setting Report", "$PKTVL603"); });

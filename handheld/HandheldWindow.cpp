@@ -15,6 +15,7 @@
 #include "MessageRegistry.h"
 #include "NmeaMessageDialog.h"
 #include "SignalBars.h"
+#include "StartMode.h"
 
 namespace handheld {
 namespace {
@@ -31,10 +32,6 @@ constexpr char kCloseCaption[] = "Close";
 constexpr char kOpenErrorSuffix[] = " port open error!";
 constexpr char kReopenError[] = "COM port open error!";
 constexpr char kLineEnd[] = "\r\n";
-constexpr char kHot[] = "$PKTVL111,HOT";
-constexpr char kWarm[] = "$PKTVL111,WARM";
-constexpr char kCold[] = "$PKTVL111,COLD";
-constexpr char kFactory[] = "$PKTVL111,FACTORY";
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -85,10 +82,14 @@ void HandheldWindow::fillPortList() {
 void HandheldWindow::connectControls() {
     auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
     on(c_.openButton, [this] { openClose(); });
-    on(c_.hotButton, [this] { restart(kHot); });
-    on(c_.warmButton, [this] { restart(kWarm); });
-    on(c_.coldButton, [this] { restart(kCold); });
-    on(c_.defaultButton, [this] { restart(kFactory); });
+    // The desktop tool's restart sentences: one table for both tools.
+    auto restartButton = [&](QPushButton* b, campaign::StartMode::Kind kind) {
+        on(b, [this, kind] { restart(campaign::restartCommandFor({kind}).sentence.c_str()); });
+    };
+    restartButton(c_.hotButton, campaign::StartMode::Kind::hot);
+    restartButton(c_.warmButton, campaign::StartMode::Kind::warm);
+    restartButton(c_.coldButton, campaign::StartMode::Kind::cold);
+    restartButton(c_.defaultButton, campaign::StartMode::Kind::factory);
     on(c_.nmeaButton, [this] { runMessageDialog(); });
     connect(c_.portList, &QComboBox::currentIndexChanged, this, [this] { onPortChanged(); });
     connect(&ttffTimer_, &QTimer::timeout, this, &HandheldWindow::onTtffTick);
