@@ -12,26 +12,26 @@ constexpr std::string_view kZero = "0";
 // the first "*" (the last one); a field with neither after it does not count.
 class FieldCursor {
 public:
-    explicit FieldCursor(std::string_view text) : m_text(text) {}
+    explicit FieldCursor(std::string_view text) : text_(text) {}
 
     bool next(std::string_view& field) {
-        if (m_done) return false;
-        for (size_t i = m_pos; i < m_text.size(); ++i) {
-            const char c = m_text[i];
+        if (done_) return false;
+        for (size_t i = pos_; i < text_.size(); ++i) {
+            const char c = text_[i];
             if (c != ',' && c != '*') continue;
-            field = m_text.substr(m_pos, i - m_pos);
-            m_pos = i + 1;
-            m_done = (c == '*');
+            field = text_.substr(pos_, i - pos_);
+            pos_ = i + 1;
+            done_ = (c == '*');
             return true;
         }
-        m_done = true;
+        done_ = true;
         return false;
     }
 
 private:
-    std::string_view m_text;
-    size_t m_pos = 0;
-    bool m_done = false;
+    std::string_view text_;
+    size_t pos_ = 0;
+    bool done_ = false;
 };
 
 std::string_view orZero(std::string_view field) {
@@ -67,11 +67,11 @@ std::string_view sentenceField(std::string_view text, std::size_t n) {
 Fields::Fields(std::string_view text) {
     FieldCursor cursor(text);
     std::string_view field;
-    while (m_count < kCapacity && cursor.next(field)) m_fields[m_count++] = field;
+    while (count_ < kCapacity && cursor.next(field)) fields_[count_++] = field;
 }
 
 std::string_view Fields::operator[](std::size_t n) const {
-    return n < m_count ? orZero(m_fields[n]) : kZero;
+    return n < count_ ? orZero(fields_[n]) : kZero;
 }
 
 std::int32_t integerValue(std::string_view field) {

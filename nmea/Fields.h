@@ -23,8 +23,8 @@ public:
     std::string_view operator[](std::size_t n) const;
 
 private:
-    std::array<std::string_view, kCapacity> m_fields{};
-    std::size_t m_count = 0;
+    std::array<std::string_view, kCapacity> fields_{};
+    std::size_t count_ = 0;
 };
 
 // Leading-digits rule: optional blanks, optional sign, digits; anything else

@@ -14,17 +14,17 @@ bool isText(unsigned byte) {
 }
 }  // namespace
 
-LineAssembler::LineAssembler(const AssemblyRules& rules) : m_rules(rules) {
-    for (unsigned b = 0; b < m_classOf.size(); ++b) m_classOf[b] = isText(b) ? kText : kNonText;
-    m_classOf['$'] = kDollar;
-    if (m_rules.ignoreLineFeed) m_classOf['\n'] = kIgnored;
-    m_classOf[static_cast<unsigned char>(m_rules.lineEnd)] = kLineEnd;
-    m_pendingSentence.reserve(kMaxPending);
-    m_echoText.reserve(kMaxEcho + m_rules.echoLineEnd.size());
+LineAssembler::LineAssembler(const AssemblyRules& rules) : rules_(rules) {
+    for (unsigned b = 0; b < classOf_.size(); ++b) classOf_[b] = isText(b) ? kText : kNonText;
+    classOf_['$'] = kDollar;
+    if (rules_.ignoreLineFeed) classOf_['\n'] = kIgnored;
+    classOf_[static_cast<unsigned char>(rules_.lineEnd)] = kLineEnd;
+    pendingSentence_.reserve(kMaxPending);
+    echoText_.reserve(kMaxEcho + rules_.echoLineEnd.size());
 }
 
 void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
-    const auto classOf = [this](char c) { return m_classOf[static_cast<unsigned char>(c)]; };
+    const auto classOf = [this](char c) { return classOf_[static_cast<unsigned char>(c)]; };
     size_t i = 0;
     while (i < bytes.size()) {
         size_t end = i;
@@ -50,30 +50,30 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
 }
 
 void LineAssembler::flush(LineSink& sink) {
-    if (!m_echoText.empty()) {
-        sink.echo(m_echoText);
-        m_echoText.clear();
+    if (!echoText_.empty()) {
+        sink.echo(echoText_);
+        echoText_.clear();
     }
-    m_flushTimerArmed = false;
-    if (m_rules.flushTimer) sink.stopFlushTimer();
+    flushTimerArmed_ = false;
+    if (rules_.flushTimer) sink.stopFlushTimer();
 }
 
 void LineAssembler::appendText(std::string_view text, LineSink& sink) {
     // Text outside a sentence is never parsed, so only a started sentence
     // is collected.
-    if (m_sentenceStarted) {
-        if (m_pendingSentence.size() + text.size() > kMaxPending)
+    if (sentenceStarted_) {
+        if (pendingSentence_.size() + text.size() > kMaxPending)
             dropSentence();
         else
-            m_pendingSentence.append(text);
+            pendingSentence_.append(text);
     }
-    m_echoText.append(text);
-    if (m_echoText.size() >= kMaxEcho) {
-        sink.echo(m_echoText);
-        m_echoText.clear();
+    echoText_.append(text);
+    if (echoText_.size() >= kMaxEcho) {
+        sink.echo(echoText_);
+        echoText_.clear();
     }
-    if (m_rules.flushTimer && !m_flushTimerArmed) {
-        m_flushTimerArmed = true;
+    if (rules_.flushTimer && !flushTimerArmed_) {
+        flushTimerArmed_ = true;
         sink.armFlushTimer();
     }
 }
@@ -86,30 +86,30 @@ void LineAssembler::nonText(char byte, LineSink& sink) {
 }
 
 void LineAssembler::lineEnd(LineSink& sink) {
-    m_echoText.append(m_rules.echoLineEnd);
-    sink.echo(m_echoText);
-    m_echoText.clear();
-    if (m_rules.flushTimer) {
-        m_flushTimerArmed = false;
+    echoText_.append(rules_.echoLineEnd);
+    sink.echo(echoText_);
+    echoText_.clear();
+    if (rules_.flushTimer) {
+        flushTimerArmed_ = false;
         sink.stopFlushTimer();
     }
-    if (m_sentenceStarted && !m_pendingSentence.empty() &&
-        (!m_rules.checksumRequired || checksumValid(m_pendingSentence)))
-        sink.sentence(m_pendingSentence);
+    if (sentenceStarted_ && !pendingSentence_.empty() &&
+        (!rules_.checksumRequired || checksumValid(pendingSentence_)))
+        sink.sentence(pendingSentence_);
     dropSentence();
 }
 
 void LineAssembler::dollar(LineSink& sink) {
-    if (m_rules.parseCutVersionReply && m_sentenceStarted &&
-        (m_pendingSentence.starts_with(kVersionReply) || m_pendingSentence.starts_with(kVersionReplyL)))
-        sink.sentence(m_pendingSentence);
-    m_pendingSentence.clear();
-    m_sentenceStarted = true;
+    if (rules_.parseCutVersionReply && sentenceStarted_ &&
+        (pendingSentence_.starts_with(kVersionReply) || pendingSentence_.starts_with(kVersionReplyL)))
+        sink.sentence(pendingSentence_);
+    pendingSentence_.clear();
+    sentenceStarted_ = true;
 }
 
 void LineAssembler::dropSentence() {
-    m_pendingSentence.clear();
-    m_sentenceStarted = false;
+    pendingSentence_.clear();
+    sentenceStarted_ = false;
 }
 
 }  // namespace nmea

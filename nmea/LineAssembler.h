@@ -71,7 +71,7 @@ public:
     // port close: call this so no echo text is stranded).
     void flush(LineSink& sink);
 
-    bool flushTimerArmed() const { return m_flushTimerArmed; }
+    bool flushTimerArmed() const { return flushTimerArmed_; }
 
 private:
     enum ByteClass : std::uint8_t { kText, kNonText, kLineEnd, kDollar, kIgnored };
@@ -82,12 +82,12 @@ private:
     void dollar(LineSink& sink);
     void dropSentence();
 
-    AssemblyRules m_rules;
-    std::array<ByteClass, 256> m_classOf{};
-    std::string m_pendingSentence;
-    std::string m_echoText;
-    bool m_sentenceStarted = false;
-    bool m_flushTimerArmed = false;
+    AssemblyRules rules_;
+    std::array<ByteClass, 256> classOf_{};
+    std::string pendingSentence_;
+    std::string echoText_;
+    bool sentenceStarted_ = false;
+    bool flushTimerArmed_ = false;
 };
 
 }  // namespace nmea

@@ -56,28 +56,28 @@ public:
     // $PKTVL603,3,a,b,-134*hh  (field 1 "3": noise measurement, floor in field 4)
     static bool settingReport(SentenceParser& p, const Fields& f) {
         if (f[1] != kNoiseReportKind) return false;
-        p.m_readOuts.statusLine.assign(kNoiseFloor).append(f[4]);
-        p.m_changes |= changed::statusLine;
+        p.readOuts_.statusLine.assign(kNoiseFloor).append(f[4]);
+        p.changes_ |= changed::statusLine;
         return false;
     }
 
     // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
     static bool rmc(SentenceParser& p, const Fields& f) {
         const std::uint32_t kmh = truncatedUnsigned(realValue(f[7]) * kKmhPerKnot);
-        p.m_readOuts.speed.assign(std::to_string(kmh)).append(p.m_dialect.speedUnit);
-        if (p.m_dialect.courseAsInteger)
-            p.m_readOuts.course.assign(std::to_string(truncatedUnsigned(realValue(f[8])))).append(kDegreeSign);
+        p.readOuts_.speed.assign(std::to_string(kmh)).append(p.dialect_.speedUnit);
+        if (p.dialect_.courseAsInteger)
+            p.readOuts_.course.assign(std::to_string(truncatedUnsigned(realValue(f[8])))).append(kDegreeSign);
         else
-            p.m_readOuts.course.assign(f[8]);
-        p.m_readOuts.date.assign(f[9]);
-        p.m_changes |= changed::speed | changed::course | changed::date;
-        if (p.m_dialect.utcTimeFromRmc) p.setUtcTime(f[1]);
+            p.readOuts_.course.assign(f[8]);
+        p.readOuts_.date.assign(f[9]);
+        p.changes_ |= changed::speed | changed::course | changed::date;
+        if (p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
         return false;
     }
 
     // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
     static bool gsa(SentenceParser& p, const Fields& f) {
-        ReceiverStatus& s = p.m_status;
+        ReceiverStatus& s = p.status_;
         s.clearUsedInFix();
         int count = 0;
         for (size_t i = 3; i <= 14; ++i) {
@@ -86,7 +86,7 @@ public:
             ++count;
             s.markUsedInFix(prn);
         }
-        ReadOuts& r = p.m_readOuts;
+        ReadOuts& r = p.readOuts_;
         r.used.assign(std::to_string(count));
         r.pdop.assign(f[15]);
         r.hdop.assign(f[16]);
@@ -96,21 +96,21 @@ public:
         s.fix3D = mode == 3;
         if (!fixed)
             r.fix.assign(kNoFix);
-        else if (p.m_dialect.sbasFixText && s.sbasInUse)
+        else if (p.dialect_.sbasFixText && s.sbasInUse)
             r.fix.assign(kFixSbas);
         else
             r.fix.assign(mode == 2 ? kFix2D : kFix3D);
-        p.m_changes |= changed::used | changed::dop | changed::fix;
+        p.changes_ |= changed::used | changed::dop | changed::fix;
         if (fixed) {
             s.ttffRunning = false;
-            p.m_changes |= changed::ttffStopped;
+            p.changes_ |= changed::ttffStopped;
         }
         return false;
     }
 
     // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
     static bool gsv(SentenceParser& p, const Fields& f) {
-        ReceiverStatus& s = p.m_status;
+        ReceiverStatus& s = p.status_;
         const std::int32_t total = integerValue(f[1]);
         const std::int32_t number = integerValue(f[2]);
         s.satellitesInView = integerValue(f[3]);
@@ -121,7 +121,7 @@ public:
             const std::int64_t ordinal = first + static_cast<std::int64_t>(k);
             if (ordinal >= s.satellitesInView) break;
             const std::int32_t prn = integerValue(f[4 + 4 * k]);
-            s.storeInView(ordinal, prn, p.m_dialect.inViewSlots);
+            s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
                 rec->elevation = integerValue(f[5 + 4 * k]);
                 rec->azimuth = integerValue(f[6 + 4 * k]);
@@ -129,24 +129,24 @@ public:
             }
         }
         if (p.lastOfGsvGroup(number, total)) {
-            p.m_readOuts.inView.assign(std::to_string(s.satellitesInView));
-            p.m_changes |= changed::redrawBars | changed::redrawSky | changed::inView;
+            p.readOuts_.inView.assign(std::to_string(s.satellitesInView));
+            p.changes_ |= changed::redrawBars | changed::redrawSky | changed::inView;
         }
         return false;
     }
 
     // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
     static bool gga(SentenceParser& p, const Fields& f) {
-        ReceiverStatus& s = p.m_status;
+        ReceiverStatus& s = p.status_;
         s.sbasInUse = ReceiverStatus::isSbas(integerValue(f[14]));
-        if (!p.m_dialect.utcTimeFromRmc) p.setUtcTime(f[1]);
-        p.m_readOuts.altitude.assign(f[9]).append(kMetres);
+        if (!p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
+        p.readOuts_.altitude.assign(f[9]).append(kMetres);
         s.latitude = coordinateValue(f[2]);
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = coordinateValue(f[4]);
         if (f[5] == "W") s.longitude = -s.longitude;
-        ReadOuts& r = p.m_readOuts;
-        if (p.m_dialect.splitPosition) {
+        ReadOuts& r = p.readOuts_;
+        if (p.dialect_.splitPosition) {
             r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
             r.longitudeMinutes = formatMinutes(s.longitude);
             r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
@@ -155,21 +155,21 @@ public:
             r.longitude = formatPosition(s.longitude, Axis::longitude);
             r.latitude = formatPosition(s.latitude, Axis::latitude);
         }
-        p.m_changes |= changed::altitude | changed::position;
+        p.changes_ |= changed::altitude | changed::position;
         return true;
     }
 
     // $PKTV600 Talvoro TQ2250,Version 2.31 2008-05-12*hh: sent after every restart.
     static bool version(SentenceParser& p, const Fields& f) {
         const std::string_view text = f[1];
-        if (p.m_dialect.receiverReports && text.find(kBackupBatteryLow) != std::string_view::npos) {
-            p.m_readOuts.statusLine.assign(kBackupBatteryLow);
-            p.m_changes |= changed::statusLine;
+        if (p.dialect_.receiverReports && text.find(kBackupBatteryLow) != std::string_view::npos) {
+            p.readOuts_.statusLine.assign(kBackupBatteryLow);
+            p.changes_ |= changed::statusLine;
             return false;
         }
-        p.m_readOuts.version.assign(versionText(text));
-        p.m_changes |= changed::version | changed::ttffRestart;
-        if (p.m_dialect.versionResetsSatellites) p.m_changes |= changed::redrawWindow;
+        p.readOuts_.version.assign(versionText(text));
+        p.changes_ |= changed::version | changed::ttffRestart;
+        if (p.dialect_.versionResetsSatellites) p.changes_ |= changed::redrawWindow;
         return false;
     }
 };
@@ -183,49 +183,49 @@ const SentenceParser::Handlers::Row SentenceParser::Handlers::kRows[] = {
 };
 
 SentenceParser::SentenceParser(ReceiverStatus& status, ReadOuts& readOuts, const Dialect& dialect)
-    : m_status(status), m_readOuts(readOuts), m_dialect(dialect) {}
+    : status_(status), readOuts_(readOuts), dialect_(dialect) {}
 
 bool SentenceParser::parseSentence(std::string_view text) {
-    m_changes = 0;
-    m_kind = SentenceKind::unknown;
+    changes_ = 0;
+    kind_ = SentenceKind::unknown;
     const Fields fields(text);
     const std::string_view address = fields[0];
     if (isVersionReply(address)) {
-        m_kind = SentenceKind::handled;
+        kind_ = SentenceKind::handled;
         return Handlers::version(*this, fields);
     }
     for (const auto& row : Handlers::kRows) {
         if (row.address != address) continue;
-        if (row.receiverReport && !m_dialect.receiverReports) break;
-        m_kind = SentenceKind::handled;
+        if (row.receiverReport && !dialect_.receiverReports) break;
+        kind_ = SentenceKind::handled;
         return row.handler(*this, fields);
     }
     if (std::find(std::begin(kIgnoredSentences), std::end(kIgnoredSentences), address) != std::end(kIgnoredSentences))
-        m_kind = SentenceKind::ignored;
+        kind_ = SentenceKind::ignored;
     return false;
 }
 
 bool SentenceParser::isVersionReply(std::string_view address) const {
-    if (!m_dialect.versionAddress.empty()) return address == m_dialect.versionAddress;
+    if (!dialect_.versionAddress.empty()) return address == dialect_.versionAddress;
     return address.starts_with(kVersionPrefix) || address.starts_with(kVersionPrefixL);
 }
 
 void SentenceParser::setUtcTime(std::string_view field) {
-    m_readOuts.utcTime = utcText(field);
-    m_changes |= changed::utcTime;
+    readOuts_.utcTime = utcText(field);
+    changes_ |= changed::utcTime;
 }
 
 bool SentenceParser::lastOfGsvGroup(std::int32_t number, std::int32_t total) {
     const bool last = number == total && total > 0;
-    if (!m_dialect.dropIncompleteGsvGroups) return last;
+    if (!dialect_.dropIncompleteGsvGroups) return last;
     // Each group is counted from its message 1, so a group that lost a
     // message never completes its count and is not drawn half-filled.
     if (number == 1)
-        m_gsvMessagesCounted = 1;
-    else if (m_gsvMessagesCounted < std::numeric_limits<int>::max())
-        ++m_gsvMessagesCounted;
-    if (!last || m_gsvMessagesCounted != total) return false;
-    m_gsvMessagesCounted = 0;
+        gsvMessagesCounted_ = 1;
+    else if (gsvMessagesCounted_ < std::numeric_limits<int>::max())
+        ++gsvMessagesCounted_;
+    if (!last || gsvMessagesCounted_ != total) return false;
+    gsvMessagesCounted_ = 0;
     return true;
 }
 

@@ -106,8 +106,8 @@ public:
     // follow). Returns true for a GGA sentence.
     bool parseSentence(std::string_view text);
 
-    Changes lastChanges() const { return m_changes; }
-    SentenceKind lastKind() const { return m_kind; }
+    Changes lastChanges() const { return changes_; }
+    SentenceKind lastKind() const { return kind_; }
 
 private:
     class Handlers;
@@ -117,12 +117,12 @@ private:
     void setUtcTime(std::string_view field);
     bool lastOfGsvGroup(std::int32_t number, std::int32_t total);
 
-    ReceiverStatus& m_status;
-    ReadOuts& m_readOuts;
-    Dialect m_dialect;
-    Changes m_changes = 0;
-    SentenceKind m_kind = SentenceKind::unknown;
-    int m_gsvMessagesCounted = 0;
+    ReceiverStatus& status_;
+    ReadOuts& readOuts_;
+    Dialect dialect_;
+    Changes changes_ = 0;
+    SentenceKind kind_ = SentenceKind::unknown;
+    int gsvMessagesCounted_ = 0;
 };
 
 }  // namespace nmea

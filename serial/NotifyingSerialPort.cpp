@@ -22,19 +22,19 @@ int32_t NotifyingSerialPort::openWithOwner(const std::string& deviceName, Notifi
         SerialPort::close();
         return setError(e);
     }
-    m_stopEvent = std::move(stop);
-    m_sink = sink;
-    m_notifyMessage = message != 0 ? message : registerMessage(kDefaultComMessageName);
-    m_notifyParameter = parameter;
-    m_listenResult = kOk;
-    m_listenerDone = false;
+    stopEvent_ = std::move(stop);
+    sink_ = sink;
+    notifyMessage_ = message != 0 ? message : registerMessage(kDefaultComMessageName);
+    notifyParameter_ = parameter;
+    listenResult_ = kOk;
+    listenerDone_ = false;
     try {
-        m_listener = std::thread([this] {
-            m_listenResult = listen();
-            m_listenerDone = true;
+        listener_ = std::thread([this] {
+            listenResult_ = listen();
+            listenerDone_ = true;
         });
     } catch (const std::system_error& e) {
-        m_sink = nullptr;
+        sink_ = nullptr;
         SerialPort::close();
         return setError(e.code().value());
     }
@@ -43,7 +43,7 @@ int32_t NotifyingSerialPort::openWithOwner(const std::string& deviceName, Notifi
 
 int32_t NotifyingSerialPort::listen() {
     for (;;) {
-        int32_t rc = waitForEvents(kInfinite, m_stopEvent.fd());
+        int32_t rc = waitForEvents(kInfinite, stopEvent_.fd());
         if (rc == kCancelled) return kOk;
         // Any other failure would recur at once on the next wait: end the
         // thread instead of spinning on it.
@@ -51,22 +51,22 @@ int32_t NotifyingSerialPort::listen() {
         uint32_t events = takeEventType();
         uint32_t errors = takeLineErrors();
         if (events != 0 && events != 0xFFFFFFFF)
-            m_sink->post(m_notifyMessage, (errors & 0xFFFF) << 16 | (events & 0xFFFF), m_notifyParameter);
+            sink_->post(notifyMessage_, (errors & 0xFFFF) << 16 | (events & 0xFFFF), notifyParameter_);
         if (hangUpReported()) return EIO;
     }
 }
 
 int32_t NotifyingSerialPort::close() {
-    if (m_listener.joinable()) {
-        m_stopEvent.signal();
+    if (listener_.joinable()) {
+        stopEvent_.signal();
         // post() runs on the listener thread itself, so once join() returns
         // the thread function is over and no post can still be under way or
         // start later; only then is the sink forgotten and the device closed.
-        m_listener.join();
+        listener_.join();
     }
-    m_sink = nullptr;
-    m_notifyMessage = 0;
-    m_notifyParameter = 0;
+    sink_ = nullptr;
+    notifyMessage_ = 0;
+    notifyParameter_ = 0;
     return SerialPort::close();
 }
 

@@ -39,20 +39,20 @@ public:
     // once close() has returned.
     int32_t close() override;
 
-    bool listening() const { return m_listener.joinable() && !m_listenerDone.load(); }
-    int32_t listenResult() const { return m_listenResult.load(); }  // how the listener ended
+    bool listening() const { return listener_.joinable() && !listenerDone_.load(); }
+    int32_t listenResult() const { return listenResult_.load(); }  // how the listener ended
 
 protected:
     int32_t listen();  // the listener thread's body
 
 private:
-    std::thread m_listener;
-    WakeFd m_stopEvent;
-    NotificationSink* m_sink = nullptr;
-    uint32_t m_notifyMessage = 0;
-    uintptr_t m_notifyParameter = 0;
-    std::atomic<int32_t> m_listenResult{kOk};
-    std::atomic<bool> m_listenerDone{false};
+    std::thread listener_;
+    WakeFd stopEvent_;
+    NotificationSink* sink_ = nullptr;
+    uint32_t notifyMessage_ = 0;
+    uintptr_t notifyParameter_ = 0;
+    std::atomic<int32_t> listenResult_{kOk};
+    std::atomic<bool> listenerDone_{false};
 };
 
 }  // namespace serial

@@ -32,34 +32,34 @@ SerialPort::~SerialPort() {
 }
 
 int32_t SerialPort::setError(int32_t code) {
-    m_lastError.store(code, std::memory_order_relaxed);
+    lastError_.store(code, std::memory_order_relaxed);
     return code;
 }
 
 int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
     if (isOpen()) return setError(kAlreadyInitialized);
-    if (!m_readDone.valid()) m_readDone = WakeFd();
-    if (!m_readDone.valid()) return setError(errno);
+    if (!readDone_.valid()) readDone_ = WakeFd();
+    if (!readDone_.valid()) return setError(errno);
     UniqueFd fd;
     if (int e = openTtyExclusive(devicePathFor(deviceName), fd)) return setError(e);
     if (int e = makeRaw(fd.get())) {
         closeTtyExclusive(fd);
         return setError(e);
     }
-    m_fd = std::move(fd);
-    m_readDone.clear();
-    m_reportedEvents = 0xFFFFFFFF;
-    m_rxReported = false;
-    m_hungUp = false;
-    m_hangUpReported = false;
-    m_eventChar = 0;
+    fd_ = std::move(fd);
+    readDone_.clear();
+    reportedEvents_ = 0xFFFFFFFF;
+    rxReported_ = false;
+    hungUp_ = false;
+    hangUpReported_ = false;
+    eventChar_ = 0;
     {
-        std::lock_guard guard(m_countersLock);
-        m_haveCounters = true;
-        m_pendingLineErrors = 0;
+        std::lock_guard guard(countersLock_);
+        haveCounters_ = true;
+        pendingLineErrors_ = 0;
         uint32_t ignored = 0;
         sampleErrorCounters(ignored);  // baseline: count only what happens from now on
-        m_pendingLineErrors = 0;
+        pendingLineErrors_ = 0;
     }
     return applyDefaults();
 }
@@ -79,13 +79,13 @@ int32_t SerialPort::applyDefaults() {
 }
 
 int32_t SerialPort::close() {
-    closeTtyExclusive(m_fd);
+    closeTtyExclusive(fd_);
     return setError(kOk);
 }
 
 int32_t SerialPort::getLine(LineSettings& s) {
     if (!isOpen()) return setError(kInvalidHandle);
-    return setError(getLineSettings(m_fd.get(), s));
+    return setError(getLineSettings(fd_.get(), s));
 }
 
 int32_t SerialPort::setup(uint32_t baud, int dataBits, int parity, int stopBits) {
@@ -95,19 +95,19 @@ int32_t SerialPort::setup(uint32_t baud, int dataBits, int parity, int stopBits)
     s.dataBits = dataBits;
     s.parity = parity;
     s.stopBits = stopBits;
-    return setError(setLineSettings(m_fd.get(), s));
+    return setError(setLineSettings(fd_.get(), s));
 }
 
 int32_t SerialPort::setEventChar(char c, bool adjustMask) {
     if (!isOpen()) return setError(kInvalidHandle);
-    m_eventChar = c;
-    if (adjustMask) m_eventMask |= kEventRxFlag;
+    eventChar_ = c;
+    if (adjustMask) eventMask_ |= kEventRxFlag;
     return setError(kOk);
 }
 
 int32_t SerialPort::setEventMask(uint32_t mask) {
     if (!isOpen()) return setError(kInvalidHandle);
-    m_eventMask = mask;
+    eventMask_ = mask;
     return setError(kOk);
 }
 
@@ -117,15 +117,15 @@ int32_t SerialPort::waitEvent(uint32_t timeoutMs) {
 }
 
 int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
-    if (m_hangUpReported) return EIO;
+    if (hangUpReported_) return EIO;
     const Deadline deadline(toPollMs(timeoutMs));
     for (;;) {
-        const uint32_t mask = m_eventMask;
+        const uint32_t mask = eventMask_;
         // Break and line errors show up as bytes too (the driver queues a NUL
         // for them), so all three are watched through POLLIN.
-        const bool watchInput = (mask & kDefaultEventMask) && !m_rxReported;
-        pollfd p[3] = {{m_fd.get(), static_cast<short>(watchInput ? POLLIN : 0), 0},
-                       {m_readDone.fd(), POLLIN, 0},
+        const bool watchInput = (mask & kDefaultEventMask) && !rxReported_;
+        pollfd p[3] = {{fd_.get(), static_cast<short>(watchInput ? POLLIN : 0), 0},
+                       {readDone_.fd(), POLLIN, 0},
                        {cancelFd, POLLIN, 0}};
         int ready = poll(p, cancelFd >= 0 ? 3 : 2, deadline.pollMs());
         if (ready < 0) {
@@ -137,60 +137,60 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
         if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // Gone for good: poll would report this at once on every call, so
             // it is reported once and the port stays hung up.
-            m_hungUp = true;
-            m_hangUpReported = true;
-            m_reportedEvents = kEventError | (inputQueued(m_fd.get()) > 0 ? kEventRxChar : 0);
+            hungUp_ = true;
+            hangUpReported_ = true;
+            reportedEvents_ = kEventError | (inputQueued(fd_.get()) > 0 ? kEventRxChar : 0);
             return kOk;
         }
         if (p[1].revents & POLLIN) {
-            m_readDone.clear();
+            readDone_.clear();
             continue;
         }
         if (p[0].revents & POLLIN) {
             uint32_t events = 0;
             {
-                std::lock_guard guard(m_countersLock);
+                std::lock_guard guard(countersLock_);
                 sampleErrorCounters(events);
             }
             events = (events | kEventRxChar) & mask;
-            m_rxReported = true;
+            rxReported_ = true;
             if (events == 0) continue;
-            m_reportedEvents = events;
+            reportedEvents_ = events;
             return kOk;
         }
     }
 }
 
 void SerialPort::noteDrained() {
-    if (m_rxReported.exchange(false)) m_readDone.signal();
+    if (rxReported_.exchange(false)) readDone_.signal();
 }
 
-// Caller holds m_countersLock.
+// Caller holds countersLock_.
 void SerialPort::sampleErrorCounters(uint32_t& events) {
-    if (!m_haveCounters) return;
+    if (!haveCounters_) return;
     serial_icounter_struct now{};
-    if (ioctl(m_fd.get(), TIOCGICOUNT, &now) != 0) {
-        m_haveCounters = false;
+    if (ioctl(fd_.get(), TIOCGICOUNT, &now) != 0) {
+        haveCounters_ = false;
         return;
     }
     uint32_t flags = 0;
-    if (now.frame != m_counters.frame) flags |= kLineFraming;
-    if (now.parity != m_counters.parity) flags |= kLineParity;
-    if (now.overrun != m_counters.overrun) flags |= kLineOverrun;
-    if (now.buf_overrun != m_counters.bufOverrun) flags |= kLineOverflow;
-    if (now.brk != m_counters.brk) flags |= kLineBreak;
-    m_counters = {now.frame, now.overrun, now.parity, now.brk, now.buf_overrun};
+    if (now.frame != counters_.frame) flags |= kLineFraming;
+    if (now.parity != counters_.parity) flags |= kLineParity;
+    if (now.overrun != counters_.overrun) flags |= kLineOverrun;
+    if (now.buf_overrun != counters_.bufOverrun) flags |= kLineOverflow;
+    if (now.brk != counters_.brk) flags |= kLineBreak;
+    counters_ = {now.frame, now.overrun, now.parity, now.brk, now.buf_overrun};
     if (flags & kLineBreak) events |= kEventBreak;
     if (flags & ~kLineBreak) events |= kEventError;
-    m_pendingLineErrors |= flags;
+    pendingLineErrors_ |= flags;
 }
 
 uint32_t SerialPort::takeLineErrors() {
-    std::lock_guard guard(m_countersLock);
+    std::lock_guard guard(countersLock_);
     uint32_t ignored = 0;
     sampleErrorCounters(ignored);
-    uint32_t flags = m_pendingLineErrors;
-    m_pendingLineErrors = 0;
+    uint32_t flags = pendingLineErrors_;
+    pendingLineErrors_ = 0;
     return flags;
 }
 
@@ -206,11 +206,11 @@ uint32_t SerialPort::lineErrors() {
 int32_t SerialPort::setupHandshaking(int mode) {
     if (!isOpen()) return setError(kInvalidHandle);
     if (mode < kHandshakeOff || mode > kHandshakeSoftware) return setError(kInvalidArgument);
-    if (int e = setFlowControl(m_fd.get(), mode)) return setError(e);
+    if (int e = setFlowControl(fd_.get(), mode)) return setError(e);
     // Handshake mode raises DTR and RTS (the driver then drives RTS);
     // off and software flow control hold both lines low.
     int lines = TIOCM_DTR | TIOCM_RTS;
-    if (ioctl(m_fd.get(), mode == kHandshakeHardware ? TIOCMBIS : TIOCMBIC, &lines) != 0 && !notSupported(errno))
+    if (ioctl(fd_.get(), mode == kHandshakeHardware ? TIOCMBIS : TIOCMBIC, &lines) != 0 && !notSupported(errno))
         return setError(errno);
     return setError(kOk);
 }
@@ -218,7 +218,7 @@ int32_t SerialPort::setupHandshaking(int mode) {
 int32_t SerialPort::setupReadTimeouts(int mode) {
     if (!isOpen()) return setError(kInvalidHandle);
     if (mode != kReadNonBlocking && mode != kReadBlocking) return setError(kInvalidArgument);
-    m_readMode = mode;
+    readMode_ = mode;
     return setError(kOk);
 }
 
@@ -246,7 +246,7 @@ int32_t SerialPort::stopBits() {
 int32_t SerialPort::handshaking() {
     if (!isOpen()) return setError(kInvalidHandle), -1;
     int mode = 0;
-    if (int e = getFlowControl(m_fd.get(), mode)) return setError(e), -1;
+    if (int e = getFlowControl(fd_.get(), mode)) return setError(e), -1;
     setError(kOk);
     return mode;
 }
@@ -254,13 +254,13 @@ int32_t SerialPort::handshaking() {
 uint32_t SerialPort::eventMask() {
     if (!isOpen()) return setError(kInvalidHandle), 0;
     setError(kOk);
-    return m_eventMask;
+    return eventMask_;
 }
 
 char SerialPort::eventChar() {
     if (!isOpen()) return setError(kInvalidHandle), 0;
     setError(kOk);
-    return m_eventChar;
+    return eventChar_;
 }
 
 int32_t SerialPort::writeText(const std::string& text, size_t* written, uint32_t timeoutMs) {
@@ -272,8 +272,8 @@ int32_t SerialPort::write(const void* buffer, size_t length, size_t* written, ui
     size_t& count = written ? *written : local;
     count = 0;
     if (!isOpen()) return setError(kInvalidHandle);
-    if (m_hungUp) return setError(EIO);
-    IoResult r = writeAll(m_fd.get(), buffer, length, toPollMs(timeoutMs));
+    if (hungUp_) return setError(EIO);
+    IoResult r = writeAll(fd_.get(), buffer, length, toPollMs(timeoutMs));
     count = r.count;
     switch (r.status) {
         case IoResult::Done:
@@ -281,7 +281,7 @@ int32_t SerialPort::write(const void* buffer, size_t length, size_t* written, ui
         case IoResult::TimedOut:
             return setError(kTimeout);
         case IoResult::HungUp:
-            m_hungUp = true;
+            hungUp_ = true;
             return setError(EIO);
         default:
             return setError(r.error);
@@ -293,24 +293,24 @@ int32_t SerialPort::read(void* buffer, size_t length, size_t* readCount, uint32_
     size_t& count = readCount ? *readCount : local;
     count = 0;
     if (!isOpen()) return setError(kInvalidHandle);
-    if (m_hungUp) return setError(EIO);
+    if (hungUp_) return setError(EIO);
     char* bytes = static_cast<char*>(buffer);
     int32_t rc = kOk;
-    if (m_readMode == kReadNonBlocking) {
-        ssize_t n = ::read(m_fd.get(), bytes, length);
+    if (readMode_ == kReadNonBlocking) {
+        ssize_t n = ::read(fd_.get(), bytes, length);
         if (n > 0) {
             count = static_cast<size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             rc = errno;
-            if (isHangUpError(rc)) m_hungUp = true;
+            if (isHangUpError(rc)) hungUp_ = true;
         }
     } else {
         const Deadline deadline(toPollMs(timeoutMs));
         while (count < length && rc == kOk) {
-            IoResult r = readWithTimeout(m_fd.get(), bytes + count, length - count, deadline.pollMs());
+            IoResult r = readWithTimeout(fd_.get(), bytes + count, length - count, deadline.pollMs());
             count += r.count;
             if (r.status == IoResult::TimedOut) rc = kTimeout;
-            if (r.status == IoResult::HungUp) m_hungUp = true, rc = EIO;
+            if (r.status == IoResult::HungUp) hungUp_ = true, rc = EIO;
             if (r.status == IoResult::Failed) rc = r.error;
         }
     }
@@ -320,19 +320,19 @@ int32_t SerialPort::read(void* buffer, size_t length, size_t* readCount, uint32_
 
 int32_t SerialPort::purge() {
     if (!isOpen()) return setError(kInvalidHandle);
-    int e = flushQueues(m_fd.get());
+    int e = flushQueues(fd_.get());
     noteDrained();
     return setError(e);
 }
 
 uint32_t SerialPort::takeEventType() {
-    return m_reportedEvents.exchange(0xFFFFFFFF);
+    return reportedEvents_.exchange(0xFFFFFFFF);
 }
 
 bool SerialPort::modemBit(int bit) {
     if (!isOpen()) return setError(kInvalidHandle), false;
     int lines = 0;
-    if (ioctl(m_fd.get(), TIOCMGET, &lines) != 0) return setError(errno), false;
+    if (ioctl(fd_.get(), TIOCMGET, &lines) != 0) return setError(errno), false;
     setError(kOk);
     return lines & bit;
 }

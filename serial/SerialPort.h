@@ -114,12 +114,12 @@ public:
     bool dsr();
     bool ring();
     bool rlsd();
-    bool isOpen() const { return m_fd.valid(); }
+    bool isOpen() const { return fd_.valid(); }
     // The device descriptor (-1 when closed), for the tty helpers such as
     // getLineSettings. The port still owns it: do not close it.
-    int nativeHandle() const { return m_fd.get(); }
-    bool hungUp() const { return m_hungUp.load(); }
-    int32_t lastError() const { return m_lastError.load(std::memory_order_relaxed); }
+    int nativeHandle() const { return fd_.get(); }
+    bool hungUp() const { return hungUp_.load(); }
+    int32_t lastError() const { return lastError_.load(std::memory_order_relaxed); }
 
 protected:
     // Result of waitForEvents when cancelFd was signalled.
@@ -130,7 +130,7 @@ protected:
     int32_t waitForEvents(uint32_t timeoutMs, int cancelFd);  // events go to takeEventType()
     uint32_t takeLineErrors();                                // lineErrors() without touching lastError
     // True once a wait has reported the device going away (it does so once).
-    bool hangUpReported() const { return m_hangUpReported.load(); }
+    bool hangUpReported() const { return hangUpReported_.load(); }
     int32_t setError(int32_t code);
 
 private:
@@ -140,27 +140,27 @@ private:
     bool modemBit(int bit);
     void noteDrained();
 
-    UniqueFd m_fd;
-    WakeFd m_readDone;  // set by read() when it re-arms receive-character
+    UniqueFd fd_;
+    WakeFd readDone_;  // set by read() when it re-arms receive-character
     // Atomic so a reader on another thread never sees a torn value. The
     // listener thread never stores into it (it uses waitForEvents and
     // takeLineErrors), so it holds the result of the user-interface
     // thread's last call, which is what that thread asks for.
-    std::atomic<int32_t> m_lastError{kOk};
-    std::atomic<uint32_t> m_reportedEvents{0xFFFFFFFF};
-    std::atomic<uint32_t> m_eventMask{kDefaultEventMask};
-    std::atomic<bool> m_rxReported{false};
-    std::atomic<bool> m_hungUp{false};
-    std::atomic<bool> m_hangUpReported{false};
-    char m_eventChar = 0;
-    int m_readMode = kReadNonBlocking;
+    std::atomic<int32_t> lastError_{kOk};
+    std::atomic<uint32_t> reportedEvents_{0xFFFFFFFF};
+    std::atomic<uint32_t> eventMask_{kDefaultEventMask};
+    std::atomic<bool> rxReported_{false};
+    std::atomic<bool> hungUp_{false};
+    std::atomic<bool> hangUpReported_{false};
+    char eventChar_ = 0;
+    int readMode_ = kReadNonBlocking;
 
-    std::mutex m_countersLock;  // both threads may sample the counters
-    bool m_haveCounters = false;
-    uint32_t m_pendingLineErrors = 0;
+    std::mutex countersLock_;  // both threads may sample the counters
+    bool haveCounters_ = false;
+    uint32_t pendingLineErrors_ = 0;
     struct Counters {
         int frame = 0, overrun = 0, parity = 0, brk = 0, bufOverrun = 0;
-    } m_counters;
+    } counters_;
 };
 
 }  // namespace serial

@@ -19,25 +19,25 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
 }
 
 int UniqueFd::release() {
-    return std::exchange(m_fd, -1);
+    return std::exchange(fd_, -1);
 }
 
 void UniqueFd::reset(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
 }
 
-WakeFd::WakeFd() : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WakeFd::WakeFd() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 void WakeFd::signal() {
     uint64_t one = 1;
     // Cannot fail short of a counter overflow, which would still leave it set.
-    [[maybe_unused]] ssize_t n = ::write(m_fd.get(), &one, sizeof one);
+    [[maybe_unused]] ssize_t n = ::write(fd_.get(), &one, sizeof one);
 }
 
 void WakeFd::clear() {
     uint64_t value = 0;
-    [[maybe_unused]] ssize_t n = ::read(m_fd.get(), &value, sizeof value);
+    [[maybe_unused]] ssize_t n = ::read(fd_.get(), &value, sizeof value);
 }
 
 int openTtyExclusive(const std::string& path, UniqueFd& out) {
@@ -61,12 +61,12 @@ int inputQueued(int fd) {
 }
 
 Deadline::Deadline(int timeoutMs)
-    : m_limited(timeoutMs >= 0),
-      m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limited ? timeoutMs : 0)) {}
+    : limited_(timeoutMs >= 0),
+      end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(limited_ ? timeoutMs : 0)) {}
 
 int Deadline::pollMs() const {
-    if (!m_limited) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now()).count();
+    if (!limited_) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 

@@ -17,20 +17,20 @@ namespace serial {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
+    explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
 
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
     int release();
     void reset(int fd = -1);
 
 private:
-    int m_fd = -1;
+    int fd_ = -1;
 };
 
 // A wake-up signal for poll(): an eventfd that another thread sets to end a
@@ -38,13 +38,13 @@ private:
 class WakeFd {
 public:
     WakeFd();  // check valid(): creation can fail (EMFILE)
-    bool valid() const { return m_fd.valid(); }
-    int fd() const { return m_fd.get(); }
+    bool valid() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
     void signal();
     void clear();
 
 private:
-    UniqueFd m_fd;
+    UniqueFd fd_;
 };
 
 // Line settings in the tools' own codes.
@@ -123,8 +123,8 @@ public:
     int pollMs() const;                // milliseconds left (0 once passed), -1 without limit
 
 private:
-    bool m_limited;
-    std::chrono::steady_clock::time_point m_end;
+    bool limited_;
+    std::chrono::steady_clock::time_point end_;
 };
 
 // errno values with which a tty says it has gone away (hang-up, unplugged).

@@ -12,21 +12,21 @@ bool NmeaLog::exists(const std::string& path) {
 bool NmeaLog::open(const std::string& path) {
     close();
     // "b": the bytes are the receiver's, CR LF and all.
-    m_file.reset(std::fopen(path.c_str(), "wb"));
+    file_.reset(std::fopen(path.c_str(), "wb"));
     return isOpen();
 }
 
 void NmeaLog::close() {
-    m_file.reset();
+    file_.reset();
 }
 
 bool NmeaLog::write(std::string_view text) {
-    if (!m_file) return false;
-    return std::fwrite(text.data(), 1, text.size(), m_file.get()) == text.size();
+    if (!file_) return false;
+    return std::fwrite(text.data(), 1, text.size(), file_.get()) == text.size();
 }
 
 bool NmeaLog::flush() {
-    return m_file && std::fflush(m_file.get()) == 0;
+    return file_ && std::fflush(file_.get()) == 0;
 }
 
 }  // namespace views

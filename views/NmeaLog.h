@@ -21,7 +21,7 @@ public:
     // cannot be created; the log then stays closed.
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return file_ != nullptr; }
 
     // Appends the bytes of `text` when open. A failing write does not stop
     // the log; the result says whether the bytes were taken.
@@ -32,7 +32,7 @@ private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::unique_ptr<std::FILE, Closer> m_file;
+    std::unique_ptr<std::FILE, Closer> file_;
 };
 
 }  // namespace views

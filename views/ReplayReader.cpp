@@ -22,40 +22,40 @@ struct ReplayReader::File {
     int fd;
 };
 
-ReplayReader::ReplayReader() : m_buffer(kReadChunk) {}
+ReplayReader::ReplayReader() : buffer_(kReadChunk) {}
 ReplayReader::~ReplayReader() = default;
 
 bool ReplayReader::open(const std::string& path) {
     close();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    m_file = std::make_unique<File>(fd);
-    m_firstTick = true;
+    file_ = std::make_unique<File>(fd);
+    firstTick_ = true;
     return true;
 }
 
 void ReplayReader::close() {
-    m_file.reset();
-    m_pos = m_end = 0;
-    m_firstTick = false;
+    file_.reset();
+    pos_ = end_ = 0;
+    firstTick_ = false;
 }
 
 bool ReplayReader::isOpen() const {
-    return m_file != nullptr;
+    return file_ != nullptr;
 }
 
 ReplayReader::Byte ReplayReader::next(char& c) {
-    if (m_pos == m_end) {
+    if (pos_ == end_) {
         ssize_t n;
         do {
-            n = ::read(m_file->fd, m_buffer.data(), m_buffer.size());
+            n = ::read(file_->fd, buffer_.data(), buffer_.size());
         } while (n < 0 && errno == EINTR);
         // A read error ends the replay like the end of the file does.
         if (n <= 0) return Byte::End;
-        m_pos = 0;
-        m_end = static_cast<std::size_t>(n);
+        pos_ = 0;
+        end_ = static_cast<std::size_t>(n);
     }
-    c = m_buffer[m_pos++];
+    c = buffer_[pos_++];
     return Byte::Data;
 }
 
@@ -67,18 +67,18 @@ bool ReplayReader::endOfEpoch(std::string_view line) const {
 }
 
 ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
-    if (!m_file) return Tick::EndOfFile;
-    if (m_firstTick) {
-        m_firstTick = false;
-        m_ggaHeld = false;
+    if (!file_) return Tick::EndOfFile;
+    if (firstTick_) {
+        firstTick_ = false;
+        ggaHeld_ = false;
     }
     std::string block;
     std::string line;
-    if (m_ggaHeld) {
+    if (ggaHeld_) {
         sink.epochPassed();
-        block = m_heldGga + "\r\n";
-        sink.parseLine(m_heldGga);
-        m_ggaHeld = false;
+        block = heldGga_ + "\r\n";
+        sink.parseLine(heldGga_);
+        ggaHeld_ = false;
     }
     for (int pass = 0; pass < kPassesPerTick; ++pass) {
         for (std::size_t count = 0; count < kBytesPerPass; ++count) {
@@ -96,8 +96,8 @@ ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
                 block += '\n';
                 if (endOfEpoch(line)) {
                     sink.echoBlock(block);
-                    m_heldGga = std::move(line);
-                    m_ggaHeld = true;
+                    heldGga_ = std::move(line);
+                    ggaHeld_ = true;
                     return Tick::Running;
                 }
                 block += line;

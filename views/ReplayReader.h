@@ -53,13 +53,13 @@ private:
     bool endOfEpoch(std::string_view line) const;
 
     struct File;
-    std::unique_ptr<File> m_file;
-    std::vector<char> m_buffer;
-    std::size_t m_pos = 0;
-    std::size_t m_end = 0;
-    bool m_firstTick = false;
-    std::string m_heldGga;
-    bool m_ggaHeld = false;
+    std::unique_ptr<File> file_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool firstTick_ = false;
+    std::string heldGga_;
+    bool ggaHeld_ = false;
 };
 
 }  // namespace views

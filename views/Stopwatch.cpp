@@ -5,17 +5,17 @@
 namespace views {
 
 bool Stopwatch::toggle() {
-    if (!m_running) m_seconds = 0;
-    m_running = !m_running;
-    return m_running;
+    if (!running_) seconds_ = 0;
+    running_ = !running_;
+    return running_;
 }
 
 void Stopwatch::tick() {
-    ++m_seconds;
+    ++seconds_;
 }
 
 std::string Stopwatch::text() const {
-    return nmea::formatElapsed(m_seconds);
+    return nmea::formatElapsed(seconds_);
 }
 
 }  // namespace views

@@ -14,14 +14,14 @@ public:
     bool toggle();
     void tick();
 
-    bool running() const { return m_running; }
-    std::uint32_t seconds() const { return m_seconds; }
+    bool running() const { return running_; }
+    std::uint32_t seconds() const { return seconds_; }
     // "hh:mm:ss", hours wrapping after 23:59:59.
     std::string text() const;
 
 private:
-    std::uint32_t m_seconds = 0;
-    bool m_running = false;
+    std::uint32_t seconds_ = 0;
+    bool running_ = false;
 };
 
 }  // namespace views
