@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "LineAssembler.h"
-#include "SentenceParser.h"
+#include "ReceivePath.h"
 #include "SyntheticStream.h"
 
 namespace {
@@ -17,32 +16,26 @@ using bench::epoch;
 constexpr int kEpochs = 3600;  // one hour of output
 constexpr size_t kChunk = 100;
 
-struct ParsingSink : nmea::LineSink {
-    nmea::ReceiverStatus status;
-    nmea::ReadOuts readOuts;
-    nmea::SentenceParser parser{status, readOuts};
+struct CountingSink : nmea::ReceiveSink {
     size_t echoed = 0;
-    size_t parsed = 0;
+    size_t sentences = 0;
     void echo(std::string_view text) override { echoed += text.size(); }
-    void sentence(std::string_view text) override {
-        parser.parseSentence(text);
-        ++parsed;
-    }
+    void parsed(std::string_view, nmea::Changes) override { ++sentences; }
 };
 
 void ReceivePath(benchmark::State& state) {
     std::string stream;
     for (int i = 0; i < kEpochs; ++i) stream += epoch(i);
-    ParsingSink sink;
-    nmea::LineAssembler assembler;
+    CountingSink sink;
+    nmea::ReceivePath path(sink);
     for (auto _ : state) {
-        for (size_t at = 0; at < stream.size(); at += kChunk)
-            assembler.feed(std::string_view(stream).substr(at, kChunk), sink);
-        benchmark::DoNotOptimize(sink.readOuts.speed.data());
+        for (size_t at = 0; at < stream.size(); at += kChunk) path.feed(std::string_view(stream).substr(at, kChunk));
+        benchmark::DoNotOptimize(path.readOuts().speed.data());
     }
-    if (sink.parsed != static_cast<size_t>(state.iterations()) * kEpochs * 6) state.SkipWithError("sentences lost");
+    if (sink.sentences != static_cast<size_t>(state.iterations()) * kEpochs * 6) state.SkipWithError("sentences lost");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
-    state.counters["sentences/s"] = benchmark::Counter(static_cast<double>(sink.parsed), benchmark::Counter::kIsRate);
+    state.counters["sentences/s"] =
+        benchmark::Counter(static_cast<double>(sink.sentences), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ReceivePath)->Unit(benchmark::kMillisecond);
 

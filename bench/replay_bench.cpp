@@ -9,22 +9,21 @@
 #include <fstream>
 #include <string>
 
+#include "ReceivePath.h"
 #include "ReplayReader.h"
-#include "SentenceParser.h"
 #include "SyntheticStream.h"
 
 namespace {
 
 constexpr int kEpochs = 3600;
 
-struct ParsingSink : views::ReplaySink {
-    nmea::ReceiverStatus status;
-    nmea::ReadOuts readOuts;
-    nmea::SentenceParser parser{status, readOuts};
+struct ParsingSink : views::ReplaySink, nmea::ReceiveSink {
+    nmea::ReceivePath receive{*this};
     std::size_t epochs = 0;
     std::size_t echoed = 0;
     void epochPassed() override { ++epochs; }
-    void parseLine(std::string_view line) override { parser.parseSentence(line); }
+    void parseLine(std::string_view line) override { receive.parse(line); }
+    void echo(std::string_view) override {}
     void echoBlock(std::string_view block) override { echoed += block.size(); }
 };
 

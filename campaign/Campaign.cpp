@@ -43,8 +43,8 @@ void Campaign::feed(std::string_view bytes) {
     // A sentence that arrives after the time-out must not count as a fix.
     tick();
     // The next restart always waits for tick(), even after a pause of 0:
-    // starting it from here would renew the assembler while it is feeding.
-    assembler_.feed(bytes, *this);
+    // starting it from here would renew the assembly while it is feeding.
+    receive_.feed(bytes);
 }
 
 void Campaign::tick() {
@@ -76,8 +76,8 @@ std::int64_t Campaign::nextDeadline() const {
 void Campaign::beginRun() {
     ++runNumber_;
     // What was half received belongs to the time before the restart.
-    assembler_ = nmea::LineAssembler(nmea::kDesktopRules);
-    status_.resetForTtff();
+    receive_.dropPartialLine();
+    receive_.status().resetForTtff();
     versionAt_ = kNoTime;
     restartSeen_ = false;
     held_ = 0;
@@ -93,17 +93,16 @@ void Campaign::beginRun() {
     if (observer_) observer_->runStarted(runNumber_);
 }
 
-void Campaign::sentence(std::string_view text) {
-    parser_.parseSentence(text);
+void Campaign::parsed(std::string_view text, nmea::Changes changes) {
     if (phase_ != Phase::waiting) return;
     const std::int64_t now = clock_();
     if (fixHeld_) {
-        awaitSignals(text);
+        awaitSignals(text, changes);
         return;
     }
     // The receiver announces its version when it has restarted; the
     // window's measurement counts from there, so this one does too.
-    if (parser_.lastChanges() & nmea::changed::ttffRestart) {
+    if (changes & nmea::changed::ttffRestart) {
         versionAt_ = now;
         restartSeen_ = true;
         held_ = 0;
@@ -126,7 +125,7 @@ void Campaign::onGsa(std::string_view text, std::int64_t now) {
         candidate_.fromCommandMs = now - commandAt_;
         candidate_.fromVersionMs = versionAt_ == kNoTime ? kNoTime : now - versionAt_;
         candidate_.fix = mode == kMode3d ? FixKind::fix3d : FixKind::fix2d;
-        candidate_.satellitesUsed = nmea::integerValue(readOuts_.used);
+        candidate_.satellitesUsed = nmea::integerValue(receive_.readOuts().used);
         candidate_.bestSnr = bestSnrUsed();
     }
     if (held_ >= settings_.hold) {
@@ -137,8 +136,8 @@ void Campaign::onGsa(std::string_view text, std::int64_t now) {
 
 // The fix epoch ends with its GSV group, or at the latest when the next
 // epoch begins (receivers that send GSV only every few seconds).
-void Campaign::awaitSignals(std::string_view text) {
-    const bool groupDone = parser_.lastChanges() & nmea::changed::redrawBars;
+void Campaign::awaitSignals(std::string_view text, nmea::Changes changes) {
+    const bool groupDone = changes & nmea::changed::redrawBars;
     if (groupDone) candidate_.bestSnr = std::max(candidate_.bestSnr, bestSnrUsed());
     const std::string_view address = nmea::sentenceField(text, 0);
     if (groupDone || address == kGsaAddress || address == kGgaAddress) finishRun(Outcome::fixed);
@@ -150,9 +149,10 @@ bool Campaign::meetsCriterion(int mode) const {
 
 int Campaign::bestSnrUsed() const {
     int best = 0;
-    for (const auto& r : status_.gpsSatellites)
+    const nmea::ReceiverStatus& status = receive_.status();
+    for (const auto& r : status.gpsSatellites)
         if (r.usedInFix) best = std::max(best, r.snr);
-    for (const auto& r : status_.sbasSatellites)
+    for (const auto& r : status.sbasSatellites)
         if (r.usedInFix) best = std::max(best, r.snr);
     return best;
 }

@@ -5,10 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LineAssembler.h"
-#include "ReceiverStatus.h"
+#include "ReceivePath.h"
 #include "RunRecord.h"
-#include "SentenceParser.h"
 
 namespace campaign {
 
@@ -44,7 +42,7 @@ std::int64_t steadyMilliseconds();  // the real one
 // time-out, with a pause between them. It owns no port and no timer: the
 // owner feeds it the received bytes, calls tick() at nextDeadline(), and
 // reports the device going away. Times come from the injected clock.
-class Campaign : private nmea::LineSink {
+class Campaign : private nmea::ReceiveSink {
 public:
     enum class Phase { idle, waiting, pausing, ended };
 
@@ -68,12 +66,12 @@ public:
 
 private:
     void echo(std::string_view) override {}
-    void sentence(std::string_view text) override;
+    void parsed(std::string_view text, nmea::Changes changes) override;
 
     void beginRun();
     void onGsa(std::string_view text, std::int64_t now);
     bool meetsCriterion(int mode) const;
-    void awaitSignals(std::string_view text);
+    void awaitSignals(std::string_view text, nmea::Changes changes);
     void finishRun(Outcome outcome);
     void end(EndReason reason);
     int bestSnrUsed() const;
@@ -83,10 +81,7 @@ private:
     Clock clock_;
     CampaignObserver* observer_;
 
-    nmea::LineAssembler assembler_{nmea::kDesktopRules};
-    nmea::ReceiverStatus status_;
-    nmea::ReadOuts readOuts_;
-    nmea::SentenceParser parser_{status_, readOuts_, nmea::kDesktopDialect};
+    nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
 
     Phase phase_ = Phase::idle;
     EndReason endReason_ = EndReason::none;

@@ -66,14 +66,14 @@ MainWindow::MainWindow(QWidget* parent)
 
     refreshSourceControls();
     refreshCommandButtons();
-    status_.clearSatellitePicture();
+    receive_.status().clearSatellitePicture();
 }
 
 // The port closes before the members its listener posts to are gone; text
 // still waiting for its line end or its flush goes to the log, not lost.
 MainWindow::~MainWindow() {
     port_.close();
-    assembler_.flush(*this);
+    receive_.flush();
 }
 
 QString MainWindow::caption() {
@@ -122,7 +122,7 @@ void MainWindow::closePort() {
     flushTimer_.stop();
     // Text still waiting for its line end is shown now rather than after
     // the next open.
-    assembler_.flush(*this);
+    receive_.flush();
     log_.flush();
     sourceOpen_ = false;
     port_.close();

@@ -11,12 +11,10 @@
 #include "CampaignWindow.h"
 #include "CommandHost.h"
 #include "CommandSettings.h"
-#include "LineAssembler.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
-#include "ReceiverStatus.h"
+#include "ReceivePath.h"
 #include "ReplayReader.h"
-#include "SentenceParser.h"
 #include "Stopwatch.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
@@ -37,7 +35,7 @@ enum class TimerId { flush = 1, ttff = 2, stopwatch = 3, replay = 4 };
 class MainWindow : public QWidget,
                    public CommandHost,
                    public CampaignHost,
-                   private nmea::LineSink,
+                   private nmea::ReceiveSink,
                    private views::ReplaySink {
     Q_OBJECT
 public:
@@ -45,7 +43,7 @@ public:
     ~MainWindow() override;
 
     const MainWindowControls& controls() const { return c_; }
-    const nmea::ReceiverStatus& receiverStatus() const { return status_; }
+    const nmea::ReceiverStatus& receiverStatus() const { return receive_.status(); }
     void setPrompts(std::unique_ptr<UserPrompts> prompts) { prompts_ = std::move(prompts); }
 
     // The open/close operation of the OPEN/CLOSE button, for either source.
@@ -112,9 +110,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // nmea::LineSink: the live receive path.
+    // nmea::ReceiveSink: the live receive road.
     void echo(std::string_view text) override;
-    void sentence(std::string_view text) override;
+    void parsed(std::string_view sentence, nmea::Changes changes) override;
     void armFlushTimer() override;
     void stopFlushTimer() override;
     // views::ReplaySink: the replay tick.
@@ -134,7 +132,7 @@ private:
     void openReplay();
     void closeReplay();
     void readWaiting();
-    void parse(std::string_view sentence);
+    void apply(nmea::Changes changes);
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
@@ -168,12 +166,9 @@ private:
     QString portName_ = QStringLiteral("COM1");
     unsigned portBaud_ = 9600;
     std::uint32_t notifyMessage_ = 0;
-    WindowSerialPort port_;
+    views::WindowSerialPort port_;
 
-    nmea::LineAssembler assembler_;
-    nmea::ReceiverStatus status_;
-    nmea::ReadOuts readOuts_;
-    nmea::SentenceParser parser_{status_, readOuts_};
+    nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
     views::NmeaLog log_;

@@ -84,7 +84,7 @@ void MainWindow::startTtff() {
         ttffTimer_.start();
     else
         ttffTimer_.stop();
-    status_.resetForTtff();
+    receive_.status().resetForTtff();
     redrawBars();
     redrawSky();
 }

@@ -1,5 +1,5 @@
-// The receive road: port notification -> read -> line assembly -> echo and
-// parser -> read-outs and views.
+// The receive road: port notification -> read -> the receive path (line
+// assembly, parser, model) -> echo, read-outs and views.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -23,11 +23,36 @@ QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Which label shows which read-out, by the change bit that refreshes it.
+struct LabelRow {
+    nmea::Changes bit;
+    QLabel* MainWindowControls::*label;
+    std::string nmea::ReadOuts::*readOut;
+};
+constexpr LabelRow kLabelRows[] = {
+    {nmea::changed::version, &MainWindowControls::version, &nmea::ReadOuts::version},
+    {nmea::changed::fix, &MainWindowControls::fix, &nmea::ReadOuts::fix},
+    {nmea::changed::used, &MainWindowControls::usedCount, &nmea::ReadOuts::used},
+    {nmea::changed::inView, &MainWindowControls::inViewCount, &nmea::ReadOuts::inView},
+    {nmea::changed::dop, &MainWindowControls::pdop, &nmea::ReadOuts::pdop},
+    {nmea::changed::dop, &MainWindowControls::hdop, &nmea::ReadOuts::hdop},
+    {nmea::changed::dop, &MainWindowControls::vdop, &nmea::ReadOuts::vdop},
+    {nmea::changed::position, &MainWindowControls::latHemisphere, &nmea::ReadOuts::latitudeDegrees},
+    {nmea::changed::position, &MainWindowControls::latMinutes, &nmea::ReadOuts::latitudeMinutes},
+    {nmea::changed::position, &MainWindowControls::lonHemisphere, &nmea::ReadOuts::longitudeDegrees},
+    {nmea::changed::position, &MainWindowControls::lonMinutes, &nmea::ReadOuts::longitudeMinutes},
+    {nmea::changed::altitude, &MainWindowControls::altitude, &nmea::ReadOuts::altitude},
+    {nmea::changed::speed, &MainWindowControls::speed, &nmea::ReadOuts::speed},
+    {nmea::changed::course, &MainWindowControls::course, &nmea::ReadOuts::course},
+    {nmea::changed::utcTime, &MainWindowControls::utcTime, &nmea::ReadOuts::utcTime},
+    {nmea::changed::date, &MainWindowControls::date, &nmea::ReadOuts::date},
+};
+
 }  // namespace
 
 bool MainWindow::event(QEvent* e) {
-    if (e->type() == SerialNotificationEvent::eventType()) {
-        auto* n = static_cast<SerialNotificationEvent*>(e);
+    if (e->type() == views::PortEvent::eventType()) {
+        auto* n = static_cast<views::PortEvent*>(e);
         if (n->message == notifyMessage_) onSerialNotification(n->first, n->second);
         return true;
     }
@@ -37,7 +62,7 @@ bool MainWindow::event(QEvent* e) {
 int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     const std::uint32_t events = first & 0xFFFF;
     if (events == 0) {
-        assembler_.flush(*this);
+        receive_.flush();
         flushTimer_.stop();
         log_.flush();
         return 0;
@@ -54,17 +79,17 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 // asked for again through the queue, so paints and clicks get their turn.
 void MainWindow::readWaiting() {
     const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice, [this](std::string_view chunk) {
-        assembler_.feed(chunk, *this);
+        receive_.feed(chunk);
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
     log_.flush();
-    if (more) QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, serial::kEventRxChar, 0));
+    if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
 // Timer 1: the flush goes through the notification queue, behind any data
 // notification already waiting, so a line that has arrived is not cut.
 void MainWindow::onFlushTimer() {
-    QCoreApplication::postEvent(this, new SerialNotificationEvent(notifyMessage_, 0, 0));
+    QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, 0, 0));
 }
 
 void MainWindow::echo(std::string_view text) {
@@ -78,8 +103,8 @@ void MainWindow::recordReceived(std::string_view text) {
     log_.write(text);
 }
 
-void MainWindow::sentence(std::string_view text) {
-    parse(text);
+void MainWindow::parsed(std::string_view, nmea::Changes changes) {
+    apply(changes);
 }
 
 void MainWindow::armFlushTimer() {
@@ -90,9 +115,7 @@ void MainWindow::stopFlushTimer() {
     flushTimer_.stop();
 }
 
-void MainWindow::parse(std::string_view sentence) {
-    parser_.parseSentence(sentence);
-    const nmea::Changes changes = parser_.lastChanges();
+void MainWindow::apply(nmea::Changes changes) {
     if (changes == 0) return;
     showReadOuts(changes);
     if (changes & nmea::changed::ttffStopped) ttffTimer_.stop();
@@ -102,39 +125,20 @@ void MainWindow::parse(std::string_view sentence) {
 }
 
 void MainWindow::showReadOuts(nmea::Changes changes) {
-    using namespace nmea::changed;
-    const nmea::ReadOuts& r = readOuts_;
-    if (changes & statusLine) showStatus(text(r.statusLine));
-    if (changes & version) c_.version->setText(text(r.version));
-    if (changes & fix) c_.fix->setText(text(r.fix));
-    if (changes & used) c_.usedCount->setText(text(r.used));
-    if (changes & inView) c_.inViewCount->setText(text(r.inView));
-    if (changes & dop) {
-        c_.pdop->setText(text(r.pdop));
-        c_.hdop->setText(text(r.hdop));
-        c_.vdop->setText(text(r.vdop));
-    }
-    if (changes & position) {
-        c_.latHemisphere->setText(text(r.latitudeDegrees));
-        c_.latMinutes->setText(text(r.latitudeMinutes));
-        c_.lonHemisphere->setText(text(r.longitudeDegrees));
-        c_.lonMinutes->setText(text(r.longitudeMinutes));
-    }
-    if (changes & altitude) c_.altitude->setText(text(r.altitude));
-    if (changes & speed) c_.speed->setText(text(r.speed));
-    if (changes & course) c_.course->setText(text(r.course));
-    if (changes & utcTime) c_.utcTime->setText(text(r.utcTime));
-    if (changes & date) c_.date->setText(text(r.date));
+    const nmea::ReadOuts& r = receive_.readOuts();
+    if (changes & nmea::changed::statusLine) showStatus(text(r.statusLine));
+    for (const LabelRow& row : kLabelRows)
+        if (changes & row.bit) (c_.*row.label)->setText(text(r.*row.readOut));
 }
 
 // Timer 2: one second of a running time-to-first-fix measurement.
 void MainWindow::onTtffTick() {
-    ++status_.ttffSeconds;
+    ++receive_.status().ttffSeconds;
     showTtff();
 }
 
 void MainWindow::showTtff() {
-    c_.ttffField->setText(QString::fromStdString(nmea::formatElapsed(status_.ttffSeconds)));
+    c_.ttffField->setText(QString::fromStdString(nmea::formatElapsed(receive_.status().ttffSeconds)));
 }
 
 // --- Views -----------------------------------------------------------------
@@ -143,7 +147,7 @@ void MainWindow::showTtff() {
 // follows every request, so a strong satellite is never missed.
 
 void MainWindow::redrawBars() {
-    highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, status_, highestSnrSeen_);
+    highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, receive_.status(), highestSnrSeen_);
     barsStale_ = true;
     update(c_.barsArea);
 }
@@ -158,8 +162,8 @@ void MainWindow::composeViews() {
     look.variant = views::Variant::Desktop;
     look.face = palette().color(QPalette::Window);
     look.devicePixelRatio = devicePixelRatioF();
-    if (barsStale_) barsImage_ = views::drawSignalBars(status_, c_.barsArea.size(), look, highestSnrSeen_);
-    if (skyStale_) skyImage_ = views::drawSkyPlot(status_, c_.skyArea.size(), look);
+    if (barsStale_) barsImage_ = views::drawSignalBars(receive_.status(), c_.barsArea.size(), look, highestSnrSeen_);
+    if (skyStale_) skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
     barsStale_ = skyStale_ = false;
 }
 

@@ -74,13 +74,14 @@ void MainWindow::onReplayTick() {
 
 // During a replay one recorded epoch counts as one second.
 void MainWindow::epochPassed() {
-    if (!status_.ttffRunning) return;
-    ++status_.ttffSeconds;
+    nmea::ReceiverStatus& status = receive_.status();
+    if (!status.ttffRunning) return;
+    ++status.ttffSeconds;
     showTtff();
 }
 
 void MainWindow::parseLine(std::string_view line) {
-    parse(line);
+    apply(receive_.parse(line));
 }
 
 void MainWindow::echoBlock(std::string_view block) {

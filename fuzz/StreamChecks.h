@@ -14,11 +14,10 @@
 #include "Checksum.h"
 #include "LineAssembler.h"
 #include "LineCutter.h"
+#include "ReceivePath.h"
 #include "ReceiverDevice.h"
 #include "ReceiverLink.h"
-#include "ReceiverStatus.h"
 #include "ReplayReader.h"
-#include "SentenceParser.h"
 
 namespace fuzzcheck {
 
@@ -50,24 +49,16 @@ inline std::vector<Read> cutIntoReads(std::string_view stream) {
     return reads;
 }
 
-// Records what the assembler hands out and parses each sentence the way the
-// window does.
-class RecordingSink : public nmea::LineSink {
+// Records what the receive road hands out: the echo and every sentence that
+// went to the parser.
+class RecordingSink : public nmea::ReceiveSink {
 public:
-    explicit RecordingSink(const nmea::Dialect& dialect) : parser(status, readOuts, dialect) {}
-
     void echo(std::string_view text) override {
         if (text.empty()) emptyEcho = true;
         echoed.append(text);
     }
-    void sentence(std::string_view text) override {
-        sentences.emplace_back(text);
-        parser.parseSentence(text);
-    }
+    void parsed(std::string_view text, nmea::Changes) override { sentences.emplace_back(text); }
 
-    nmea::ReceiverStatus status;
-    nmea::ReadOuts readOuts;
-    nmea::SentenceParser parser;
     std::string echoed;
     std::vector<std::string> sentences;
     bool emptyEcho = false;
@@ -89,43 +80,40 @@ inline std::string checkSentences(const RecordingSink& sink, bool checksumRequir
 
 // The same stream fed in one piece, without flushes: sentences must not
 // depend on how the bytes were cut or when the line went idle.
-inline std::vector<std::string> sentencesInOnePiece(std::string_view stream, const nmea::AssemblyRules& rules,
-                                                    const nmea::Dialect& dialect) {
-    nmea::LineAssembler assembler(rules);
-    RecordingSink sink(dialect);
-    assembler.feed(stream, sink);
+inline std::vector<std::string> sentencesInOnePiece(std::string_view stream, const nmea::ReceiveProfile& profile) {
+    RecordingSink sink;
+    nmea::ReceivePath path(sink, profile);
+    path.feed(stream);
     return sink.sentences;
 }
 
-inline std::string checkLiveStream(std::string_view stream, const nmea::AssemblyRules& rules,
-                                   const nmea::Dialect& dialect, const std::string& expectedEcho) {
-    nmea::LineAssembler assembler(rules);
-    RecordingSink sink(dialect);
+inline std::string checkLiveStream(std::string_view stream, const nmea::ReceiveProfile& profile,
+                                   const std::string& expectedEcho) {
+    RecordingSink sink;
+    nmea::ReceivePath path(sink, profile);
     for (const Read& read : cutIntoReads(stream)) {
-        assembler.feed(read.bytes, sink);
-        if (read.idle) assembler.flush(sink);
+        path.feed(read.bytes);
+        if (read.idle) path.flush();
     }
-    assembler.flush(sink);
+    path.flush();
     if (sink.emptyEcho) return "an empty echo piece was handed out";
     if (sink.echoed != expectedEcho) return "echoed text differs from the received text";
-    if (std::string e = checkSentences(sink, rules.checksumRequired); !e.empty()) return e;
-    if (sink.sentences != sentencesInOnePiece(stream, rules, dialect))
-        return "sentences depend on how the stream was cut";
+    if (std::string e = checkSentences(sink, profile.rules.checksumRequired); !e.empty()) return e;
+    if (sink.sentences != sentencesInOnePiece(stream, profile)) return "sentences depend on how the stream was cut";
     return {};
 }
 
 // Lines of the stream handed straight to a parser, checksum or not, as a
 // replay does: most fuzzed sentences would never pass a checksum test.
-inline void parseEveryLine(std::string_view stream, const nmea::Dialect& dialect) {
-    nmea::ReceiverStatus status;
-    nmea::ReadOuts readOuts;
-    nmea::SentenceParser parser(status, readOuts, dialect);
+inline void parseEveryLine(std::string_view stream, const nmea::ReceiveProfile& profile) {
+    RecordingSink sink;
+    nmea::ReceivePath path(sink, profile);
     std::size_t start = 0;
     while (start < stream.size()) {
         std::size_t end = stream.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = stream.size();
         const std::string_view line = stream.substr(start, end - start);
-        if (line.starts_with('$')) parser.parseSentence(line);
+        if (line.starts_with('$')) path.parse(line);
         start = end + 1;
     }
 }
@@ -133,8 +121,8 @@ inline void parseEveryLine(std::string_view stream, const nmea::Dialect& dialect
 // Desktop: every received byte is echoed once and unchanged (LF becomes the
 // "\n" the line end appends), only checksum-tested sentences are parsed.
 inline std::string checkDesktopStream(std::string_view stream) {
-    parseEveryLine(stream, nmea::kDesktopDialect);
-    return checkLiveStream(stream, nmea::kDesktopRules, nmea::kDesktopDialect, std::string(stream));
+    parseEveryLine(stream, nmea::kDesktopProfile);
+    return checkLiveStream(stream, nmea::kDesktopProfile, std::string(stream));
 }
 
 // Handheld: CR ends a line and is echoed as CR LF, LF is dropped, every
@@ -147,17 +135,17 @@ inline std::string checkHandheldStream(std::string_view stream) {
         else if (c != '\n')
             expected += c;
     }
-    parseEveryLine(stream, nmea::kHandheldDialect);
-    return checkLiveStream(stream, nmea::kHandheldRules, nmea::kHandheldDialect, expected);
+    parseEveryLine(stream, nmea::kHandheldProfile);
+    return checkLiveStream(stream, nmea::kHandheldProfile, expected);
 }
 
-class ReplayRecorder : public views::ReplaySink {
+class ReplayRecorder : public views::ReplaySink, private nmea::ReceiveSink {
 public:
     void epochPassed() override { ++epochs; }
     void parseLine(std::string_view line) override {
         if (!line.starts_with('$')) badLine = true;
         if (line.find('\r') != std::string_view::npos || line.find('\n') != std::string_view::npos) badLine = true;
-        parser.parseSentence(line);
+        receive.parse(line);
     }
     void echoBlock(std::string_view block) override {
         if (block.empty()) emptyBlock = true;
@@ -165,9 +153,9 @@ public:
         echoed.append(block);
     }
 
-    nmea::ReceiverStatus status;
-    nmea::ReadOuts readOuts;
-    nmea::SentenceParser parser{status, readOuts, nmea::kDesktopDialect};
+    void echo(std::string_view) override {}
+
+    nmea::ReceivePath receive{*this, nmea::kDesktopProfile};
     std::string echoed;
     std::size_t epochs = 0;
     std::size_t largestBlock = 0;

@@ -1,6 +1,6 @@
-// The receive road of the handheld: port notification -> read -> line
-// assembly (CR ends a line, no checksum test) -> traffic box and parser ->
-// read-outs and views.
+// The receive road of the handheld: port notification -> read -> the
+// receive path (CR ends a line, no checksum test) -> traffic box, read-outs
+// and views.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -29,20 +29,33 @@ QString text(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Which label shows which read-out, by the change bit that refreshes it.
+struct LabelRow {
+    nmea::Changes bit;
+    QLabel* HandheldControls::*label;
+    std::string nmea::ReadOuts::*readOut;
+};
+constexpr LabelRow kLabelRows[] = {
+    {nmea::changed::version, &HandheldControls::version, &nmea::ReadOuts::version},
+    {nmea::changed::fix, &HandheldControls::fix, &nmea::ReadOuts::fix},
+    {nmea::changed::used, &HandheldControls::used, &nmea::ReadOuts::used},
+    {nmea::changed::inView, &HandheldControls::inView, &nmea::ReadOuts::inView},
+    {nmea::changed::dop, &HandheldControls::hdop, &nmea::ReadOuts::hdop},
+    {nmea::changed::dop, &HandheldControls::pdop, &nmea::ReadOuts::pdop},
+    {nmea::changed::dop, &HandheldControls::vdop, &nmea::ReadOuts::vdop},
+    {nmea::changed::position, &HandheldControls::latitude, &nmea::ReadOuts::latitude},
+    {nmea::changed::position, &HandheldControls::longitude, &nmea::ReadOuts::longitude},
+    {nmea::changed::altitude, &HandheldControls::altitude, &nmea::ReadOuts::altitude},
+    {nmea::changed::speed, &HandheldControls::speed, &nmea::ReadOuts::speed},
+    {nmea::changed::course, &HandheldControls::course, &nmea::ReadOuts::course},
+    {nmea::changed::utcTime, &HandheldControls::utcTime, &nmea::ReadOuts::utcTime},
+};
+
 }  // namespace
 
-QEvent::Type PortEvent::type() {
-    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return registered;
-}
-
-void HandheldWindow::post(std::uint32_t message, std::uint32_t first, std::uintptr_t second) {
-    QCoreApplication::postEvent(this, new PortEvent(message, first, second));
-}
-
 bool HandheldWindow::event(QEvent* e) {
-    if (e->type() == PortEvent::type()) {
-        auto* n = static_cast<PortEvent*>(e);
+    if (e->type() == views::PortEvent::eventType()) {
+        auto* n = static_cast<views::PortEvent*>(e);
         if (n->message == notifyMessage_) onSerialNotification(n->first, n->second);
         return true;
     }
@@ -66,8 +79,8 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 // taps get their turn.
 void HandheldWindow::readWaiting() {
     const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice,
-                                           [this](std::string_view chunk) { assembler_.feed(chunk, *this); });
-    if (more) post(notifyMessage_, serial::kEventRxChar, 0);
+                                           [this](std::string_view chunk) { receive_.feed(chunk); });
+    if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
 // Received bytes become characters one to one, as the device's own
@@ -80,9 +93,7 @@ void HandheldWindow::appendToTrafficBox(const QString& text) {
     views::appendToTrafficBox(*c_.trafficBox, text, kTrafficLimits);
 }
 
-void HandheldWindow::sentence(std::string_view text) {
-    parser_.parseSentence(text);
-    const nmea::Changes changes = parser_.lastChanges();
+void HandheldWindow::parsed(std::string_view, nmea::Changes changes) {
     if (changes == 0) return;
     showReadOuts(changes);
     if (changes & nmea::changed::ttffStopped) ttffTimer_.stop();
@@ -91,32 +102,16 @@ void HandheldWindow::sentence(std::string_view text) {
 }
 
 void HandheldWindow::showReadOuts(nmea::Changes changes) {
-    using namespace nmea::changed;
-    const nmea::ReadOuts& r = readOuts_;
-    if (changes & version) c_.version->setText(text(r.version));
-    if (changes & fix) c_.fix->setText(text(r.fix));
-    if (changes & used) c_.used->setText(text(r.used));
-    if (changes & inView) c_.inView->setText(text(r.inView));
-    if (changes & dop) {
-        c_.hdop->setText(text(r.hdop));
-        c_.pdop->setText(text(r.pdop));
-        c_.vdop->setText(text(r.vdop));
-    }
-    if (changes & position) {
-        c_.latitude->setText(text(r.latitude));
-        c_.longitude->setText(text(r.longitude));
-    }
-    if (changes & altitude) c_.altitude->setText(text(r.altitude));
-    if (changes & speed) c_.speed->setText(text(r.speed));
-    if (changes & course) c_.course->setText(text(r.course));
-    if (changes & utcTime) c_.utcTime->setText(text(r.utcTime));
+    const nmea::ReadOuts& r = receive_.readOuts();
+    for (const LabelRow& row : kLabelRows)
+        if (changes & row.bit) (c_.*row.label)->setText(text(r.*row.readOut));
 }
 
 // A complete GSV group: the pictures are composed once at the next paint,
 // however many groups came before it. The bars' scale follows every group,
 // so a strong satellite between two paints still raises it.
 void HandheldWindow::redrawViews() {
-    highestSnrSeen_ = views::raisedScale(views::Variant::Handheld, status_, highestSnrSeen_);
+    highestSnrSeen_ = views::raisedScale(views::Variant::Handheld, receive_.status(), highestSnrSeen_);
     viewsStale_ = true;
     update(c_.skyArea);
     update(c_.barsArea);
@@ -128,8 +123,8 @@ void HandheldWindow::composeViews() {
     look.variant = views::Variant::Handheld;
     look.face = palette().color(QPalette::Window);
     look.devicePixelRatio = devicePixelRatioF();
-    skyImage_ = views::drawSkyPlot(status_, c_.skyArea.size(), look);
-    barsImage_ = views::drawSignalBars(status_, c_.barsArea.size(), look, highestSnrSeen_);
+    skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
+    barsImage_ = views::drawSignalBars(receive_.status(), c_.barsArea.size(), look, highestSnrSeen_);
     viewsStale_ = false;
 }
 

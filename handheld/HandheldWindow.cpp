@@ -136,7 +136,7 @@ void HandheldWindow::onPortChanged() {
 
 bool HandheldWindow::openPort() {
     const std::string device = portName().toStdString();
-    if (port_.openWithOwner(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
+    if (port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
@@ -168,16 +168,16 @@ void HandheldWindow::restart(const char* sentence) {
 void HandheldWindow::startTtff() {
     c_.ttff->setText(QStringLiteral("00:00:00"));
     ttffTimer_.start();
-    status_.startTtffMeasurement();
+    receive_.status().startTtffMeasurement();
 }
 
 void HandheldWindow::onTtffTick() {
-    ++status_.ttffSeconds;
+    ++receive_.status().ttffSeconds;
     showTtff();
 }
 
 void HandheldWindow::showTtff() {
-    c_.ttff->setText(QString::fromStdString(nmea::formatElapsed(status_.ttffSeconds)));
+    c_.ttff->setText(QString::fromStdString(nmea::formatElapsed(receive_.status().ttffSeconds)));
 }
 
 bool HandheldWindow::timerActive(TimerId id) const {

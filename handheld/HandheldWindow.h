@@ -11,25 +11,10 @@
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
-#include "LineAssembler.h"
-#include "NotifyingSerialPort.h"
-#include "ReceiverStatus.h"
-#include "SentenceParser.h"
+#include "ReceivePath.h"
+#include "WindowSerialPort.h"
 
 namespace handheld {
-
-// The port's notification as it reaches the window: posted by the listener
-// thread, delivered on the user-interface thread in message order.
-class PortEvent : public QEvent {
-public:
-    PortEvent(std::uint32_t message, std::uint32_t first, std::uintptr_t second)
-        : QEvent(type()), message(message), first(first), second(second) {}
-    static QEvent::Type type();
-
-    const std::uint32_t message;
-    const std::uint32_t first;  // line-error flags << 16 | events
-    const std::uintptr_t second;
-};
 
 // The handheld window's timer ids.
 enum class TimerId { ttff = 2 };
@@ -37,7 +22,7 @@ enum class TimerId { ttff = 2 };
 // The pocket-device console: one window with the port choice, the read-outs,
 // the sky grid, the signal bars, the restarts with time to first fix and the
 // NMEA message dialog.
-class HandheldWindow : public QWidget, private nmea::LineSink, private serial::NotificationSink {
+class HandheldWindow : public QWidget, private nmea::ReceiveSink {
     Q_OBJECT
 public:
     // Shows a message box with `text`; tests record the text instead.
@@ -49,7 +34,7 @@ public:
     static QString caption();
 
     const HandheldControls& controls() const { return c_; }
-    const nmea::ReceiverStatus& receiverStatus() const { return status_; }
+    const nmea::ReceiverStatus& receiverStatus() const { return receive_.status(); }
     const MessageRates& messageRates() const { return rates_; }
     void setMessageBox(MessageBox box) { messageBox_ = std::move(box); }
 
@@ -86,11 +71,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // serial::NotificationSink, on the listener thread: only posts.
-    void post(std::uint32_t message, std::uint32_t first, std::uintptr_t second) override;
-    // nmea::LineSink: the receive path.
+    // nmea::ReceiveSink: the receive road.
     void echo(std::string_view text) override;
-    void sentence(std::string_view text) override;
+    void parsed(std::string_view sentence, nmea::Changes changes) override;
 
     void fillPortList();
     int addDevice(const QString& path);
@@ -111,12 +94,9 @@ private:
     MessageBox messageBox_;
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
-    serial::NotifyingSerialPort port_;
+    views::WindowSerialPort port_;
 
-    nmea::LineAssembler assembler_{nmea::kHandheldRules};
-    nmea::ReceiverStatus status_;
-    nmea::ReadOuts readOuts_;
-    nmea::SentenceParser parser_{status_, readOuts_, nmea::kHandheldDialect};
+    nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
     MessageRates rates_;
 
     QImage skyImage_;

@@ -8,13 +8,15 @@
 
 class QObject;
 
-namespace console {
+namespace views {
 
-// The port's notification as it reaches the window: posted by the listener
-// thread, delivered on the user-interface thread in message order.
-class SerialNotificationEvent : public QEvent {
+// The port's notification as it reaches a window: posted by the listener
+// thread, delivered on the user-interface thread in message order. The
+// windows post it themselves too, to read on or to flush behind the data
+// already queued.
+class PortEvent : public QEvent {
 public:
-    SerialNotificationEvent(std::uint32_t message, std::uint32_t first, std::uintptr_t second)
+    PortEvent(std::uint32_t message, std::uint32_t first, std::uintptr_t second)
         : QEvent(eventType()), message(message), first(first), second(second) {}
 
     static QEvent::Type eventType();
@@ -24,8 +26,8 @@ public:
     const std::uintptr_t second;
 };
 
-// The window's own port: its notifications become SerialNotificationEvents
-// posted to the owner window.
+// A window's own port: its notifications become PortEvents posted to the
+// owner window.
 class WindowSerialPort : public serial::NotifyingSerialPort {
 public:
     WindowSerialPort() = default;
@@ -43,4 +45,4 @@ private:
     WindowSink sink_;
 };
 
-}  // namespace console
+}  // namespace views

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
-namespace console {
+namespace views {
 
-QEvent::Type SerialNotificationEvent::eventType() {
+QEvent::Type PortEvent::eventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
@@ -23,7 +23,7 @@ std::int32_t WindowSerialPort::openWithOwnerWindow(const std::string& deviceName
 
 // Runs on the listener thread: postEvent is thread-safe and never blocks.
 void WindowSerialPort::WindowSink::post(std::uint32_t message, std::uint32_t first, std::uintptr_t second) {
-    QCoreApplication::postEvent(window, new SerialNotificationEvent(message, first, second));
+    QCoreApplication::postEvent(window, new PortEvent(message, first, second));
 }
 
-}  // namespace console
+}  // namespace views
