@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 #include "SingleInstance.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
         for (const QString& p : extra) ports.push_back(p.toStdString());
         return ports;
     };
-    viewer::MainWindow window(viewerOptions);
+    viewer::ViewerWindow window(viewerOptions);
     if (!extra.isEmpty()) window.selectPort(extra.last().toStdString());
     QObject::connect(&instance, &viewer::SingleInstance::activationRequested, &window,
-                     &viewer::MainWindow::bringToFront);
+                     &viewer::ViewerWindow::bringToFront);
     window.show();
     return app.exec();
 }

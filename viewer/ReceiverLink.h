@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "FixRecord.h"
-#include "SentenceParser.h"
+#include "FixParser.h"
 #include "Tty.h"
 
 namespace viewer {
@@ -82,7 +82,7 @@ private:
     std::atomic<bool> stop_{false};
 
     mutable std::mutex recordMutex_;
-    SentenceParser parser_;
+    FixParser parser_;
     FixRecord record_;
 
     std::mutex callbackMutex_;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "FaultSupport.h"
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 #include "PtyPair.h"
 #include "SetupPanel.h"
 
@@ -29,7 +29,7 @@ protected:
     void makeWindow(const std::string& port) {
         viewer::ViewerOptions options;
         options.extraPorts = [port] { return std::vector<std::string>{port}; };
-        window = std::make_unique<viewer::MainWindow>(options);
+        window = std::make_unique<viewer::ViewerWindow>(options);
         window->selectPort(port);
         setup = window->setupPanel();
     }
@@ -48,7 +48,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<viewer::MainWindow> window;
+    std::unique_ptr<viewer::ViewerWindow> window;
     viewer::SetupPanel* setup = nullptr;
 };
 

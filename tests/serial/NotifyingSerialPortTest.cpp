@@ -175,9 +175,9 @@ TEST_F(NotifyingSerialPortTest, FailedOpenStartsNoListener) {
 }
 
 TEST(MessageRegistry, SameNameSameIdAndMessageZeroSelectsTheDefault) {
-    const uint32_t id = serial::registerMessage("CSerialWnd_DefaultComMsg");
+    const uint32_t id = serial::registerMessage("VantelSerialNotify");
     EXPECT_NE(id, 0u);
-    EXPECT_EQ(serial::registerMessage("CSerialWnd_DefaultComMsg"), id);
+    EXPECT_EQ(serial::registerMessage("VantelSerialNotify"), id);
     EXPECT_NE(serial::registerMessage("SomeOtherMessage"), id);
 
     PtyPair pty;

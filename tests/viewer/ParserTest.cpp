@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "SentenceParser.h"
+#include "FixParser.h"
 #include "SentenceTokenizer.h"
 
 using namespace viewer;
@@ -10,7 +10,7 @@ using namespace viewer;
 namespace {
 
 struct ParserFixture : ::testing::Test {
-    SentenceParser parser;
+    FixParser parser;
     FixRecord record;
     bool feed(const std::string& line) { return parser.parse(line, record); }
 };

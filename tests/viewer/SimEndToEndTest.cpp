@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 #include "SetupPanel.h"
 #include "StatusPanel.h"
 
@@ -48,7 +48,7 @@ TEST(SimEndToEnd, ShowsFixSendsCommandsAndSurvivesHangUp) {
 
     ViewerOptions options;
     options.extraPorts = [path] { return std::vector<std::string>{path}; };
-    auto window = std::make_unique<MainWindow>(options);
+    auto window = std::make_unique<ViewerWindow>(options);
     SetupPanel* setup = window->setupPanel();
     window->selectPort(path);
     setup->toggleOpen();

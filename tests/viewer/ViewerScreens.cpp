@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 #include "SetupPanel.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
             return name == "COM3:" ? path : viewer::defaultPathResolver()(name);
         };
     }
-    viewer::MainWindow window(options);
+    viewer::ViewerWindow window(options);
     window.show();
     if (mode == "main") {
         window.selectPort(path);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 #include "PtyPair.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
@@ -36,7 +36,7 @@ QStringList entries(const QListWidget* list) {
 // COM1 is a pseudo-terminal the test plays the receiver on; other names fail.
 struct WindowFixture : ::testing::Test {
     PtyPair pty;
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ViewerWindow> window;
     SetupPanel* setup = nullptr;
 
     void SetUp() override {
@@ -45,7 +45,7 @@ struct WindowFixture : ::testing::Test {
         options.resolve = [this](std::string_view name) {
             return name == "COM1:" ? pty.slavePath() : std::string("/nonexistent/tty");
         };
-        window = std::make_unique<MainWindow>(options);
+        window = std::make_unique<ViewerWindow>(options);
         setup = window->setupPanel();
     }
     QListWidget* traffic() const { return setup->trafficList(); }
@@ -193,7 +193,7 @@ std::vector<std::string> comNames() {
 TEST(ScanDialog, FindsReceiversOnCom3AndCom5AndOkSelectsThirdEntry) {
     TwoReceivers receivers;
     ViewerOptions options = receivers.options();
-    MainWindow window(options);
+    ViewerWindow window(options);
     SetupPanel* setup = window.setupPanel();
     QStringList listed;
     QString firstHeader, secondHeader;

@@ -11,11 +11,11 @@ namespace viewer {
 class SetupPanel;
 class StatusPanel;
 
-class MainWindow : public QMainWindow {
+class ViewerWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(ViewerOptions options = defaultViewerOptions(), QWidget* parent = nullptr);
-    ~MainWindow() override;
+    explicit ViewerWindow(ViewerOptions options = defaultViewerOptions(), QWidget* parent = nullptr);
+    ~ViewerWindow() override;
 
     SetupPanel* setupPanel() const { return setup_; }
     StatusPanel* statusPanel() const { return status_; }

@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "ViewerWindow.h"
 
 #include <QComboBox>
 #include <QMenuBar>
@@ -20,7 +20,7 @@ constexpr int kStatusLeft = 245, kStatusTop = 15, kStatusRight = 485;
 
 }  // namespace
 
-MainWindow::MainWindow(ViewerOptions options, QWidget* parent)
+ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       options_(std::move(options)),
@@ -48,34 +48,34 @@ MainWindow::MainWindow(ViewerOptions options, QWidget* parent)
 // The device is closed while both panels still exist (its reader is joined
 // before anything it hands lines or fixes to goes away); the panels, which
 // refer to the device, go before it does.
-MainWindow::~MainWindow() {
+ViewerWindow::~ViewerWindow() {
     device_.close();
     delete setup_;
     delete status_;
 }
 
-void MainWindow::buildMenu() {
+void ViewerWindow::buildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
     file->addAction("E&xit", this, &QWidget::close);
     QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction("&About ...", this, &MainWindow::showAbout);
+    help->addAction("&About ...", this, &ViewerWindow::showAbout);
     for (QKeySequence keys : {QKeySequence(Qt::ALT | Qt::Key_Question), QKeySequence(Qt::ALT | Qt::Key_Slash)}) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &MainWindow::showAbout);
+        connect(shortcut, &QShortcut::activated, this, &ViewerWindow::showAbout);
     }
 }
 
-void MainWindow::showAbout() {
+void ViewerWindow::showAbout() {
     AboutBox about(this);
     about.exec();
 }
 
-void MainWindow::selectPort(const std::string& name) {
+void ViewerWindow::selectPort(const std::string& name) {
     const int index = setup_->portList()->findText(QString::fromStdString(name));
     if (index >= 0) setup_->portList()->setCurrentIndex(index);
 }
 
-void MainWindow::bringToFront() {
+void ViewerWindow::bringToFront() {
     if (isMinimized()) showNormal();
     show();
     raise();

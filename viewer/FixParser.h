@@ -24,7 +24,7 @@ std::int32_t readInteger(std::string_view text);
 
 // Fills a FixRecord from GPRMC, GPGSV, GPGGA and GPGSA. Checksums are not
 // verified: a damaged sentence is parsed like any other.
-class SentenceParser {
+class FixParser {
 public:
     // True when the line is accepted (it is echoed to the traffic list).
     bool parse(std::string_view line, FixRecord& record);

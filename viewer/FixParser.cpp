@@ -1,4 +1,4 @@
-#include "SentenceParser.h"
+#include "FixParser.h"
 
 #include "Numbers.h"
 
@@ -82,7 +82,7 @@ std::int32_t readInteger(std::string_view text) {
     return static_cast<std::int32_t>(std::min(value, kLimit - 1));
 }
 
-bool SentenceParser::parse(std::string_view line, FixRecord& record) {
+bool FixParser::parse(std::string_view line, FixRecord& record) {
     tokens_.tokenize(line);
     const std::string_view name = tokens_.dataField(0);
     if (name == "GPRMC") {
@@ -109,7 +109,7 @@ bool SentenceParser::parse(std::string_view line, FixRecord& record) {
 }
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
-void SentenceParser::parseRmc(FixRecord& r) const {
+void FixParser::parseRmc(FixRecord& r) const {
     const std::string_view time = tokens_.dataField(1);
     r.fixTime.hour = twoDigits(time, 0);
     r.fixTime.minute = twoDigits(time, 1);
@@ -130,20 +130,20 @@ void SentenceParser::parseRmc(FixRecord& r) const {
 }
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
-void SentenceParser::parseGga(FixRecord& r) const {
+void FixParser::parseGga(FixRecord& r) const {
     r.hdop = readDecimal(tokens_.dataField(8));
     r.altitude = readDecimal(tokens_.dataField(9));
 }
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
-void SentenceParser::parseGsa(FixRecord& r) const {
+void FixParser::parseGsa(FixRecord& r) const {
     r.fixMode = firstChar(tokens_.dataField(2));
     for (std::size_t i = 0; i < r.satellitesUsed.size(); ++i) r.satellitesUsed[i] = low8(tokens_.dataField(3 + i));
     r.pdop = readDecimal(tokens_.dataField(15));
 }
 
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75
-void SentenceParser::parseGsv(FixRecord& r) {
+void FixParser::parseGsv(FixRecord& r) {
     const std::uint8_t total = low8(tokens_.dataField(1));
     const std::uint8_t number = low8(tokens_.dataField(2));
     r.satellitesInView = low8(tokens_.dataField(3));
