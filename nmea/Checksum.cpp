@@ -3,6 +3,7 @@
 namespace nmea {
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kLowerHex[] = "0123456789abcdef";
 }
 
 std::uint8_t checksumOf(std::string_view text) {
@@ -25,7 +26,8 @@ bool checksumValid(std::string_view text) {
     const size_t star = text.find('*');
     if (star == std::string_view::npos || text.size() < star + 3) return false;
     const std::uint8_t sum = checksumOf(text.substr(0, star));
-    return text[star + 1] == kHex[sum >> 4] && text[star + 2] == kHex[sum & 0x0F];
+    auto digitIs = [](char c, unsigned value) { return c == kHex[value] || c == kLowerHex[value]; };
+    return digitIs(text[star + 1], sum >> 4) && digitIs(text[star + 2], sum & 0x0F);
 }
 
 }  // namespace nmea

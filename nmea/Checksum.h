@@ -13,9 +13,9 @@ std::uint8_t checksumOf(std::string_view text);
 // Applied to whatever the text starts with.
 std::string withChecksum(std::string_view text);
 
-// True only for "$...*hh" whose two digits, in upper case, equal the XOR of
-// the bytes between "$" and the first "*". Lower-case digits are rejected:
-// the tool's receivers always send upper case, and a mismatch marks damage.
+// True only for "$...*hh" whose two hex digits equal the XOR of the bytes
+// between "$" and the first "*". Several receiver families write the digits
+// in lower case; a correct sum is correct in either case.
 bool checksumValid(std::string_view text);
 
 }  // namespace nmea

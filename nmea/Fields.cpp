@@ -74,6 +74,10 @@ std::string_view Fields::operator[](std::size_t n) const {
     return n < count_ ? orZero(fields_[n]) : kZero;
 }
 
+std::string_view Fields::raw(std::size_t n) const {
+    return n < count_ ? fields_[n] : std::string_view{};
+}
+
 std::int32_t integerValue(std::string_view field) {
     bool negative = false;
     const std::string_view digits = unsignedPart(field, negative);
@@ -115,15 +119,55 @@ std::uint32_t truncatedUnsigned(double value) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::optional<std::int64_t> exactCoordinate(std::string_view field) {
+    constexpr std::int64_t kScale = 10'000'000;  // ten-millionths of a minute
+    constexpr std::int64_t kMaxDegrees = 100'000;
+    std::size_t dot = field.find('.');
+    if (dot == std::string_view::npos) dot = field.size();
+    const std::size_t minutesAt = dot >= 2 ? dot - 2 : 0;
+    bool negative = false;
+    const std::string_view degreeDigits = unsignedPart(field.substr(0, minutesAt), negative);
+    std::int64_t degrees = 0;
+    for (char c : degreeDigits) {
+        if (!isDigit(c)) break;
+        degrees = degrees * 10 + (c - '0');
+        if (degrees > kMaxDegrees) return std::nullopt;
+    }
+    std::int64_t minutes = 0;
+    std::size_t i = minutesAt;
+    for (; i < dot && isDigit(field[i]); ++i) minutes = minutes * 10 + (field[i] - '0');
+    const bool wholeMinutesRead = i == dot;
+    minutes *= kScale;
+    if (wholeMinutesRead && dot < field.size()) {
+        std::int64_t place = kScale / 10;
+        for (i = dot + 1; i < field.size() && isDigit(field[i]) && place > 0; ++i, place /= 10)
+            minutes += (field[i] - '0') * place;
+    }
+    return degrees * 60 * kScale + minutes;
+}
+
+// Read from the digits, not through a binary fraction: "5547.82145" is
+// 55 degrees and 478214 ten-thousandths of a minute, never one less.
 std::int32_t coordinateValue(std::string_view field) {
     constexpr size_t kMinuteChars = 7;
     size_t dot = field.find('.');
     if (dot == std::string_view::npos) dot = field.size();
     const size_t minutesAt = dot >= 2 ? dot - 2 : 0;
-    const double degrees = integerValue(field.substr(0, minutesAt));
-    const double minutes = realValue(field.substr(minutesAt, kMinuteChars));
-    const double value = (degrees * 60.0 + minutes) * 10000.0;
-    if (!(std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) return 0;
+    const std::int64_t degrees = integerValue(field.substr(0, minutesAt));
+    const std::string_view minutesText = field.substr(minutesAt, kMinuteChars);
+    bool negative = false;
+    const std::string_view m = unsignedPart(minutesText, negative);
+    std::int64_t minutes = 0;
+    size_t i = 0;
+    for (; i < m.size() && isDigit(m[i]); ++i) minutes = minutes * 10 + (m[i] - '0');
+    minutes *= 10000;
+    if (i < m.size() && m[i] == '.') {
+        std::int64_t place = 1000;
+        for (++i; i < m.size() && isDigit(m[i]) && place > 0; ++i, place /= 10) minutes += (m[i] - '0') * place;
+    }
+    if (negative) minutes = -minutes;
+    const std::int64_t value = degrees * 600000 + minutes;
+    if (value > std::numeric_limits<std::int32_t>::max() || value < -std::numeric_limits<std::int32_t>::max()) return 0;
     return static_cast<std::int32_t>(value);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace nmea {
@@ -21,6 +22,10 @@ public:
     static constexpr std::size_t kCapacity = 32;
     explicit Fields(std::string_view text);
     std::string_view operator[](std::size_t n) const;
+    // The field as sent: empty when it is empty or missing.
+    std::string_view raw(std::size_t n) const;
+    // Fields present, the address included.
+    std::size_t size() const { return count_; }
 
 private:
     std::array<std::string_view, kCapacity> fields_{};
@@ -43,5 +48,10 @@ std::uint32_t truncatedUnsigned(double value);
 // before the two digits ahead of the first ".", minutes the seven characters
 // from there. A value beyond the 32-bit range (a corrupted field) gives 0.
 std::int32_t coordinateValue(std::string_view field);
+
+// The same field exactly, in ten-millionths of an arc-minute (digits beyond
+// the seventh decimal of the minutes are dropped); nothing for a degrees
+// part too large for any coordinate. No sign: the hemisphere gives it.
+std::optional<std::int64_t> exactCoordinate(std::string_view field);
 
 }  // namespace nmea

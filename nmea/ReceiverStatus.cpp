@@ -2,23 +2,27 @@
 
 namespace nmea {
 namespace {
-// The status reset leaves the last two SBAS records (138, 139) as they are.
-constexpr int kSbasRecordsReset = 18;
+// The status reset leaves SBAS records 138 and 139 as they are (the first
+// tables ended at 139).
+constexpr int kSbasKeptFirst = 18;
+constexpr int kSbasKeptLast = 19;
 }  // namespace
 
 // GPS PRN 32 is a real satellite (in orbit since 2016): it gets its record
 // like the other 31, or it would be listed in view with an empty bar.
 SatelliteRecord* ReceiverStatus::sentenceRecordOf(std::int32_t prn) {
     if (prn >= 1 && prn <= kGpsRecords) return &gpsSatellites[static_cast<size_t>(prn - 1)];
-    if (isSbas(prn)) return &sbasSatellites[static_cast<size_t>(prn - kFirstSbas)];
+    if (prn >= kFirstSbas && prn <= kLastSbas) return &sbasSatellites[static_cast<size_t>(prn - kFirstSbas)];
     return nullptr;
 }
 
 void ReceiverStatus::clearSatellitePicture() {
     auto clear = [](SatelliteRecord& r) { r.snr = r.elevation = r.azimuth = 0; };
     for (auto& r : gpsSatellites) clear(r);
-    for (int i = 0; i < kSbasRecordsReset; ++i) clear(sbasSatellites[static_cast<size_t>(i)]);
+    for (int i = 0; i < kSbasRecords; ++i)
+        if (i != kSbasKeptFirst && i != kSbasKeptLast) clear(sbasSatellites[static_cast<size_t>(i)]);
     inViewList.fill(0);
+    sky.clear();
     satellitesInView = 12;
     sbasInUse = false;
 }

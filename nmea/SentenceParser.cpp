@@ -1,6 +1,7 @@
 #include "SentenceParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Fields.h"
@@ -24,8 +25,79 @@ constexpr std::string_view kDegreeSign = "\u00B0";
 constexpr double kKmhPerKnot = 1.8518518;
 constexpr std::int32_t kDefaultInView = 12;
 
-// Sentences these receivers send that the tools read nothing from.
-constexpr std::string_view kIgnoredSentences[] = {"$GPGLL", "$GPVTG", "$GPZDA"};
+constexpr double kKmhPerKnotExact = 1.852;
+// Talkers of the satellite systems and the combined one ("GN").
+constexpr std::string_view kTalkers[] = {"GP", "GL", "GA", "GB", "BD", "GQ", "GI", "GN"};
+constexpr std::string_view kSeedTalker = "GP";
+constexpr std::string_view kCombinedTalker = "GN";
+constexpr std::size_t kTalkerAt = 1;
+constexpr std::size_t kTalkerSize = 2;
+constexpr std::size_t kGsaSystemIdField = 18;
+// Sentences receivers send that the tools read nothing from.
+constexpr std::string_view kIgnoredTypes[] = {"TXT"};
+
+// "$GNGGA" -> "GN" and "GGA" for the talkers above; empty for anything else.
+struct Address {
+    std::string_view talker, type;
+};
+Address splitAddress(std::string_view address) {
+    if (address.size() != 6 || address[0] != '$') return {};
+    const std::string_view talker = address.substr(kTalkerAt, kTalkerSize);
+    if (std::find(std::begin(kTalkers), std::end(kTalkers), talker) == std::end(kTalkers)) return {};
+    return {talker, address.substr(kTalkerAt + kTalkerSize)};
+}
+
+std::optional<double> number(std::string_view raw) {
+    if (raw.empty()) return std::nullopt;
+    const double v = realValue(raw);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+int hexDigit(std::string_view field) {
+    if (field.size() != 1) return 0;
+    const char c = field[0];
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+bool allDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "hhmmss" or "hhmmss.sss..." as "hh:mm:ss" or "hh:mm:ss.sss" (three
+// decimals); empty when the field is not a time.
+std::string exactUtc(std::string_view field) {
+    if (field.size() < 6 || !allDigits(field.substr(0, 6))) return {};
+    std::string out;
+    out.append(field.substr(0, 2)).append(":").append(field.substr(2, 2)).append(":").append(field.substr(4, 2));
+    if (field.size() > 7 && field[6] == '.') {
+        std::string fraction(field.substr(7, 3));
+        if (!allDigits(fraction)) return out;
+        fraction.resize(3, '0');
+        out.append(".").append(fraction);
+    }
+    return out;
+}
+
+// RMC "ddmmyy" as "YYYY-MM-DD"; NMEA years 80..99 are the 1900s.
+std::string rmcDate(std::string_view field) {
+    if (field.size() != 6 || !allDigits(field)) return {};
+    const int yy = (field[4] - '0') * 10 + (field[5] - '0');
+    std::string out = std::to_string(yy < 80 ? 2000 + yy : 1900 + yy);
+    out.append("-").append(field.substr(2, 2)).append("-").append(field.substr(0, 2));
+    return out;
+}
+
+// ZDA day, month and four-digit year fields.
+std::string zdaDate(std::string_view day, std::string_view month, std::string_view year) {
+    if (day.size() != 2 || month.size() != 2 || year.size() != 4 || !allDigits(day) || !allDigits(month) ||
+        !allDigits(year))
+        return {};
+    return std::string(year).append("-").append(month).append("-").append(day);
+}
 
 // "hhmmss.sss" as "hh:mm:ss"; a short field gives empty pieces ("0::").
 std::string utcText(std::string_view field) {
@@ -45,24 +117,41 @@ std::string_view versionText(std::string_view field) {
 
 class SentenceParser::Handlers {
 public:
-    using Handler = bool (*)(SentenceParser&, const Fields&);
+    using Handler = bool (*)(SentenceParser&, const Fields&, std::string_view talker);
     struct Row {
-        std::string_view address;
+        std::string_view name;  // the full address of a proprietary sentence, else the type after the talker
         Handler handler;
         bool receiverReport;  // read only by the desktop dialect
+        SentenceKind kind = SentenceKind::handled;
     };
-    static const Row kRows[];
+    static const Row kProprietary[];
+    static const Row kTalkerRows[];
 
     // $PKTVL603,3,a,b,-134*hh  (field 1 "3": noise measurement, floor in field 4)
-    static bool settingReport(SentenceParser& p, const Fields& f) {
+    static bool settingReport(SentenceParser& p, const Fields& f, std::string_view) {
         if (f[1] != kNoiseReportKind) return false;
         p.readOuts_.statusLine.assign(kNoiseFloor).append(f[4]);
         p.changes_ |= changed::statusLine;
         return false;
     }
 
+    // Position into the exact record: an epoch's GGA or GNS position wins
+    // over its RMC and GLL.
+    static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from) {
+        Navigation& n = p.status_.navigation;
+        if (from < n.positionFrom || f.raw(at).empty() || f.raw(at + 2).empty()) return;
+        const auto lat = exactCoordinate(f.raw(at));
+        const auto lon = exactCoordinate(f.raw(at + 2));
+        if (!lat || !lon) return;
+        n.latitude = f.raw(at + 1) == "S" || f.raw(at + 1) == "s" ? -*lat : *lat;
+        n.longitude = f.raw(at + 3) == "W" || f.raw(at + 3) == "w" ? -*lon : *lon;
+        n.positionFrom = from;
+    }
+
     // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
-    static bool rmc(SentenceParser& p, const Fields& f) {
+    // NMEA 4.10 adds the mode indicator and the navigation status after it.
+    static bool rmc(SentenceParser& p, const Fields& f, std::string_view) {
+        p.timeOfEpoch(f.raw(1));
         const std::uint32_t kmh = truncatedUnsigned(realValue(f[7]) * kKmhPerKnot);
         p.readOuts_.speed.assign(std::to_string(kmh)).append(p.dialect_.speedUnit);
         if (p.dialect_.courseAsInteger)
@@ -72,22 +161,42 @@ public:
         p.readOuts_.date.assign(f[9]);
         p.changes_ |= changed::speed | changed::course | changed::date;
         if (p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
+        Navigation& n = p.status_.navigation;
+        navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
+        if (auto knots = number(f.raw(7))) n.speedKmh = *knots * kKmhPerKnotExact;
+        if (auto course = number(f.raw(8))) n.course = *course;
+        if (std::string date = rmcDate(f.raw(9)); !date.empty()) n.date = std::move(date);
         return false;
     }
 
     // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
-    static bool gsa(SentenceParser& p, const Fields& f) {
+    // $GNGSA,A,3,65,67,,,,,,,,,,,1.2,0.8,0.9,2*hh  (NMEA 4.11: system ID last)
+    // An epoch brings one GSA per constellation; together they are the fix set.
+    static bool gsa(SentenceParser& p, const Fields& f, std::string_view talker) {
         ReceiverStatus& s = p.status_;
-        s.clearUsedInFix();
-        int count = 0;
+        std::optional<GnssSystem> hint = talkerSystem(talker);
+        if (!hint && !f.raw(kGsaSystemIdField).empty()) hint = systemOfNmeaId(integerValue(f[kGsaSystemIdField]));
+        // A single-system talker's second GSA in a row is the next epoch's;
+        // combined-talker GSAs in a row are one epoch's, however many.
+        const std::uint32_t talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
+        if (!p.lastWasGsa_ || (p.gsaTalkersInSet_ & talkerBit)) {
+            s.clearUsedInFix();
+            s.sky.beginUsedSet();
+            p.usedInSet_ = 0;
+            p.gsaTalkersInSet_ = 0;
+        }
+        p.gsaTalkersInSet_ |= talkerBit;
         for (size_t i = 3; i <= 14; ++i) {
             const std::int32_t prn = integerValue(f[i]);
             if (prn <= 0) continue;
-            ++count;
-            s.markUsedInFix(prn);
+            ++p.usedInSet_;
+            if (const auto id = identify(prn, hint)) {
+                if (id->system == GnssSystem::gps || id->system == GnssSystem::sbas) s.markUsedInFix(id->svid);
+            }
+            s.sky.markUsed(prn, hint);
         }
         ReadOuts& r = p.readOuts_;
-        r.used.assign(std::to_string(count));
+        r.used.assign(std::to_string(p.usedInSet_));
         r.pdop.assign(f[15]);
         r.hdop.assign(f[16]);
         r.vdop.assign(f[17]);
@@ -105,14 +214,42 @@ public:
             s.ttffRunning = false;
             p.changes_ |= changed::ttffStopped;
         }
+        Navigation& n = s.navigation;
+        n.fixMode = std::clamp(mode, 0, 3);
+        n.pdop = number(f.raw(15));
+        n.hdop = number(f.raw(16));
+        n.vdop = number(f.raw(17));
         return false;
     }
 
     // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
-    static bool gsv(SentenceParser& p, const Fields& f) {
+    // NMEA 4.10 adds the signal ID after the satellites: $GAGSV,1,1,02,...,7*hh
+    static bool gsv(SentenceParser& p, const Fields& f, std::string_view talker) {
         ReceiverStatus& s = p.status_;
         const std::int32_t total = integerValue(f[1]);
         const std::int32_t number = integerValue(f[2]);
+        const std::size_t blocks = f.size() > 4 ? (f.size() - 4) / 4 : 0;
+        const bool hasSignal = f.size() > 4 && (f.size() - 4) % 4 == 1;
+        const std::optional<GnssSystem> system = talkerSystem(talker);
+        s.sky.beginGsv({system, total, number, integerValue(f[3]), hasSignal ? hexDigit(f.raw(f.size() - 1)) : 0,
+                        s.navigation.epoch});
+        for (size_t k = 0; k < blocks; ++k)
+            s.sky.gsvSatellite(integerValue(f[4 + 4 * k]), integerValue(f[5 + 4 * k]), integerValue(f[6 + 4 * k]),
+                               integerValue(f[7 + 4 * k]));
+        const bool groupEnds = number == total && total > 0;
+        if (groupEnds) s.sky.endGsvGroup();
+        if (talker == kSeedTalker) return seedGsv(p, f, total, number);
+        if (groupEnds) {
+            p.showInView();
+            p.changes_ |= changed::redrawBars | changed::redrawSky;
+        }
+        return false;
+    }
+
+    // The GPS talker's groups also fill the in-view list and records the
+    // views draw, in the receiver's own order.
+    static bool seedGsv(SentenceParser& p, const Fields& f, std::int32_t total, std::int32_t number) {
+        ReceiverStatus& s = p.status_;
         s.satellitesInView = integerValue(f[3]);
         if (s.satellitesInView == 0) s.satellitesInView = kDefaultInView;
         // 64-bit: a corrupted message number must not overflow the ordinal.
@@ -120,7 +257,9 @@ public:
         for (size_t k = 0; k < 4; ++k) {
             const std::int64_t ordinal = first + static_cast<std::int64_t>(k);
             if (ordinal >= s.satellitesInView) break;
-            const std::int32_t prn = integerValue(f[4 + 4 * k]);
+            std::int32_t prn = integerValue(f[4 + 4 * k]);
+            // SBAS in the older NMEA numbering (33..64) is PRN 120..151.
+            if (const auto id = identify(prn, GnssSystem::gps); id && id->system == GnssSystem::sbas) prn = id->svid;
             s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
                 rec->elevation = integerValue(f[5 + 4 * k]);
@@ -129,18 +268,17 @@ public:
             }
         }
         if (p.lastOfGsvGroup(number, total)) {
-            p.readOuts_.inView.assign(std::to_string(s.satellitesInView));
-            p.changes_ |= changed::redrawBars | changed::redrawSky | changed::inView;
+            p.showInView();
+            p.changes_ |= changed::redrawBars | changed::redrawSky;
         }
         return false;
     }
 
-    // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
-    static bool gga(SentenceParser& p, const Fields& f) {
+    // The position, time and altitude the windows show, from GGA or GNS.
+    static void showPosition(SentenceParser& p, const Fields& f, std::size_t altitudeField) {
         ReceiverStatus& s = p.status_;
-        s.sbasInUse = ReceiverStatus::isSbas(integerValue(f[14]));
         if (!p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
-        p.readOuts_.altitude.assign(f[9]).append(kMetres);
+        p.readOuts_.altitude.assign(f[altitudeField]).append(kMetres);
         s.latitude = coordinateValue(f[2]);
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = coordinateValue(f[4]);
@@ -156,7 +294,54 @@ public:
             r.latitude = formatPosition(s.latitude, Axis::latitude);
         }
         p.changes_ |= changed::altitude | changed::position;
+        Navigation& n = s.navigation;
+        navigationPosition(p, f, 2, Navigation::PositionFrom::gga);
+        n.altitude = number(f.raw(altitudeField));
+    }
+
+    // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
+    static bool gga(SentenceParser& p, const Fields& f, std::string_view) {
+        p.timeOfEpoch(f.raw(1));
+        p.status_.sbasInUse = ReceiverStatus::isSbas(integerValue(f[14]));
+        showPosition(p, f, 9);
+        Navigation& n = p.status_.navigation;
+        if (!f.raw(6).empty()) n.quality = integerValue(f[6]);
+        if (auto hdop = number(f.raw(8))) n.hdop = *hdop;
         return true;
+    }
+
+    // $GNGNS,123519.00,4807.03812,N,01131.00000,E,AAN,14,0.9,545.4,46.9,,,V*hh
+    static bool gns(SentenceParser& p, const Fields& f, std::string_view) {
+        p.timeOfEpoch(f.raw(1));
+        showPosition(p, f, 9);
+        if (auto hdop = number(f.raw(8))) p.status_.navigation.hdop = *hdop;
+        return false;
+    }
+
+    // $GPGLL,4807.038,N,01131.000,E,123519.00,A,A*hh: read for the exact
+    // record only; the windows keep their GGA texts.
+    static bool gll(SentenceParser& p, const Fields& f, std::string_view) {
+        p.timeOfEpoch(f.raw(5));
+        navigationPosition(p, f, 1, Navigation::PositionFrom::gll);
+        return false;
+    }
+
+    // $GPVTG,084.4,T,081.3,M,022.4,N,041.5,K,A*hh
+    static bool vtg(SentenceParser& p, const Fields& f, std::string_view) {
+        Navigation& n = p.status_.navigation;
+        if (auto course = number(f.raw(1))) n.course = *course;
+        if (auto kmh = number(f.raw(7)))
+            n.speedKmh = *kmh;
+        else if (auto knots = number(f.raw(5)))
+            n.speedKmh = *knots * kKmhPerKnotExact;
+        return false;
+    }
+
+    // $GPZDA,123519.00,23,03,1994,00,00*hh
+    static bool zda(SentenceParser& p, const Fields& f, std::string_view) {
+        if (std::string date = zdaDate(f.raw(2), f.raw(3), f.raw(4)); !date.empty())
+            p.status_.navigation.date = std::move(date);
+        return false;
     }
 
     // $PKTV600 Talvoro TQ2250,Version 2.31 2008-05-12*hh: sent after every restart.
@@ -174,12 +359,17 @@ public:
     }
 };
 
-const SentenceParser::Handlers::Row SentenceParser::Handlers::kRows[] = {
+const SentenceParser::Handlers::Row SentenceParser::Handlers::kProprietary[] = {
     {"$PKTVL603", &settingReport, true},
-    {"$GPRMC", &rmc, false},
-    {"$GPGSA", &gsa, false},
-    {"$GPGSV", &gsv, false},
-    {"$GPGGA", &gga, false},
+};
+
+const SentenceParser::Handlers::Row SentenceParser::Handlers::kTalkerRows[] = {
+    {"RMC", &rmc, false}, {"GSA", &gsa, false}, {"GSV", &gsv, false}, {"GGA", &gga, false},
+    {"GNS", &gns, false},
+    // The windows show nothing of these; only the exact record reads them.
+    {"GLL", &gll, false, SentenceKind::ignored},
+    {"VTG", &vtg, false, SentenceKind::ignored},
+    {"ZDA", &zda, false, SentenceKind::ignored},
 };
 
 SentenceParser::SentenceParser(ReceiverStatus& status, ReadOuts& readOuts, const Dialect& dialect)
@@ -188,21 +378,62 @@ SentenceParser::SentenceParser(ReceiverStatus& status, ReadOuts& readOuts, const
 bool SentenceParser::parseSentence(std::string_view text) {
     changes_ = 0;
     kind_ = SentenceKind::unknown;
+    beganEpoch_ = false;
     const Fields fields(text);
     const std::string_view address = fields[0];
+    const bool afterGsa = lastWasGsa_;
+    lastWasGsa_ = false;
     if (isVersionReply(address)) {
         kind_ = SentenceKind::handled;
         return Handlers::version(*this, fields);
     }
-    for (const auto& row : Handlers::kRows) {
-        if (row.address != address) continue;
-        if (row.receiverReport && !dialect_.receiverReports) break;
+    for (const auto& row : Handlers::kProprietary) {
+        if (row.name != address) continue;
+        if (row.receiverReport && !dialect_.receiverReports) return false;
         kind_ = SentenceKind::handled;
-        return row.handler(*this, fields);
+        return row.handler(*this, fields, {});
     }
-    if (std::find(std::begin(kIgnoredSentences), std::end(kIgnoredSentences), address) != std::end(kIgnoredSentences))
+    const auto [talker, type] = splitAddress(address);
+    if (talker.empty()) return false;
+    for (const auto& row : Handlers::kTalkerRows) {
+        if (row.name != type) continue;
+        kind_ = row.kind;
+        lastWasGsa_ = afterGsa;
+        const bool gga = row.handler(*this, fields, talker);
+        lastWasGsa_ = row.handler == &Handlers::gsa;
+        return gga;
+    }
+    if (std::find(std::begin(kIgnoredTypes), std::end(kIgnoredTypes), type) != std::end(kIgnoredTypes))
         kind_ = SentenceKind::ignored;
     return false;
+}
+
+void SentenceParser::timeOfEpoch(std::string_view utcField) {
+    Navigation& n = status_.navigation;
+    if (utcField.empty() || (n.epoch != 0 && utcField == n.utcField)) return;
+    const std::uint32_t next = n.epoch + 1;
+    status_.completedNavigation = std::move(n);
+    n = Navigation{};
+    n.epoch = next;
+    n.utcField.assign(utcField);
+    n.utc = exactUtc(utcField);
+    beganEpoch_ = true;
+}
+
+// One talker alone (the GPS-only receivers) shows its own count as it sent
+// it; several talkers show the sum of what each announced.
+void SentenceParser::showInView() {
+    std::int32_t total = 0;
+    bool others = false;
+    for (int i = 0; i < kSystemCount; ++i) {
+        const auto system = static_cast<GnssSystem>(i);
+        const std::int32_t announced = status_.sky.announcedInView(system);
+        if (announced < 0) continue;
+        total += announced;
+        others = others || system != GnssSystem::gps;
+    }
+    readOuts_.inView.assign(std::to_string(others ? total : status_.satellitesInView));
+    changes_ |= changed::inView;
 }
 
 bool SentenceParser::isVersionReply(std::string_view address) const {

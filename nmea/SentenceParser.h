@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ReceiverStatus.h"
+#include "Satellites.h"
 
 namespace nmea {
 
@@ -108,6 +109,10 @@ public:
 
     Changes lastChanges() const { return changes_; }
     SentenceKind lastKind() const { return kind_; }
+    // The last sentence opened a new epoch (a new UTC time of GGA, RMC, GNS
+    // or GLL): ReceiverStatus::completedNavigation holds the one before, and
+    // the satellite model still shows that epoch's sky.
+    bool beganEpoch() const { return beganEpoch_; }
 
 private:
     class Handlers;
@@ -116,6 +121,9 @@ private:
     bool isVersionReply(std::string_view address) const;
     void setUtcTime(std::string_view field);
     bool lastOfGsvGroup(std::int32_t number, std::int32_t total);
+    // A position sentence's time: a new one begins the next epoch.
+    void timeOfEpoch(std::string_view utcField);
+    void showInView();
 
     ReceiverStatus& status_;
     ReadOuts& readOuts_;
@@ -123,6 +131,10 @@ private:
     Changes changes_ = 0;
     SentenceKind kind_ = SentenceKind::unknown;
     int gsvMessagesCounted_ = 0;
+    bool beganEpoch_ = false;
+    bool lastWasGsa_ = false;
+    std::uint32_t gsaTalkersInSet_ = 0;  // bit per single-system talker whose GSA is in the set
+    std::int32_t usedInSet_ = 0;  // used fields of the epoch's GSA sentences so far
 };
 
 }  // namespace nmea

@@ -15,15 +15,16 @@ TEST(Checksum, FramesCommandWithUpperCaseHex) {
     EXPECT_EQ(withChecksum("$PKTVL111,HOT"), "$PKTVL111,HOT*1B");
 }
 
-TEST(Checksum, AcceptsOnlyExactUpperCaseDigits) {
+TEST(Checksum, AcceptsOnlyTheExactSumInEitherCase) {
     struct Case {
         const char* text;
         bool valid;
     } cases[] = {
         {"$PKTVL111,HOT*1B", true},
         {"$PKTVL111,HOT*1B\r", true},
-        {"$PKTVL111,HOT*1b", false},  // lower-case hex
+        {"$PKTVL111,HOT*1b", true},  // lower-case hex, as several receiver families write it
         {"$PKTVL111,HOT*1C", false},
+        {"$PKTVL111,HOT*1c", false},
         {"$PKTVL111,HOT*1", false},
         {"$PKTVL111,HOT", false},
         {"PKTVL111,HOT*1B", false},

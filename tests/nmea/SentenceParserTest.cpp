@@ -80,15 +80,32 @@ TEST_F(DesktopParser, GsvEmptyInViewCountMeansTwelve) {
 }
 
 TEST_F(DesktopParser, GsvIdentifiersWithoutRecordsAreListedOnly) {
-    parse("$GPGSV,1,1,4,32,10,100,30,139,20,200,31,33,30,300,32,0,40,040,33*00");
+    parse("$GPGSV,1,1,2,200,10,100,30,65,20,200,31*00");
+    EXPECT_EQ(status.inViewList[0], 200);
+    EXPECT_EQ(status.inViewList[1], 65);
+    for (const auto& r : status.gpsSatellites) EXPECT_NE(r.snr, 31);
+    for (const auto& r : status.sbasSatellites) EXPECT_NE(r.snr, 31);
+}
+
+// PRN 32 is a GPS satellite like the others, and SBAS 120..158 are
+// satellites too, whether sent as PRN or in the older NMEA numbering 33..64
+// (PRN - 87): each fills its record.
+TEST_F(DesktopParser, GsvFillsGpsAndSbasRecordsInBothNumberings) {
+    parse("$GPGSV,1,1,4,32,10,100,30,139,20,200,31,33,30,300,32,64,40,040,33*00");
     EXPECT_EQ(status.inViewList[0], 32);
     EXPECT_EQ(status.inViewList[1], 139);
-    EXPECT_EQ(status.inViewList[2], 33);
-    // PRN 32 is a GPS satellite like the others: its record is filled.
+    EXPECT_EQ(status.inViewList[2], 120);
+    EXPECT_EQ(status.inViewList[3], 151);
     EXPECT_EQ(gps(32).snr, 30);
     EXPECT_EQ(gps(32).elevation, 10);
-    for (const auto& r : status.sbasSatellites) EXPECT_EQ(r.snr, 0);
+    EXPECT_EQ(sbas(139).snr, 31);
+    EXPECT_EQ(sbas(120).elevation, 30);
+    EXPECT_EQ(sbas(151).snr, 33);
     for (int prn = 1; prn <= 31; ++prn) EXPECT_EQ(gps(prn).elevation, 0) << prn;
+    parse("$GPGSA,A,3,33,64,32,,,,,,,,,,2.5,1.3,2.1*00");
+    EXPECT_TRUE(sbas(120).usedInFix);
+    EXPECT_TRUE(sbas(151).usedInFix);
+    EXPECT_EQ(readOuts.used, "3");
 }
 
 // A corrupted message number must not write outside the 52-slot list.
@@ -214,7 +231,8 @@ TEST_F(DesktopParser, OtherSentencesHaveNoEffect) {
     } cases[] = {
         {"$GPVTG,084.4,T,,M,022.4,N,041.5,K*00", SentenceKind::ignored},
         {"$GPZDA,201530.00,04,07,2002,00,00*00", SentenceKind::ignored},
-        {"$GLGSV,1,1,4,70,10,100,30*00", SentenceKind::unknown},
+        {"$IIGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00", SentenceKind::unknown},
+        {"$GPTXT,01,01,02,ANTSTATUS=OK*00", SentenceKind::ignored},
         {"$GPGGA", SentenceKind::unknown},  // no field end: the address reads "0"
         {"", SentenceKind::unknown},
         {"garbage", SentenceKind::unknown},

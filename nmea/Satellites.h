@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nmea {
+
+// The constellations a receiver reports, in the order the tools list them.
+enum class GnssSystem : std::uint8_t { gps, sbas, glonass, galileo, beidou, qzss, navic };
+inline constexpr int kSystemCount = 7;
+
+constexpr int indexOf(GnssSystem system) {
+    return static_cast<int>(system);
+}
+
+// "GPS", "SBAS", "GLONASS", "Galileo", "BeiDou", "QZSS", "NavIC".
+std::string_view systemName(GnssSystem system);
+// G, S, R, E, C, J, I: the letter before the number in G05, R12, C21.
+char systemLetter(GnssSystem system);
+
+// A satellite as its own constellation numbers it: GPS 1-32, SBAS 120-158,
+// GLONASS 1-32, Galileo 1-36, BeiDou 1-63, QZSS 1-10, NavIC 1-14.
+struct SatelliteId {
+    GnssSystem system = GnssSystem::gps;
+    std::int32_t svid = 0;
+    friend bool operator==(const SatelliteId&, const SatelliteId&) = default;
+};
+
+// "G05", "S133", "R12".
+std::string idText(SatelliteId id);
+
+// The system a talker names ("GP" GPS, "GL", "GA", "GB"/"BD", "GQ", "GI");
+// nothing for "GN" (combined) and unknown talkers.
+std::optional<GnssSystem> talkerSystem(std::string_view talker);
+// The NMEA 4.11 system ID of GSA and GSV (1 GPS .. 6 NavIC).
+std::optional<GnssSystem> systemOfNmeaId(std::int32_t id);
+
+// Maps a satellite number as a sentence carries it to the satellite. `hint`
+// is the system the talker or the system-ID field names, if any. Receivers
+// number in several schemes: SBAS 33-64 (PRN - 87) or 120-158, GLONASS 65-96
+// or its slot 1-32, Galileo 1-36, 101-136 or 301-336, BeiDou 1-63, 201-263 or
+// 401-463, QZSS 1-10 or 193-202. A $GPGSV lists SBAS and QZSS satellites
+// beside GPS. Without a hint the number range decides. Nothing for numbers
+// outside every scheme (0, negative, corrupted).
+std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint);
+
+}  // namespace nmea

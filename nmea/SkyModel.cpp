@@ -1,0 +1,155 @@
+#include "SkyModel.h"
+
+#include <algorithm>
+
+namespace nmea {
+namespace {
+constexpr std::int32_t kFirstSbasPrn = 120;
+constexpr int kSignalBits = 16;  // signal IDs are one hex digit
+
+std::uint64_t signalBit(std::int32_t signal) {
+    return std::uint64_t{1} << static_cast<unsigned>(signal >= 0 && signal < kSignalBits ? signal : 0);
+}
+}  // namespace
+
+int SkyModel::slotKey(SatelliteId id) {
+    const std::int32_t n = id.system == GnssSystem::sbas ? id.svid - kFirstSbasPrn + 1 : id.svid;
+    if (n < 1 || n > 63) return -1;
+    return indexOf(id.system) * 64 + n;
+}
+
+const Satellite* SkyModel::find(SatelliteId id) const {
+    const int key = slotKey(id);
+    if (key < 0 || slotOf_[static_cast<std::size_t>(key)] == 0) return nullptr;
+    return &satellites_[static_cast<std::size_t>(slotOf_[static_cast<std::size_t>(key)] - 1)];
+}
+
+Satellite* SkyModel::findOrAdd(SatelliteId id) {
+    const int key = slotKey(id);
+    if (key < 0) return nullptr;
+    std::int16_t& slot = slotOf_[static_cast<std::size_t>(key)];
+    if (slot != 0) return &satellites_[static_cast<std::size_t>(slot - 1)];
+    if (count_ == kCapacity) return nullptr;
+    Satellite& s = satellites_[count_];
+    s = Satellite{};
+    s.id = id;
+    s.used = inUsedSet(id);
+    slot = static_cast<std::int16_t>(++count_);
+    return &s;
+}
+
+void SkyModel::removeAt(std::size_t index) {
+    slotOf_[static_cast<std::size_t>(slotKey(satellites_[index].id))] = 0;
+    for (std::size_t i = index + 1; i < count_; ++i) {
+        satellites_[i - 1] = satellites_[i];
+        slotOf_[static_cast<std::size_t>(slotKey(satellites_[i - 1].id))] = static_cast<std::int16_t>(i);
+    }
+    --count_;
+}
+
+void SkyModel::refreshStrongest(Satellite& s) {
+    s.snr = 0;
+    for (std::size_t i = 0; i < s.levelCount; ++i) s.snr = std::max(s.snr, s.levels[i].snr);
+}
+
+template <typename Stale>
+void SkyModel::dropSignals(int talkerKey, Stale stale) {
+    for (std::size_t i = count_; i-- > 0;) {
+        Satellite& s = satellites_[i];
+        auto* end = s.levels.begin() + s.levelCount;
+        end = std::remove_if(s.levels.begin(), end,
+                             [&](const SignalLevel& l) { return l.talkerKey == talkerKey && stale(l); });
+        s.levelCount = static_cast<std::size_t>(end - s.levels.begin());
+        if (s.levelCount == 0)
+            removeAt(i);
+        else
+            refreshStrongest(s);
+    }
+}
+
+void SkyModel::beginGsv(const GsvHeader& header) {
+    talkerKey_ = header.talker ? indexOf(*header.talker) : kSystemCount;
+    hint_ = header.talker;
+    signal_ = header.signal;
+    if (header.talker) announced_[indexOf(*header.talker)] = header.announced;
+    Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
+    const std::uint64_t bit = signalBit(header.signal);
+    // Receivers number several levels' messages either 1..N per signal or
+    // 1..N across all of them: either way a message 1 of a signal already
+    // listed, or a new epoch, begins the talker's next listing.
+    if (!l.started || header.epoch != l.epoch || (header.number == 1 && (l.signalsSeen & bit))) {
+        // A signal the talker has stopped reporting fades after one listing.
+        const std::uint32_t previous = l.number;
+        dropSignals(talkerKey_, [previous](const SignalLevel& s) { return s.listing != previous; });
+        l.previous = previous;
+        l.number = nextListing_++;
+        l.epoch = header.epoch;
+        l.signalsSeen = 0;
+        l.started = true;
+    }
+    l.signalsSeen |= bit;
+    listing_ = l.number;
+}
+
+void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr) {
+    const std::optional<SatelliteId> id = identify(number, hint_);
+    if (!id) return;
+    Satellite* s = findOrAdd(*id);
+    if (!s) return;
+    s->elevation = elevation;
+    s->azimuth = azimuth;
+    SignalLevel* level = nullptr;
+    for (std::size_t i = 0; i < s->levelCount; ++i)
+        if (s->levels[i].signal == signal_) level = &s->levels[i];
+    if (!level) {
+        if (s->levelCount == Satellite::kMaxSignals) return;
+        level = &s->levels[s->levelCount++];
+    }
+    *level = {signal_, snr, listing_, talkerKey_};
+    refreshStrongest(*s);
+}
+
+// A complete group is the whole truth about its levels in this listing.
+void SkyModel::endGsvGroup() {
+    const Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
+    const std::uint32_t current = l.number;
+    const std::uint64_t seen = l.signalsSeen;
+    dropSignals(talkerKey_, [current, seen](const SignalLevel& s) {
+        return s.listing != current && (seen & signalBit(s.signal)) != 0;
+    });
+}
+
+bool SkyModel::inUsedSet(SatelliteId id) const {
+    return std::find(usedIds_.begin(), usedIds_.begin() + static_cast<std::ptrdiff_t>(usedIdCount_), id) !=
+           usedIds_.begin() + static_cast<std::ptrdiff_t>(usedIdCount_);
+}
+
+void SkyModel::beginUsedSet() {
+    for (std::size_t i = 0; i < count_; ++i) satellites_[i].used = false;
+    usedIdCount_ = 0;
+    usedBySystem_.fill(0);
+    usedTotal_ = 0;
+}
+
+void SkyModel::markUsed(std::int32_t number, std::optional<GnssSystem> hint) {
+    const std::optional<SatelliteId> id = identify(number, hint);
+    if (!id || inUsedSet(*id) || usedIdCount_ == kMaxUsed) return;
+    usedIds_[usedIdCount_++] = *id;
+    ++usedBySystem_[indexOf(id->system)];
+    ++usedTotal_;
+    const int key = slotKey(*id);
+    if (const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)]; slot != 0)
+        satellites_[static_cast<std::size_t>(slot - 1)].used = true;
+}
+
+void SkyModel::clear() {
+    *this = SkyModel{};
+}
+
+std::int32_t SkyModel::listedCount(GnssSystem system) const {
+    return static_cast<std::int32_t>(
+        std::count_if(satellites_.begin(), satellites_.begin() + static_cast<std::ptrdiff_t>(count_),
+                      [system](const Satellite& s) { return s.id.system == system; }));
+}
+
+}  // namespace nmea
