@@ -9,8 +9,8 @@ namespace campaign {
 namespace {
 
 constexpr std::int64_t kMsPerSecond = 1000;
-constexpr char kGsaAddress[] = "$GPGSA";
-constexpr char kGgaAddress[] = "$GPGGA";
+constexpr std::string_view kGsa = "GSA";
+constexpr std::string_view kGga = "GGA";
 constexpr std::size_t kGsaModeField = 2;
 constexpr int kMode2d = 2;
 constexpr int kMode3d = 3;
@@ -94,10 +94,18 @@ void Campaign::beginRun() {
 }
 
 void Campaign::parsed(std::string_view text, nmea::Changes changes) {
+    const std::string_view type = nmea::sentenceType(text);
+    // Multi-constellation receivers send one GSA per system in a row: the
+    // first of them reports the epoch's fix, the others add satellites.
+    const bool moreOfGsaSet = receive_.parser().continuedGsaSet();
     if (phase_ != Phase::waiting) return;
     const std::int64_t now = clock_();
+    if (moreOfGsaSet) {
+        if (held_ > 0) candidate_.satellitesUsed = nmea::integerValue(receive_.readOuts().used);
+        return;
+    }
     if (fixHeld_) {
-        awaitSignals(text, changes);
+        awaitSignals(type, changes);
         return;
     }
     // The receiver announces its version when it has restarted; the
@@ -108,7 +116,7 @@ void Campaign::parsed(std::string_view text, nmea::Changes changes) {
         held_ = 0;
         return;
     }
-    if (nmea::sentenceField(text, 0) == kGsaAddress) onGsa(text, now);
+    if (type == kGsa) onGsa(text, now);
 }
 
 void Campaign::onGsa(std::string_view text, std::int64_t now) {
@@ -136,11 +144,21 @@ void Campaign::onGsa(std::string_view text, std::int64_t now) {
 
 // The fix epoch ends with its GSV group, or at the latest when the next
 // epoch begins (receivers that send GSV only every few seconds).
-void Campaign::awaitSignals(std::string_view text, nmea::Changes changes) {
+void Campaign::awaitSignals(std::string_view type, nmea::Changes changes) {
     const bool groupDone = changes & nmea::changed::redrawBars;
     if (groupDone) candidate_.bestSnr = std::max(candidate_.bestSnr, bestSnrUsed());
-    const std::string_view address = nmea::sentenceField(text, 0);
-    if (groupDone || address == kGsaAddress || address == kGgaAddress) finishRun(Outcome::fixed);
+    // A multi-constellation receiver's epoch ends after all its talkers'
+    // groups: the next epoch's first sentence tells.
+    if ((groupDone && singleTalker()) || type == kGsa || type == kGga) finishRun(Outcome::fixed);
+}
+
+bool Campaign::singleTalker() const {
+    const nmea::SkyModel& sky = receive_.status().sky;
+    for (int i = 0; i < nmea::kSystemCount; ++i) {
+        const auto system = static_cast<nmea::GnssSystem>(i);
+        if (system != nmea::GnssSystem::gps && sky.announcedInView(system) >= 0) return false;
+    }
+    return true;
 }
 
 bool Campaign::meetsCriterion(int mode) const {
@@ -149,11 +167,8 @@ bool Campaign::meetsCriterion(int mode) const {
 
 int Campaign::bestSnrUsed() const {
     int best = 0;
-    const nmea::ReceiverStatus& status = receive_.status();
-    for (const auto& r : status.gpsSatellites)
-        if (r.usedInFix) best = std::max(best, r.snr);
-    for (const auto& r : status.sbasSatellites)
-        if (r.usedInFix) best = std::max(best, r.snr);
+    for (const nmea::Satellite& s : receive_.status().sky.satellites())
+        if (s.used) best = std::max(best, s.snr);
     return best;
 }
 

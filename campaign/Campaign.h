@@ -71,7 +71,8 @@ private:
     void beginRun();
     void onGsa(std::string_view text, std::int64_t now);
     bool meetsCriterion(int mode) const;
-    void awaitSignals(std::string_view text, nmea::Changes changes);
+    void awaitSignals(std::string_view type, nmea::Changes changes);
+    bool singleTalker() const;
     void finishRun(Outcome outcome);
     void end(EndReason reason);
     int bestSnrUsed() const;

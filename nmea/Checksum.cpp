@@ -4,7 +4,7 @@ namespace nmea {
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kLowerHex[] = "0123456789abcdef";
-}
+}  // namespace
 
 std::uint8_t checksumOf(std::string_view text) {
     std::uint8_t sum = 0;

@@ -93,8 +93,7 @@ void LineAssembler::lineEnd(LineSink& sink) {
         flushTimerArmed_ = false;
         sink.stopFlushTimer();
     }
-    if (sentenceStarted_ && !pendingSentence_.empty() &&
-        (!rules_.checksumRequired || checksumValid(pendingSentence_)))
+    if (sentenceStarted_ && !pendingSentence_.empty() && (!rules_.checksumRequired || checksumValid(pendingSentence_)))
         sink.sentence(pendingSentence_);
     dropSentence();
 }

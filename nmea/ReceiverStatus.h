@@ -55,8 +55,8 @@ struct ReceiverStatus {
 
     // Every constellation's satellites, from any talker.
     SkyModel sky;
-    Navigation navigation;          // the epoch being received
-    Navigation completedNavigation; // the one before it
+    Navigation navigation;           // the epoch being received
+    Navigation completedNavigation;  // the one before it
 
     static constexpr int kLastSbas = kFirstSbas + kSbasRecords - 1;
 

@@ -41,19 +41,23 @@ constexpr Range kQzssPrn{193, 202, 192, GnssSystem::qzss};
 // Each talker's own schemes, then what a GPS talker may list beside GPS.
 constexpr Range kGpsRanges[] = {{1, 32, 0, GnssSystem::gps}, kSbasNmea, kSbasPrn, kQzssPrn};
 constexpr Range kGlonassRanges[] = {{65, 96, 64, GnssSystem::glonass}, {1, 32, 0, GnssSystem::glonass}};
-constexpr Range kGalileoRanges[] = {{1, 36, 0, GnssSystem::galileo},
-                                    {101, 136, 100, GnssSystem::galileo},
-                                    {301, 336, 300, GnssSystem::galileo}};
-constexpr Range kBeidouRanges[] = {{1, 63, 0, GnssSystem::beidou},
-                                   {201, 263, 200, GnssSystem::beidou},
-                                   {401, 463, 400, GnssSystem::beidou}};
+constexpr Range kGalileoRanges[] = {
+    {1, 36, 0, GnssSystem::galileo}, {101, 136, 100, GnssSystem::galileo}, {301, 336, 300, GnssSystem::galileo}};
+constexpr Range kBeidouRanges[] = {
+    {1, 63, 0, GnssSystem::beidou}, {201, 263, 200, GnssSystem::beidou}, {401, 463, 400, GnssSystem::beidou}};
 constexpr Range kQzssRanges[] = {{1, 10, 0, GnssSystem::qzss}, kQzssPrn};
 constexpr Range kNavicRanges[] = {{1, 14, 0, GnssSystem::navic}};
 constexpr Range kSbasRanges[] = {kSbasPrn, kSbasNmea};
 // A combined talker: the NMEA 4.x ranges, then the receivers' own extended ones.
 constexpr Range kCombinedRanges[] = {
-    {1, 32, 0, GnssSystem::gps},          kSbasNmea, {65, 96, 64, GnssSystem::glonass}, kSbasPrn, kQzssPrn,
-    {201, 263, 200, GnssSystem::beidou}, {301, 336, 300, GnssSystem::galileo}, {401, 463, 400, GnssSystem::beidou},
+    {1, 32, 0, GnssSystem::gps},
+    kSbasNmea,
+    {65, 96, 64, GnssSystem::glonass},
+    kSbasPrn,
+    kQzssPrn,
+    {201, 263, 200, GnssSystem::beidou},
+    {301, 336, 300, GnssSystem::galileo},
+    {401, 463, 400, GnssSystem::beidou},
 };
 
 template <std::size_t N>

@@ -115,6 +115,11 @@ std::string_view versionText(std::string_view field) {
 }
 }  // namespace
 
+std::string_view sentenceType(std::string_view sentence) {
+    const std::size_t comma = sentence.find(',');
+    return splitAddress(sentence.substr(0, comma)).type;
+}
+
 class SentenceParser::Handlers {
 public:
     using Handler = bool (*)(SentenceParser&, const Fields&, std::string_view talker);
@@ -179,7 +184,8 @@ public:
         // A single-system talker's second GSA in a row is the next epoch's;
         // combined-talker GSAs in a row are one epoch's, however many.
         const std::uint32_t talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
-        if (!p.lastWasGsa_ || (p.gsaTalkersInSet_ & talkerBit)) {
+        p.continuedGsaSet_ = p.lastWasGsa_ && !(p.gsaTalkersInSet_ & talkerBit);
+        if (!p.continuedGsaSet_) {
             s.clearUsedInFix();
             s.sky.beginUsedSet();
             p.usedInSet_ = 0;
@@ -364,7 +370,10 @@ const SentenceParser::Handlers::Row SentenceParser::Handlers::kProprietary[] = {
 };
 
 const SentenceParser::Handlers::Row SentenceParser::Handlers::kTalkerRows[] = {
-    {"RMC", &rmc, false}, {"GSA", &gsa, false}, {"GSV", &gsv, false}, {"GGA", &gga, false},
+    {"RMC", &rmc, false},
+    {"GSA", &gsa, false},
+    {"GSV", &gsv, false},
+    {"GGA", &gga, false},
     {"GNS", &gns, false},
     // The windows show nothing of these; only the exact record reads them.
     {"GLL", &gll, false, SentenceKind::ignored},
@@ -379,6 +388,7 @@ bool SentenceParser::parseSentence(std::string_view text) {
     changes_ = 0;
     kind_ = SentenceKind::unknown;
     beganEpoch_ = false;
+    continuedGsaSet_ = false;
     const Fields fields(text);
     const std::string_view address = fields[0];
     const bool afterGsa = lastWasGsa_;

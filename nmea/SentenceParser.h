@@ -97,6 +97,10 @@ inline constexpr Dialect kHandheldDialect{
 
 enum class SentenceKind { handled, ignored, unknown };
 
+// "GGA" of "$GNGGA,..." for the satellite systems' talkers (GP, GL, GA, GB,
+// BD, GQ, GI, GN); empty for proprietary and unknown sentences.
+std::string_view sentenceType(std::string_view sentence);
+
 // Reads received sentences into a ReceiverStatus and the read-out texts. It
 // never touches a window: the caller applies lastChanges().
 class SentenceParser {
@@ -113,6 +117,9 @@ public:
     // or GLL): ReceiverStatus::completedNavigation holds the one before, and
     // the satellite model still shows that epoch's sky.
     bool beganEpoch() const { return beganEpoch_; }
+    // The last sentence was a GSA adding to its epoch's set (one GSA per
+    // constellation) rather than beginning a new one.
+    bool continuedGsaSet() const { return continuedGsaSet_; }
 
 private:
     class Handlers;
@@ -132,9 +139,10 @@ private:
     SentenceKind kind_ = SentenceKind::unknown;
     int gsvMessagesCounted_ = 0;
     bool beganEpoch_ = false;
+    bool continuedGsaSet_ = false;
     bool lastWasGsa_ = false;
     std::uint32_t gsaTalkersInSet_ = 0;  // bit per single-system talker whose GSA is in the set
-    std::int32_t usedInSet_ = 0;  // used fields of the epoch's GSA sentences so far
+    std::int32_t usedInSet_ = 0;         // used fields of the epoch's GSA sentences so far
 };
 
 }  // namespace nmea

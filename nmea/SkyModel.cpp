@@ -147,9 +147,9 @@ void SkyModel::clear() {
 }
 
 std::int32_t SkyModel::listedCount(GnssSystem system) const {
-    return static_cast<std::int32_t>(
-        std::count_if(satellites_.begin(), satellites_.begin() + static_cast<std::ptrdiff_t>(count_),
-                      [system](const Satellite& s) { return s.id.system == system; }));
+    return static_cast<std::int32_t>(std::count_if(satellites_.begin(),
+                                                   satellites_.begin() + static_cast<std::ptrdiff_t>(count_),
+                                                   [system](const Satellite& s) { return s.id.system == system; }));
 }
 
 }  // namespace nmea

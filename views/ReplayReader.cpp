@@ -10,7 +10,11 @@ namespace views {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::string_view kEpochAddress = "$GPGGA";
+constexpr std::string_view kGga = "GGA";
+constexpr std::string_view kRmc = "RMC";
+// Receivers' epochs begin with GGA; a recording without any (RMC-only
+// output) is cut at its RMC sentences instead. The first read decides.
+constexpr std::string_view kGgaMark = "GGA,";
 
 }  // namespace
 
@@ -31,6 +35,11 @@ bool ReplayReader::open(const std::string& path) {
     if (fd < 0) return false;
     file_ = std::make_unique<File>(fd);
     firstTick_ = true;
+    lastWasCr_ = false;
+    char first = 0;
+    if (next(first) == Byte::Data) --pos_;
+    const std::string_view head(buffer_.data(), end_);
+    epochType_ = head.find(kGgaMark) != std::string_view::npos || end_ == 0 ? kGga : kRmc;
     return true;
 }
 
@@ -59,11 +68,11 @@ ReplayReader::Byte ReplayReader::next(char& c) {
     return Byte::Data;
 }
 
-// An epoch ends at a line whose first field is exactly "$GPGGA"; a line
-// without a comma has no first field.
+// An epoch ends at a line whose first field is "$" + any talker + the epoch
+// sentence ("$GPGGA", "$GNGGA"); a line without a comma has no first field.
 bool ReplayReader::endOfEpoch(std::string_view line) const {
     const std::size_t comma = line.find(',');
-    return comma != std::string_view::npos && line.substr(0, comma) == kEpochAddress;
+    return comma == 6 && line[0] == '$' && line.substr(3, 3) == epochType_;
 }
 
 ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
@@ -76,7 +85,7 @@ ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
     std::string line;
     if (ggaHeld_) {
         sink.epochPassed();
-        block = heldGga_ + "\r\n";
+        block = heldGga_ + heldGgaEnd_;
         sink.parseLine(heldGga_);
         ggaHeld_ = false;
     }
@@ -89,19 +98,24 @@ ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
                 close();
                 return Tick::EndOfFile;
             }
+            // CR, LF and CR LF all end a line. The LF of a CR LF, and an LF
+            // with nothing before it, are skipped as they always were.
+            const bool lineFeedEnds = c == '\n' && !lastWasCr_ && !line.empty();
+            lastWasCr_ = c == '\r';
             if (c == '$') {
                 block += line;
                 line.assign(1, '$');
-            } else if (c == '\r') {
+            } else if (c == '\r' || lineFeedEnds) {
                 block += '\n';
                 if (endOfEpoch(line)) {
                     sink.echoBlock(block);
                     heldGga_ = std::move(line);
+                    heldGgaEnd_ = c == '\r' ? "\r\n" : "\n";
                     ggaHeld_ = true;
                     return Tick::Running;
                 }
                 block += line;
-                block += '\r';
+                if (c == '\r') block += '\r';
                 if (line.starts_with('$')) sink.parseLine(line);
                 line.clear();
                 break;

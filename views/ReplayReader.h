@@ -22,7 +22,7 @@ public:
 };
 
 // Reads a recorded NMEA file one epoch per tick: everything up to the next
-// "$GPGGA" line. That GGA line is held back and parsed first at the next
+// GGA line of any talker (RMC in a recording without GGA). That GGA line is held back and parsed first at the next
 // tick, so each tick ends an epoch the way a receiver's burst does.
 class ReplayReader {
 public:
@@ -60,6 +60,9 @@ private:
     bool firstTick_ = false;
     std::string heldGga_;
     bool ggaHeld_ = false;
+    const char* heldGgaEnd_ = "\r\n";
+    bool lastWasCr_ = false;
+    std::string_view epochType_ = "GGA";
 };
 
 }  // namespace views

@@ -20,15 +20,11 @@ TEST(Checksum, AcceptsOnlyTheExactSumInEitherCase) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"$PKTVL111,HOT*1B", true},
-        {"$PKTVL111,HOT*1B\r", true},
+        {"$PKTVL111,HOT*1B", true},  {"$PKTVL111,HOT*1B\r", true},
         {"$PKTVL111,HOT*1b", true},  // lower-case hex, as several receiver families write it
-        {"$PKTVL111,HOT*1C", false},
-        {"$PKTVL111,HOT*1c", false},
-        {"$PKTVL111,HOT*1", false},
-        {"$PKTVL111,HOT", false},
-        {"PKTVL111,HOT*1B", false},
-        {"", false},
+        {"$PKTVL111,HOT*1C", false}, {"$PKTVL111,HOT*1c", false},
+        {"$PKTVL111,HOT*1", false},  {"$PKTVL111,HOT", false},
+        {"PKTVL111,HOT*1B", false},  {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(checksumValid(c.text), c.valid) << c.text;
 }

@@ -95,13 +95,15 @@ TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
     };
     const Case cases[] = {
         {"last line without line end",
-         "$GPRMC,x*00\r\n$GPGSA,y",
-         {"parse:$GPRMC,x*00", "echo:\n$GPRMC,x*00\r$GPGSA,y"}},
+         "$GPGSV,x*00\r\n$GPGSA,y",
+         {"parse:$GPGSV,x*00", "echo:\n$GPGSV,x*00\r$GPGSA,y"}},
         {"sentence cut off by the next $",
          "$GPGSA,1$GPGSV,2*00\r\n",
          {"parse:$GPGSV,2*00", "echo:$GPGSA,1\n$GPGSV,2*00\r"}},
         {"text line", "hello receiver\r\n", {"echo:\nhello receiver\r"}},
-        {"LF-only line ends join lines", "$GPGSA,1\n$GPGSV,2\r\n", {"parse:$GPGSV,2", "echo:$GPGSA,1\n$GPGSV,2\r"}},
+        {"LF ends a line as CR does",
+         "$GPGSA,1\n$GPGSV,2\r\n",
+         {"parse:$GPGSA,1", "parse:$GPGSV,2", "echo:\n$GPGSA,1\n$GPGSV,2\r"}},
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
@@ -115,9 +117,40 @@ TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
 TEST_F(ReplayReaderTest, ANewReplayForgetsTheHeldGga) {
     openFile("$GPGGA,old*00\r\n");
     tickOnce(reader);
-    ASSERT_TRUE(reader.open(dir.write("second.txt", "$GPRMC,new*00\r\n")));
+    ASSERT_TRUE(reader.open(dir.write("second.txt", "$GPGSA,new*00\r\n")));
     const Ticked t = tickOnce(reader);
-    EXPECT_EQ(t.events, (Events{"parse:$GPRMC,new*00", "echo:\n$GPRMC,new*00\r"}));
+    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,new*00", "echo:\n$GPGSA,new*00\r"}));
+}
+
+// Logs recorded on Linux end lines with LF alone, and today's receivers
+// talk as GN; a log of RMC-only output has its epochs at RMC.
+TEST_F(ReplayReaderTest, EpochsOfAnyTalkerAndAnyLineEnd) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int epochs;
+    };
+    const Case cases[] = {
+        {"GN talker, LF line ends", "$GNGGA,1*00\n$GNGSA,1*00\n$GNGGA,2*00\n$GNGSA,2*00\n$GNGGA,3*00\n", 3},
+        {"mixed line ends", "$GPGGA,1*00\r\n$GPGSA*00\r$GLGGA,2*00\n\n$GPGSA*00\r\n", 2},
+        {"no GGA: epochs at RMC", "$GPRMC,1*00\n$GPGSV*00\n$GNRMC,2*00\n$GPGSV*00\n", 2},
+        {"GGA present: RMC does not cut", "$GPRMC,1*00\r\n$GPGGA,1*00\r\n$GPRMC,2*00\r\n$GPGGA,2*00\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(reader.open(dir.write("epochs.txt", c.bytes)));
+        int epochs = 0;
+        std::vector<std::string> parsed;
+        for (int i = 0; i < 20; ++i) {
+            const Ticked t = tickOnce(reader);
+            for (const std::string& e : t.events) {
+                if (e == "epoch") ++epochs;
+                if (e.starts_with("parse:")) parsed.push_back(e);
+            }
+            if (t.result == ReplayReader::Tick::EndOfFile) break;
+        }
+        EXPECT_EQ(epochs, c.epochs) << c.name;
+        EXPECT_EQ(parsed.size(), static_cast<std::size_t>(std::count(c.bytes.begin(), c.bytes.end(), '$'))) << c.name;
+    }
 }
 
 TEST_F(ReplayReaderTest, LongLineIsShownInFullInBoundedBlocksAndNeverParsed) {
