@@ -1,40 +1,15 @@
 #include "StartMode.h"
 
-#include <array>
 #include <cctype>
 #include <charconv>
 
-#include "Checksum.h"
+#include "Compose.h"
 
 namespace campaign {
 namespace {
 
-struct ModeRow {
-    StartMode::Kind kind;
-    const char* label;
-    const char* statusText;
-    const char* sentence;
-};
-
-// The same texts and sentences as the main window's restart buttons.
-constexpr std::array<ModeRow, 4> kModes{{
-    {StartMode::Kind::hot, "hot", "TTFF Hot Start", "$PKTVL111,HOT"},
-    {StartMode::Kind::warm, "warm", "TTFF Warm Start", "$PKTVL111,WARM"},
-    {StartMode::Kind::cold, "cold", "TTFF Cold Start", "$PKTVL111,COLD"},
-    {StartMode::Kind::factory, "factory", "Factory Reset", "$PKTVL111,FACTORY"},
-}};
-
 constexpr char kFlagsPrefix[] = "flags:";
-constexpr char kFlagsStatusText[] = "TTFF Restart ";
-constexpr char kFlagsSentence[] = "$PKTVL111,";
-constexpr char kLineEnd[] = "\r\n";
 constexpr int kMaxFlags = 255;
-
-const ModeRow* rowOf(StartMode::Kind kind) {
-    for (const ModeRow& row : kModes)
-        if (row.kind == kind) return &row;
-    return nullptr;
-}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -42,6 +17,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 bool parseFlags(std::string_view text, int& out) {
@@ -55,24 +36,18 @@ bool parseFlags(std::string_view text, int& out) {
 
 }  // namespace
 
-RestartCommand restartCommandFor(const StartMode& mode) {
-    if (const ModeRow* row = rowOf(mode.kind)) return {row->statusText, row->sentence};
-    const std::string number = std::to_string(mode.flags);
-    return {kFlagsStatusText + number, kFlagsSentence + number};
-}
-
 std::string framedRestart(const RestartCommand& command) {
-    return kLineEnd + nmea::withChecksum(command.sentence) + kLineEnd;
+    return commands::framedForSending(commands::composeRestart(command));
 }
 
 std::string modeLabel(const StartMode& mode) {
-    if (const ModeRow* row = rowOf(mode.kind)) return row->label;
+    if (const commands::RestartRow* row = commands::restartRowOf(mode.kind)) return lowerCase(row->word);
     return kFlagsPrefix + std::to_string(mode.flags);
 }
 
 bool parseStartMode(std::string_view text, StartMode& out) {
-    for (const ModeRow& row : kModes) {
-        if (equalsIgnoringCase(text, row.label)) {
+    for (const commands::RestartRow& row : commands::kRestarts) {
+        if (equalsIgnoringCase(text, row.word)) {
             out = {row.kind, 0};
             return true;
         }

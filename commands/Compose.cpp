@@ -3,9 +3,15 @@
 #include <algorithm>
 
 #include "Checksum.h"
+#include "Restart.h"
 
 namespace commands {
 namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+// Always 9600: the receiver's loader speed, not the port's current rate.
+constexpr char kEnterIspSentence[] = "$PKTVL601,9600";
+constexpr char kExitIspWord[] = "ABORT";
 
 // Dialog lists only yield valid indices; a stored index from elsewhere is
 // held to the table rather than read past its end.
@@ -31,6 +37,13 @@ std::string sentence(std::string_view prefix, std::initializer_list<std::string>
 }
 
 }  // namespace
+
+std::string framedForSending(std::string_view sentence) {
+    std::string framed = kLineEnd;
+    framed += sentence;
+    framed += kLineEnd;
+    return framed;
+}
 
 std::string oneLine(std::string_view text) {
     std::string out;
@@ -61,8 +74,8 @@ std::string composeNavigation(const NavigationSettings& v) {
 }
 
 std::string composeResetOptions(const ResetOptionSettings& v) {
-    if (v.binaryFormat) return sentence("$PKTVL111,", {num(v.flags)});
-    return sentence("$PKTVL111,", {std::string(itemAt(kStartModes, v.startMode))});
+    if (v.binaryFormat) return composeRestart(StartMode{StartMode::Kind::flags, v.flags});
+    return composeRestart(StartMode{itemAt(kResetOptionStartModes, v.startMode)});
 }
 
 std::string composeEcefAiding(const EcefAidingSettings& v) {
@@ -94,7 +107,23 @@ std::string composeDataMessage(const DataMessageSettings& v) {
 }
 
 std::string composeNoiseQuery() {
+    return composeSettingReportQuery();
+}
+
+std::string composeVersionQuery() {
+    return nmea::withChecksum("$PKTVL600");
+}
+
+std::string composeSettingReportQuery() {
     return nmea::withChecksum("$PKTVL603");
+}
+
+std::string composeEnterIsp() {
+    return nmea::withChecksum(kEnterIspSentence);
+}
+
+std::string composeExitIsp() {
+    return kExitIspWord;
 }
 
 int datumCorrectionMode(int code, int userChoice) {

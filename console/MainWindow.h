@@ -55,7 +55,6 @@ public:
     // CommandHost: what the configuration dialogs use of the window.
     void sendSentence(const std::string& sentence) override;
     void appendToTrafficBox(const std::string& text) override;
-    void switchPortBaud(unsigned baud) override;
     CommandSettings& commandSettings() override { return settings_; }
 
     // CampaignHost: the campaign window restarts the receiver through the
@@ -143,12 +142,18 @@ private:
     void redrawBars();
     void composeViews();
 
+    // `sentence` without its checksum, as commands::RestartCommand holds it.
     void restart(const char* statusText, const char* sentence);
-    void query(const char* statusText, const char* sentence);
+    void query(const char* statusText, const std::string& sentence);
     void enterIsp();
     void exitIsp();
     template <typename Dialog>
     void runDialog();
+    // The serial-settings dialog's Send: the sentence, a second's live wait
+    // for the receiver to switch, then the window's own port follows.
+    void runSerialSettingsDialog();
+    void changeReceiverBaud(const std::string& sentence, unsigned baud);
+    void switchPortBaud(unsigned baud);
 
     void toggleLog();
     void toggleStopwatch();

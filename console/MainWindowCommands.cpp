@@ -1,9 +1,12 @@
-// The command road: buttons -> sentence with checksum -> sendSentence -> port.
+// The command road: buttons -> sentence composed in commands/ -> sendSentence
+// (framed by commands::framedForSending) -> port.
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
-#include "Checksum.h"
+#include "Compose.h"
 #include "CorrectionDialog.h"
 #include "DataMessageDialog.h"
 #include "DatumDialog.h"
@@ -14,45 +17,49 @@
 #include "NavigationParametersDialog.h"
 #include "PositionAidingDialog.h"
 #include "ResetOptionsDialog.h"
+#include "Restart.h"
 #include "SerialSettingsDialog.h"
-#include "StartMode.h"
 
 namespace console {
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
-// Always 9600: the receiver's loader speed, not the port's current rate.
-constexpr char kEnterIspSentence[] = "$PKTVL601,9600";
-constexpr char kIspToken1[] = "XJ";
-constexpr char kIspToken2[] = "QJ";
-constexpr unsigned long kIspPause1Ms = 200;
-constexpr unsigned long kIspPause2Ms = 100;
-constexpr char kExitIspWord[] = "ABORT";
+// How long the receiver is given to switch its baud rate before the tool
+// follows.
+constexpr int kBaudSwitchPauseMs = 1000;
+
+// Waits with the event loop running, so the window keeps reading the port
+// (and the dialog stays live) meanwhile.
+void pauseLive(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 }  // namespace
 
 void MainWindow::connectCommands() {
     auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
-    // One table of restart texts and sentences serves these buttons and the
-    // campaigns, so a campaign run is exactly a button press.
-    auto restartButton = [&](QPushButton* b, campaign::StartMode::Kind kind) {
+    // One table of restart texts and sentences (commands/Restart.h) serves
+    // these buttons, the handheld's and the campaigns, so a campaign run is
+    // exactly a button press.
+    auto restartButton = [&](QPushButton* b, commands::StartMode::Kind kind) {
         on(b, [this, kind] {
-            const campaign::RestartCommand c = campaign::restartCommandFor({kind});
+            const commands::RestartCommand c = commands::restartCommandFor({kind});
             restart(c.statusText.c_str(), c.sentence.c_str());
         });
     };
-    restartButton(c_.factoryButton, campaign::StartMode::Kind::factory);
-    restartButton(c_.hotButton, campaign::StartMode::Kind::hot);
-    restartButton(c_.warmButton, campaign::StartMode::Kind::warm);
-    restartButton(c_.coldButton, campaign::StartMode::Kind::cold);
+    restartButton(c_.factoryButton, commands::StartMode::Kind::factory);
+    restartButton(c_.hotButton, commands::StartMode::Kind::hot);
+    restartButton(c_.warmButton, commands::StartMode::Kind::warm);
+    restartButton(c_.coldButton, commands::StartMode::Kind::cold);
     on(c_.ttffButton, [this] { startTtff(); });
-    on(c_.versionButton, [this] { query("Get Version", "$PKTVL600"); });
-    on(c_.settingsButton, [this] { query("Get Setting Report", "$PKTVL603"); });
-    on(c_.noiseButton, [this] { query("Noise Measure", "$PKTVL603"); });
+    on(c_.versionButton, [this] { query("Get Version", commands::composeVersionQuery()); });
+    on(c_.settingsButton, [this] { query("Get Setting Report", commands::composeSettingReportQuery()); });
+    on(c_.noiseButton, [this] { query("Noise Measure", commands::composeNoiseQuery()); });
     on(c_.enterIspButton, [this] { enterIsp(); });
     on(c_.exitIspButton, [this] { exitIsp(); });
 
-    on(c_.setBaudButton, [this] { runDialog<SerialSettingsDialog>(); });
+    on(c_.setBaudButton, [this] { runSerialSettingsDialog(); });
     on(c_.setNmeaButton, [this] { runDialog<MessageRateDialog>(); });
     on(c_.datumButton, [this] { runDialog<DatumDialog>(); });
     on(c_.lowPowerButton, [this] { runDialog<LowPowerDialog>(); });
@@ -71,10 +78,23 @@ void MainWindow::runDialog() {
     dialog.exec();
 }
 
+void MainWindow::runSerialSettingsDialog() {
+    SerialSettingsDialog dialog(*this, this);
+    connect(&dialog, &SerialSettingsDialog::sendRequested, this, &MainWindow::changeReceiverBaud);
+    dialog.exec();
+}
+
+// The receiver has switched once the pause is over, so the tool follows even
+// if the dialog was closed meanwhile.
+void MainWindow::changeReceiverBaud(const std::string& sentence, unsigned baud) {
+    sendSentence(sentence);
+    pauseLive(kBaudSwitchPauseMs);
+    switchPortBaud(baud);
+}
+
 void MainWindow::sendSentence(const std::string& sentence) {
-    port_.write(kLineEnd, 2);
-    port_.write(sentence.data(), sentence.size());
-    port_.write(kLineEnd, 2);
+    const std::string framed = commands::framedForSending(sentence);
+    port_.write(framed.data(), framed.size());
 }
 
 void MainWindow::startTtff() {
@@ -98,28 +118,28 @@ void MainWindow::switchPortBaud(unsigned baud) {
 void MainWindow::restart(const char* statusText, const char* sentence) {
     showStatus(QString::fromLatin1(statusText));
     c_.version->setText(QStringLiteral("unknown"));
-    sendSentence(nmea::withChecksum(sentence));
+    sendSentence(commands::composeRestart(commands::RestartCommand{statusText, sentence}));
     startTtff();
 }
 
-void MainWindow::query(const char* statusText, const char* sentence) {
+void MainWindow::query(const char* statusText, const std::string& sentence) {
     showStatus(QString::fromLatin1(statusText));
-    sendSentence(nmea::withChecksum(sentence));
+    sendSentence(sentence);
 }
 
 // The receiver's loader wants the two tokens after fixed pauses; the window
 // waits for them (received data stays queued in the driver meanwhile).
 void MainWindow::enterIsp() {
-    sendSentence(nmea::withChecksum(kEnterIspSentence));
-    QThread::msleep(kIspPause1Ms);
-    port_.write(kIspToken1, 2);
-    QThread::msleep(kIspPause2Ms);
-    port_.write(kIspToken2, 2);
+    sendSentence(commands::composeEnterIsp());
+    for (const commands::IspToken& token : commands::kIspTokens) {
+        QThread::msleep(token.pauseMs);
+        port_.write(token.bytes.data(), token.bytes.size());
+    }
     showStatus(QStringLiteral("Enter ISP Mode"));
 }
 
 void MainWindow::exitIsp() {
-    sendSentence(kExitIspWord);
+    sendSentence(commands::composeExitIsp());
     showStatus(QStringLiteral("Exit ISP Mode"));
 }
 

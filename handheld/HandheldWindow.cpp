@@ -10,12 +10,12 @@
 #include <QSerialPortInfo>
 #include <string>
 
-#include "Checksum.h"
+#include "Compose.h"
 #include "Format.h"
 #include "MessageRegistry.h"
 #include "NmeaMessageDialog.h"
+#include "Restart.h"
 #include "SignalBars.h"
-#include "StartMode.h"
 
 namespace handheld {
 namespace {
@@ -31,7 +31,6 @@ constexpr char kOpenCaption[] = "Open";
 constexpr char kCloseCaption[] = "Close";
 constexpr char kOpenErrorSuffix[] = " port open error!";
 constexpr char kReopenError[] = "COM port open error!";
-constexpr char kLineEnd[] = "\r\n";
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -83,13 +82,13 @@ void HandheldWindow::connectControls() {
     auto on = [this](QPushButton* b, auto action) { connect(b, &QPushButton::clicked, this, action); };
     on(c_.openButton, [this] { openClose(); });
     // The desktop tool's restart sentences: one table for both tools.
-    auto restartButton = [&](QPushButton* b, campaign::StartMode::Kind kind) {
-        on(b, [this, kind] { restart(campaign::restartCommandFor({kind}).sentence.c_str()); });
+    auto restartButton = [&](QPushButton* b, commands::StartMode::Kind kind) {
+        on(b, [this, kind] { restart(commands::composeRestart(commands::StartMode{kind})); });
     };
-    restartButton(c_.hotButton, campaign::StartMode::Kind::hot);
-    restartButton(c_.warmButton, campaign::StartMode::Kind::warm);
-    restartButton(c_.coldButton, campaign::StartMode::Kind::cold);
-    restartButton(c_.defaultButton, campaign::StartMode::Kind::factory);
+    restartButton(c_.hotButton, commands::StartMode::Kind::hot);
+    restartButton(c_.warmButton, commands::StartMode::Kind::warm);
+    restartButton(c_.coldButton, commands::StartMode::Kind::cold);
+    restartButton(c_.defaultButton, commands::StartMode::Kind::factory);
     on(c_.nmeaButton, [this] { runMessageDialog(); });
     connect(c_.portList, &QComboBox::currentIndexChanged, this, [this] { onPortChanged(); });
     connect(&ttffTimer_, &QTimer::timeout, this, &HandheldWindow::onTtffTick);
@@ -160,8 +159,8 @@ void HandheldWindow::showPortOpenError(const QString& text) {
     messageBox_(this, text);
 }
 
-void HandheldWindow::restart(const char* sentence) {
-    sendSentence(QString::fromLatin1(nmea::withChecksum(sentence)));
+void HandheldWindow::restart(const std::string& sentence) {
+    sendSentence(QString::fromLatin1(sentence));
     startTtff();
 }
 
@@ -188,9 +187,8 @@ void HandheldWindow::sendSentence(const QString& sentence) {
     std::string bytes;
     bytes.reserve(static_cast<size_t>(sentence.size()));
     for (QChar ch : sentence) bytes.push_back(static_cast<char>(ch.unicode() & 0xFF));
-    port_.write(kLineEnd, 2);
-    port_.write(bytes.data(), bytes.size());
-    port_.write(kLineEnd, 2);
+    const std::string framed = commands::framedForSending(bytes);
+    port_.write(framed.data(), framed.size());
 }
 
 void HandheldWindow::runMessageDialog() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "CommandSettings.h"
@@ -48,7 +49,7 @@ public:
     // The "Open"/"Close" button.
     void openClose();
     // Hot, Warm, Cold and "Def.": the restart sentence, then a new measurement.
-    void restart(const char* sentence);
+    void restart(const std::string& sentence);  // with its checksum
     void startTtff();
     // Carriage return and line feed, the text as the low byte of each
     // character, carriage return and line feed.

@@ -1,11 +1,13 @@
 #include "CommandTable.h"
 
 #include "Checksum.h"
+#include "Compose.h"
 
 namespace viewer {
 namespace {
 
 constexpr std::size_t kMaxFrame = 1023;
+constexpr std::size_t kLineEndSize = 2;  // the CR LF framedForSending puts first
 
 // $PSRF104: initialise with position 0,0,0, clock 96000, time of week 237759,
 // week 922, 12 channels; the last field picks the restart (1 hot, 2 warm, 4 cold).
@@ -28,14 +30,15 @@ CommandSpec commandSpec(Command command) {
 }
 
 std::string frameCommand(std::string_view text, bool lineEndBefore) {
-    std::string out = lineEndBefore ? "\r\n" : "";
-    out += text;
+    std::string sentence(text);
     if (!text.empty() && text.front() == '$') {
         const std::string_view head = text.substr(0, text.find('*'));
         // withChecksum gives "<head>*hh"; only the two digits are wanted here.
-        out += nmea::withChecksum(head).substr(head.size() + 1);
+        sentence += nmea::withChecksum(head).substr(head.size() + 1);
     }
-    out += "\r\n";
+    std::string out = commands::framedForSending(sentence);
+    // Without the line end before, the frame starts with the sentence itself.
+    if (!lineEndBefore) out.erase(0, kLineEndSize);
     if (out.size() > kMaxFrame) out.resize(kMaxFrame);
     return out;
 }

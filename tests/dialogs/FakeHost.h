@@ -4,15 +4,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <string>
 #include <vector>
 
 #include "CommandHost.h"
+#include "Compose.h"
 #include "PtyPair.h"
 
 // Plays the main window for the dialogs: sends framed sentences to the slave
-// side of a pseudo-terminal (the test reads them at the receiver's end) and
-// switches that port's speed, as the real window does with its own port.
+// side of a pseudo-terminal (the test reads them at the receiver's end) and,
+// for a serial-settings Send, does what the real window does with its own
+// port: sends, waits a second with the event loop running, switches the speed.
 class FakeHost : public CommandHost {
 public:
     FakeHost() {
@@ -29,19 +33,30 @@ public:
     }
 
     void sendSentence(const std::string& sentence) override {
-        const std::string framed = "\r\n" + sentence + "\r\n";
+        const std::string framed = commands::framedForSending(sentence);
         if (::write(fd, framed.data(), framed.size()) < 0) writeFailed = true;
         sent.push_back(sentence);
     }
     void appendToTrafficBox(const std::string& text) override { traffic.push_back(text); }
-    void switchPortBaud(unsigned baud) override {
+    CommandSettings& commandSettings() override { return settings; }
+
+    // The window's answer to SerialSettingsDialog::sendRequested.
+    void changeReceiverBaud(const std::string& sentence, unsigned baud) {
+        sendSentence(sentence);
+        QEventLoop loop;
+        QTimer::singleShot(kBaudSwitchPauseMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        switchPortBaud(baud);
+    }
+    static constexpr int kBaudSwitchPauseMs = 1000;
+
+    void switchPortBaud(unsigned baud) {
         termios tio{};
         tcgetattr(fd, &tio);
         cfsetspeed(&tio, speedCode(baud));
         tcsetattr(fd, TCSANOW, &tio);
         switches.push_back(baud);
     }
-    CommandSettings& commandSettings() override { return settings; }
 
     // The speed the device reports now.
     speed_t portSpeed() const {

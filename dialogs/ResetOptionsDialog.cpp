@@ -6,6 +6,7 @@
 
 #include "Compose.h"
 #include "DialogUnits.h"
+#include "Restart.h"
 
 namespace {
 
@@ -25,7 +26,12 @@ ResetOptionsDialog::ResetOptionsDialog(CommandHost& host, QWidget* parent)
                      &CommandSettings::resetOptions, parent) {
     const ResetOptionSettings& s = stored();
     addLabel(QStringLiteral("Start Mode"), dlu::rect(7, 7, 48, 12));
-    startMode_ = addList(QStringLiteral("Start Mode"), itemsOf(commands::kStartModes), dlu::rect(57, 7, 66, 12));
+    QStringList startModes;
+    for (auto kind : commands::kResetOptionStartModes) {
+        const std::string_view word = commands::restartRowOf(kind)->word;
+        startModes << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+    }
+    startMode_ = addList(QStringLiteral("Start Mode"), startModes, dlu::rect(57, 7, 66, 12));
     binaryFormat_ = addCheck(QStringLiteral("Binary Format"), dlu::rect(133, 7, 80, 12));
 
     auto* frame = new QGroupBox(QStringLiteral("Second Parameter"), this);

@@ -16,9 +16,5 @@ public:
     // Appends received-style text (with its own line end) to the traffic box.
     virtual void appendToTrafficBox(const std::string& text) = 0;
 
-    // Moves the tool's own port to `baud` (8 data bits, no parity, one stop
-    // bit), remembers it as the port's rate and refreshes the port label.
-    virtual void switchPortBaud(unsigned baud) = 0;
-
     virtual CommandSettings& commandSettings() = 0;
 };

@@ -11,9 +11,12 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "CorrectionDialog.h"
 #include "DataMessageDialog.h"
@@ -283,10 +286,44 @@ TEST(LowPowerDialogTest, OffPeriodCountsOnlyInLdcm1) {
     EXPECT_EQ(preview(dialog), "$PKTVL112,1,1*67<CR><LF>");
 }
 
+// Send hands the sentence and the new rate to the window and leaves the
+// sending, the pause and the port to it.
+TEST(SerialSettingsDialogTest, SendStoresAndHandsTheSentenceAndRateToTheWindow) {
+    FakeHost host;
+    SerialSettingsDialog dialog(host);
+    dialog.show();
+    child<QComboBox>(dialog, "Protocal")->setCurrentIndex(1);
+    child<QComboBox>(dialog, "Baud")->setCurrentIndex(6);
+
+    std::vector<std::pair<std::string, unsigned>> requests;
+    bool sendEnabledMeanwhile = true;
+    QObject::connect(&dialog, &SerialSettingsDialog::sendRequested, [&](const std::string& sentence, unsigned baud) {
+        requests.emplace_back(sentence, baud);
+        sendEnabledMeanwhile = child<QPushButton>(dialog, "Send")->isEnabled();
+    });
+    click(dialog, "Send");
+
+    EXPECT_EQ(requests, (std::vector<std::pair<std::string, unsigned>>{{"$PKTVL100,1,57600,0*7D", 57600}}));
+    EXPECT_EQ(host.settings.serial, (SerialSettings{1, 6, 0}));
+    EXPECT_FALSE(sendEnabledMeanwhile);
+    EXPECT_TRUE(child<QPushButton>(dialog, "Send")->isEnabled());
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_TRUE(host.switches.empty());
+    EXPECT_EQ(host.pty.drain(std::chrono::milliseconds(50)), "");
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// The host plays the window's part of the Send, as console's MainWindow does.
+void playTheWindow(SerialSettingsDialog& dialog, FakeHost& host) {
+    QObject::connect(&dialog, &SerialSettingsDialog::sendRequested,
+                     [&host](const std::string& sentence, unsigned baud) { host.changeReceiverBaud(sentence, baud); });
+}
+
 // The pause lets the receiver switch; meanwhile the window keeps reading.
 TEST(SerialSettingsDialogTest, SwitchesThePortAboutASecondAfterSendWhileDataKeepsFlowing) {
     FakeHost host;
     SerialSettingsDialog dialog(host);
+    playTheWindow(dialog, host);
     dialog.show();
     child<QComboBox>(dialog, "Baud")->setCurrentIndex(6);
 
@@ -298,8 +335,10 @@ TEST(SerialSettingsDialogTest, SwitchesThePortAboutASecondAfterSendWhileDataKeep
         if (n > 0) arrived.append(buf, static_cast<size_t>(n));
     });
     size_t switchesDuringPause = 99;
+    bool sendEnabledDuringPause = true;
     QTimer::singleShot(300, [&] {
         switchesDuringPause = host.switches.size();
+        sendEnabledDuringPause = child<QPushButton>(dialog, "Send")->isEnabled();
         host.pty.send("$GPGGA,,,,,,0,00,,,M,,M,,*66\r\n");
     });
 
@@ -310,6 +349,7 @@ TEST(SerialSettingsDialogTest, SwitchesThePortAboutASecondAfterSendWhileDataKeep
 
     EXPECT_EQ(host.pty.drain(), "\r\n$PKTVL100,0,57600,0*7C\r\n");
     EXPECT_EQ(switchesDuringPause, 0u);
+    EXPECT_FALSE(sendEnabledDuringPause);
     EXPECT_EQ(arrived, "$GPGGA,,,,,,0,00,,,M,,M,,*66\r\n");
     EXPECT_GE(elapsed, 800);
     EXPECT_LT(elapsed, 10000);
@@ -322,6 +362,7 @@ TEST(SerialSettingsDialogTest, SwitchesThePortAboutASecondAfterSendWhileDataKeep
 TEST(SerialSettingsDialogTest, ClosingDuringThePauseStillFinishesTheSwitch) {
     FakeHost host;
     SerialSettingsDialog dialog(host);
+    playTheWindow(dialog, host);
     QTimer::singleShot(0, [&] { child<QPushButton>(dialog, "Send")->click(); });
     QTimer::singleShot(300, [&] { dialog.reject(); });
     dialog.exec();
@@ -331,6 +372,7 @@ TEST(SerialSettingsDialogTest, ClosingDuringThePauseStillFinishesTheSwitch) {
 TEST(SerialSettingsDialogTest, DestroyingTheDialogDuringThePauseIsSafe) {
     FakeHost host;
     QPointer<SerialSettingsDialog> dialog = new SerialSettingsDialog(host);
+    playTheWindow(*dialog, host);
     dialog->show();
     QTimer::singleShot(300, [&] { delete dialog.data(); });
     child<QPushButton>(*dialog, "Send")->click();

@@ -1,11 +1,9 @@
 #include "SerialSettingsDialog.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include "Compose.h"
 #include "DialogUnits.h"
@@ -14,14 +12,6 @@ namespace {
 
 const char* const kCaption = "Change UART baud rate";
 const char* const kWarning = "Please don't change  the baud rate of BT-GPS";
-
-// Waits with the event loop running, so the main window keeps reading the
-// port meanwhile. Free of the dialog: the dialog may be gone when it returns.
-void pauseLive(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 }  // namespace
 
@@ -56,16 +46,14 @@ SerialSettings SerialSettingsDialog::values() const {
 }
 
 void SerialSettingsDialog::send() {
-    const unsigned baud = commands::baudRateAt(values().baud);
-    CommandHost& host = host_;
-    SentenceDialog::send();
+    const SerialSettings v = values();
+    host_.commandSettings().serial = v;
+    // Copies: the dialog may be gone when the window returns.
+    const std::string sentence = sentence_;
+    const unsigned baud = commands::baudRateAt(v.baud);
 
-    // A second Send during the pause would stack a second wait inside this one.
     sendButton_->setEnabled(false);
     QPointer<SerialSettingsDialog> alive(this);
-    pauseLive(kSwitchPauseMs);
-    // The receiver has switched by now, so the tool follows even if the
-    // dialog was closed (or destroyed) during the pause.
-    host.switchPortBaud(baud);
+    emit sendRequested(sentence, baud);
     if (alive) sendButton_->setEnabled(true);
 }
