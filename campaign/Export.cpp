@@ -80,13 +80,31 @@ std::string jsonString(std::string_view text) {
     return out + "\"";
 }
 
+SummaryFigures summaryFigures(const TimeStatistics& t, const char* none) {
+    SummaryFigures figures;
+    size_t i = 0;
+    for (double ms : {t.minMs, t.medianMs, t.meanMs, t.p95Ms, t.maxMs, t.stddevMs})
+        figures[i++] = t.count ? formatSeconds(ms) : none;
+    return figures;
+}
+
+std::array<std::string, kRunFieldCount> runFields(const RunRecord& r) {
+    return {std::to_string(r.number),
+            modeLabel(r.mode),
+            outcomeLabel(r.outcome),
+            optionalSeconds(r.fromCommandMs, ""),
+            optionalSeconds(r.fromVersionMs, ""),
+            fixKindLabel(r.fix),
+            fixCount(r, r.satellitesUsed, ""),
+            fixCount(r, r.bestSnr, "")};
+}
+
 std::string toCsv(const std::vector<RunRecord>& runs) {
     std::string out = std::string(kCsvHeader) + kCsvLineEnd;
     for (const RunRecord& r : runs) {
-        out += std::to_string(r.number) + ',' + csvField(modeLabel(r.mode)) + ',' + csvField(outcomeLabel(r.outcome)) +
-               ',' + optionalSeconds(r.fromCommandMs, "") + ',' + optionalSeconds(r.fromVersionMs, "") + ',' +
-               fixKindLabel(r.fix) + ',' + fixCount(r, r.satellitesUsed, "") + ',' + fixCount(r, r.bestSnr, "") +
-               kCsvLineEnd;
+        const auto fields = runFields(r);
+        for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + csvField(fields[i]);
+        out += kCsvLineEnd;
     }
     return out;
 }
@@ -107,6 +125,10 @@ std::string toJson(const CampaignSettings& settings, const std::vector<RunRecord
            ",\n    \"from_command\": " + jsonStatistics(stats.fromCommand) +
            ",\n    \"from_version\": " + jsonStatistics(stats.fromVersion) + "}\n}\n";
     return out;
+}
+
+std::string exportText(ExportFormat format, const CampaignSettings& settings, const std::vector<RunRecord>& runs) {
+    return format == ExportFormat::json ? toJson(settings, runs) : toCsv(runs);
 }
 
 bool writeTextFile(const std::string& path, std::string_view text, std::string& error) {

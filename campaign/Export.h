@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,18 @@ std::string formatSeconds(std::int64_t ms);
 // Rounded to the nearest millisecond first.
 std::string formatSeconds(double ms);
 
+// The summary figures of a set of times in seconds, in the order every table
+// of them lists them: min, median, mean, p95, max, stddev; each `none` when
+// the set was empty.
+using SummaryFigures = std::array<std::string, 6>;
+SummaryFigures summaryFigures(const TimeStatistics& t, const char* none);
+
+// A run's fields in the order of the CSV's columns: unquoted texts, empty
+// where the run has no such value.
+enum class RunField { run, mode, outcome, ttff, ttffFromVersion, fix, satellitesUsed, bestSnr };
+inline constexpr std::size_t kRunFieldCount = 8;
+std::array<std::string, kRunFieldCount> runFields(const RunRecord& run);
+
 // One header line, then one line per run; CR LF line ends as RFC 4180 has
 // them. Times in seconds; empty fields where a run has no such value.
 //   run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr
@@ -24,6 +38,9 @@ std::string toCsv(const std::vector<RunRecord>& runs);
 // The settings, every run and the statistics in one object; times in
 // seconds, null where a run has none.
 std::string toJson(const CampaignSettings& settings, const std::vector<RunRecord>& runs);
+
+enum class ExportFormat { csv, json };
+std::string exportText(ExportFormat format, const CampaignSettings& settings, const std::vector<RunRecord>& runs);
 
 std::string csvField(std::string_view text);    // quoted when it holds , " CR or LF
 std::string jsonString(std::string_view text);  // with its quotes

@@ -30,4 +30,14 @@ const char* criterionLabel(Criterion criterion) {
     return criterion == Criterion::fix3d ? "3d" : "2d";
 }
 
+bool parseCriterion(std::string_view text, Criterion& out) {
+    for (Criterion c : {Criterion::anyFix, Criterion::fix3d}) {
+        if (text == criterionLabel(c)) {
+            out = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace campaign

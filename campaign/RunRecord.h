@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "StartMode.h"
 
@@ -41,5 +42,7 @@ struct RunRecord {
 const char* outcomeLabel(Outcome outcome);        // "fix", "time-out", "device lost"
 const char* fixKindLabel(FixKind fix);            // "", "2D", "3D"
 const char* criterionLabel(Criterion criterion);  // "2d", "3d"
+// Reads a label as criterionLabel writes it; false for anything else.
+bool parseCriterion(std::string_view text, Criterion& out);
 
 }  // namespace campaign

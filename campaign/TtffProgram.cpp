@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Campaign.h"
+#include "CampaignLimits.h"
 #include "Export.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"
@@ -42,9 +43,6 @@ constexpr char kUsage[] =
     "(time-outs, device gone, interrupted), 2 bad arguments or a port or file that\n"
     "cannot be opened.\n";
 
-constexpr int kMaxRuns = 100000;
-constexpr int kMaxSeconds = 86400;
-constexpr int kMaxHold = 100;
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr double kMsPerSecond = 1000.0;
 
@@ -70,11 +68,11 @@ std::string rangeError(const std::string& name, const std::string& value, int lo
 // One option's value into `o`; an error text, or empty.
 std::string applyOption(const std::string& name, const std::string& value, TtffOptions& o) {
     CampaignSettings& s = o.settings;
-    const std::map<std::string, std::pair<int*, std::pair<int, int>>> ints = {
-        {"--runs", {&s.runs, {1, kMaxRuns}}},
-        {"--timeout", {&s.timeoutSeconds, {1, kMaxSeconds}}},
-        {"--pause", {&s.pauseSeconds, {0, kMaxSeconds}}},
-        {"--hold", {&s.hold, {1, kMaxHold}}},
+    const std::map<std::string, std::pair<int*, SettingRange>> ints = {
+        {"--runs", {&s.runs, kRunsRange}},
+        {"--timeout", {&s.timeoutSeconds, kTimeoutRange}},
+        {"--pause", {&s.pauseSeconds, kPauseRange}},
+        {"--hold", {&s.hold, kHoldRange}},
     };
     if (const auto it = ints.find(name); it != ints.end()) {
         const auto [lo, hi] = it->second.second;
@@ -92,11 +90,7 @@ std::string applyOption(const std::string& name, const std::string& value, TtffO
                                              : "--mode needs hot, warm, cold, factory or 0..255, got \"" + value + "\"";
     }
     if (name == "--criterion") {
-        if (value == "2d" || value == "3d") {
-            s.criterion = value == "3d" ? Criterion::fix3d : Criterion::anyFix;
-            return "";
-        }
-        return "--criterion needs 2d or 3d, got \"" + value + "\"";
+        return parseCriterion(value, s.criterion) ? "" : "--criterion needs 2d or 3d, got \"" + value + "\"";
     }
     if (name == "--csv" || name == "--json") {
         (name == "--csv" ? o.csvPath : o.jsonPath) = value;
@@ -162,21 +156,20 @@ public:
     }
     bool exportAll() {
         if (!campaign_) return true;
-        bool ok = true;
-        std::string error;
-        if (!options_.csvPath.empty() && !writeTextFile(options_.csvPath, toCsv(campaign_->runs()), error)) {
-            std::fprintf(err_, "vantel-ttff: %s\n", error.c_str());
-            ok = false;
-        }
-        if (!options_.jsonPath.empty() &&
-            !writeTextFile(options_.jsonPath, toJson(campaign_->settings(), campaign_->runs()), error)) {
-            std::fprintf(err_, "vantel-ttff: %s\n", error.c_str());
-            ok = false;
-        }
-        return ok;
+        const bool csv = exportTo(ExportFormat::csv, options_.csvPath);
+        const bool json = exportTo(ExportFormat::json, options_.jsonPath);
+        return csv && json;
     }
 
 private:
+    bool exportTo(ExportFormat format, const std::string& path) {
+        std::string error;
+        if (path.empty() || writeTextFile(path, exportText(format, campaign_->settings(), campaign_->runs()), error))
+            return true;
+        std::fprintf(err_, "vantel-ttff: %s\n", error.c_str());
+        return false;
+    }
+
     const TtffOptions& options_;
     std::FILE* err_;
     const Campaign* campaign_ = nullptr;
@@ -201,7 +194,7 @@ std::string statisticsRow(const char* name, const TimeStatistics& t) {
     std::string row = name;
     row.resize(18, ' ');
     if (t.count == 0) return row + column("-", 9) + "\n";
-    for (double v : {t.minMs, t.medianMs, t.meanMs, t.p95Ms, t.maxMs, t.stddevMs}) row += column(formatSeconds(v), 9);
+    for (const std::string& figure : summaryFigures(t, "-")) row += column(figure, 9);
     return row + column(std::to_string(t.count), 7) + "\n";
 }
 

@@ -3,138 +3,106 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <tuple>
 
-#include "Export.h"
+#include "CampaignLimits.h"
+#include "Statistics.h"
+#include "TtffHistogram.h"
 
 namespace console {
 namespace {
 
+using Kind = campaign::StartMode::Kind;
+using Column = CampaignWindow::Column;
+
 constexpr char kTitle[] = "TTFF campaign";
-constexpr std::array<const char*, 5> kModeItems = {"Hot", "Warm", "Cold", "Factory", "Option bits"};
-constexpr std::array<campaign::StartMode::Kind, 5> kModeKinds = {
-    campaign::StartMode::Kind::hot, campaign::StartMode::Kind::warm, campaign::StartMode::Kind::cold,
-    campaign::StartMode::Kind::factory, campaign::StartMode::Kind::flags};
-constexpr int kColdIndex = 2;
-constexpr std::array<const char*, 2> kCriterionItems = {"2D or 3D", "3D only"};
-constexpr std::array<const char*, 8> kColumns = {"Run", "Mode", "Result",  "TTFF (s)", "From version (s)",
-                                                 "Fix", "Used", "Best SNR"};
-constexpr int kMaxRuns = 10000;
-constexpr int kMaxSeconds = 3600;
-constexpr int kMaxHold = 100;
-constexpr int kMaxFlags = 255;
-constexpr int kDefaultRuns = 20;
-constexpr int kDefaultTimeout = 120;
-constexpr int kDefaultPause = 5;
+
+struct ModeItem {
+    Kind kind;
+    const char* caption;
+};
+constexpr std::array<ModeItem, 5> kModeItems{{
+    {Kind::hot, "Hot"},
+    {Kind::warm, "Warm"},
+    {Kind::cold, "Cold"},
+    {Kind::factory, "Factory"},
+    {Kind::flags, "Option bits"},
+}};
+
+struct CriterionItem {
+    campaign::Criterion criterion;
+    const char* caption;
+};
+constexpr std::array<CriterionItem, 2> kCriterionItems{{
+    {campaign::Criterion::anyFix, "2D or 3D"},
+    {campaign::Criterion::fix3d, "3D only"},
+}};
+
+constexpr std::array<const char*, campaign::kRunFieldCount> kColumns = {
+    "Run", "Mode", "Result", "TTFF (s)", "From version (s)", "Fix", "Used", "Best SNR"};
+constexpr std::array<const char*, std::tuple_size_v<campaign::SummaryFigures>> kFigureHeads = {
+    "Min", "Median", "Mean", "P95", "Max", "Std dev"};
+
+struct ExportItem {
+    campaign::ExportFormat format;
+    const char* dialogTitle;
+    const char* fileName;
+    const char* filter;
+};
+constexpr std::array<ExportItem, 2> kExportItems{{
+    {campaign::ExportFormat::csv, "Export CSV", "ttff.csv", "CSV files (*.csv);;All files (*)"},
+    {campaign::ExportFormat::json, "Export JSON", "ttff.json", "JSON files (*.json);;All files (*)"},
+}};
 
 constexpr QSize kHistogramSize(420, 200);
-constexpr int kMaxBins = 20;
-constexpr int kPlotLeft = 34;
-constexpr int kPlotRight = 10;
-constexpr int kPlotTop = 22;
-constexpr int kPlotBottom = 34;
-constexpr int kBarGap = 2;
-constexpr int kLabelEvery = 10;  // pixels a bin label needs at least, as a fraction of the width
+// No deadline lies further ahead than the longest time-out or pause.
+constexpr std::int64_t kLongestWaitMs = std::max(campaign::kTimeoutRange.hi, campaign::kPauseRange.hi) * 1000LL;
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QString seconds(std::int64_t ms) {
-    return ms == campaign::kNoTime ? QString() : qs(campaign::formatSeconds(ms));
+template <typename Item, std::size_t N, typename Key>
+int indexOf(const std::array<Item, N>& items, Key Item::*key, Key value) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (items[i].*key == value) return static_cast<int>(i);
+    return 0;
 }
 
-// --- Histogram geometry and colours -----------------------------------
-
-QRect plotArea(QSize size) {
-    return QRect(kPlotLeft, kPlotTop, size.width() - kPlotLeft - kPlotRight, size.height() - kPlotTop - kPlotBottom);
+std::size_t selected(const QComboBox* box) {
+    return static_cast<std::size_t>(std::max(0, box->currentIndex()));
 }
 
-QRect barRect(int bin, int bins, int count, int highest, const QRect& area) {
-    const int left = area.left() + area.width() * bin / bins;
-    const int right = area.left() + area.width() * (bin + 1) / bins;
-    const int height = highest > 0 ? area.height() * count / highest : 0;
-    return QRect(left + kBarGap / 2, area.bottom() + 1 - height, std::max(1, right - left - kBarGap), height);
+QString columnCaption(Column column) {
+    return QString::fromLatin1(kColumns[static_cast<std::size_t>(column)]);
 }
 
-enum class Ink { background, axis, bar, text };
-
-QColor colourOf(Ink ink) {
-    switch (ink) {
-        case Ink::background:
-            return QColor(255, 255, 255);
-        case Ink::axis:
-            return QColor(96, 96, 96);
-        case Ink::bar:
-            return QColor(40, 110, 200);
-        case Ink::text:
-            break;
-    }
-    return QColor(0, 0, 0);
+// Numbers line up on the right; words keep the table's default alignment.
+bool rightAligned(Column column) {
+    return column != Column::mode && column != Column::outcome && column != Column::fix;
 }
 
-QString edgeLabel(const campaign::Histogram& h, int bin) {
-    return qs(campaign::formatSeconds(h.firstMs + h.binMs * bin)).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+const ExportItem& exportItemOf(campaign::ExportFormat format) {
+    return kExportItems[static_cast<std::size_t>(indexOf(kExportItems, &ExportItem::format, format))];
 }
 
-void drawAxes(QPainter& p, const campaign::Histogram& h, const QRect& area) {
-    p.setPen(colourOf(Ink::axis));
-    p.drawLine(area.bottomLeft(), area.bottomRight());
-    p.drawLine(area.bottomLeft(), area.topLeft());
-    p.setPen(colourOf(Ink::text));
-    const QFontMetrics fm(p.font());
-    p.drawText(QRect(0, area.top() - fm.height() / 2, kPlotLeft - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-               QString::number(h.highest));
-    p.drawText(QRect(0, area.bottom() - fm.height() / 2, kPlotLeft - 4, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("0"));
-    const int bins = static_cast<int>(h.counts.size());
-    const int labelWidth = fm.horizontalAdvance(edgeLabel(h, bins)) + kLabelEvery;
-    const int step = std::max(1, labelWidth * bins / std::max(1, area.width()) + 1);
-    for (int edge = 0; edge <= bins; edge += step) {
-        const int x = area.left() + area.width() * edge / bins;
-        p.drawLine(x, area.bottom() + 1, x, area.bottom() + 4);
-        p.drawText(QRect(x - labelWidth / 2, area.bottom() + 5, labelWidth, fm.height()), Qt::AlignHCenter,
-                   edgeLabel(h, edge));
-    }
-    p.drawText(QRect(area.left(), area.bottom() + 5 + fm.height(), area.width(), fm.height()), Qt::AlignHCenter,
-               QStringLiteral("time to first fix (s)"));
-}
-
-// --- Table ----------------------------------------------------------------
-
-QStringList rowTexts(const campaign::RunRecord& r) {
-    return {QString::number(r.number),
-            qs(campaign::modeLabel(r.mode)),
-            QString::fromLatin1(campaign::outcomeLabel(r.outcome)),
-            seconds(r.fromCommandMs),
-            seconds(r.fromVersionMs),
-            QString::fromLatin1(campaign::fixKindLabel(r.fix)),
-            r.outcome == campaign::Outcome::fixed ? QString::number(r.satellitesUsed) : QString(),
-            r.outcome == campaign::Outcome::fixed ? QString::number(r.bestSnr) : QString()};
-}
-
-QString statisticsCell(const campaign::TimeStatistics& t, double value) {
-    return t.count ? qs(campaign::formatSeconds(value)) : QStringLiteral("-");
-}
-
-QString statisticsRow(const char* name, const campaign::TimeStatistics& t) {
-    QString row = QStringLiteral("<tr><td>%1</td>").arg(QString::fromLatin1(name));
-    for (double v : {t.minMs, t.medianMs, t.meanMs, t.p95Ms, t.maxMs, t.stddevMs})
-        row += QStringLiteral("<td align=right>&nbsp;&nbsp;%1</td>").arg(statisticsCell(t, v));
+QString statisticsRow(const QString& name, const campaign::TimeStatistics& t) {
+    QString row = QStringLiteral("<tr><td>%1</td>").arg(name);
+    for (const std::string& figure : campaign::summaryFigures(t, "-"))
+        row += QStringLiteral("<td align=right>&nbsp;&nbsp;%1</td>").arg(qs(figure));
     return row + QStringLiteral("</tr>");
 }
 
@@ -154,23 +122,6 @@ QString endText(campaign::EndReason reason, int runs) {
 
 }  // namespace
 
-QImage drawHistogram(const campaign::Histogram& h, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colourOf(Ink::background));
-    QPainter p(&image);
-    const QRect area = plotArea(size);
-    if (h.counts.empty()) {
-        p.setPen(colourOf(Ink::text));
-        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("No fixes yet"));
-        return image;
-    }
-    const int bins = static_cast<int>(h.counts.size());
-    for (int i = 0; i < bins; ++i)
-        p.fillRect(barRect(i, bins, h.counts[static_cast<size_t>(i)], h.highest, area), colourOf(Ink::bar));
-    drawAxes(p, h, area);
-    return image;
-}
-
 CampaignWindow::CampaignWindow(CampaignHost& host, QWidget* parent, campaign::Clock clock)
     : QWidget(parent, Qt::Window), host_(host), clock_(std::move(clock)) {
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -186,25 +137,27 @@ CampaignWindow::CampaignWindow(CampaignHost& host, QWidget* parent, campaign::Cl
 CampaignWindow::~CampaignWindow() = default;
 
 void CampaignWindow::buildControls() {
-    auto spin = [this](int lo, int hi, int value, const char* name) {
+    const campaign::CampaignSettings defaults;
+    auto spin = [this](campaign::SettingRange range, int value, const char* name) {
         auto* s = new QSpinBox(this);
-        s->setRange(lo, hi);
+        s->setRange(range.lo, range.hi);
         s->setValue(value);
         s->setObjectName(QString::fromLatin1(name));
         return s;
     };
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("mode"));
-    for (const char* item : kModeItems) mode_->addItem(QString::fromLatin1(item));
-    mode_->setCurrentIndex(kColdIndex);
-    flags_ = spin(0, kMaxFlags, 0, "flags");
-    runs_ = spin(1, kMaxRuns, kDefaultRuns, "runs");
-    timeout_ = spin(1, kMaxSeconds, kDefaultTimeout, "timeout");
-    pause_ = spin(0, kMaxSeconds, kDefaultPause, "pause");
-    hold_ = spin(1, kMaxHold, 1, "hold");
+    for (const ModeItem& item : kModeItems) mode_->addItem(QString::fromLatin1(item.caption));
+    mode_->setCurrentIndex(indexOf(kModeItems, &ModeItem::kind, defaults.mode.kind));
+    flags_ = spin(campaign::kFlagsRange, defaults.mode.flags, "flags");
+    runs_ = spin(campaign::kRunsRange, defaults.runs, "runs");
+    timeout_ = spin(campaign::kTimeoutRange, defaults.timeoutSeconds, "timeout");
+    pause_ = spin(campaign::kPauseRange, defaults.pauseSeconds, "pause");
+    hold_ = spin(campaign::kHoldRange, defaults.hold, "hold");
     criterion_ = new QComboBox(this);
     criterion_->setObjectName(QStringLiteral("criterion"));
-    for (const char* item : kCriterionItems) criterion_->addItem(QString::fromLatin1(item));
+    for (const CriterionItem& item : kCriterionItems) criterion_->addItem(QString::fromLatin1(item.caption));
+    criterion_->setCurrentIndex(indexOf(kCriterionItems, &CriterionItem::criterion, defaults.criterion));
 
     auto* form = new QGridLayout;
     auto label = [this](const char* text) { return new QLabel(QString::fromLatin1(text), this); };
@@ -279,19 +232,19 @@ void CampaignWindow::buildControls() {
 
     connect(start_, &QPushButton::clicked, this, &CampaignWindow::startCampaign);
     connect(stop_, &QPushButton::clicked, this, &CampaignWindow::stopCampaign);
-    connect(exportCsv_, &QPushButton::clicked, this, [this] { chooseAndExport(false); });
-    connect(exportJson_, &QPushButton::clicked, this, [this] { chooseAndExport(true); });
+    connect(exportCsv_, &QPushButton::clicked, this, [this] { chooseAndExport(campaign::ExportFormat::csv); });
+    connect(exportJson_, &QPushButton::clicked, this, [this] { chooseAndExport(campaign::ExportFormat::json); });
     connect(mode_, &QComboBox::currentIndexChanged, this, &CampaignWindow::refreshControls);
 }
 
 campaign::CampaignSettings CampaignWindow::settingsFromControls() const {
     campaign::CampaignSettings s;
-    s.mode.kind = kModeKinds[static_cast<size_t>(std::max(0, mode_->currentIndex()))];
+    s.mode.kind = kModeItems[selected(mode_)].kind;
     s.mode.flags = s.mode.kind == campaign::StartMode::Kind::flags ? flags_->value() : 0;
     s.runs = runs_->value();
     s.timeoutSeconds = timeout_->value();
     s.pauseSeconds = pause_->value();
-    s.criterion = criterion_->currentIndex() == 1 ? campaign::Criterion::fix3d : campaign::Criterion::anyFix;
+    s.criterion = kCriterionItems[selected(criterion_)].criterion;
     s.hold = hold_->value();
     return s;
 }
@@ -300,8 +253,7 @@ void CampaignWindow::refreshControls() {
     const bool busy = running();
     for (QWidget* w : std::initializer_list<QWidget*>{mode_, runs_, timeout_, pause_, criterion_, hold_})
         w->setEnabled(!busy);
-    flags_->setEnabled(!busy && kModeKinds[static_cast<size_t>(std::max(0, mode_->currentIndex()))] ==
-                                    campaign::StartMode::Kind::flags);
+    flags_->setEnabled(!busy && kModeItems[selected(mode_)].kind == Kind::flags);
     start_->setEnabled(!busy && portOpen_);
     stop_->setEnabled(busy);
     const bool haveRuns = campaign_ && !campaign_->runs().empty();
@@ -359,7 +311,7 @@ void CampaignWindow::schedule() {
         tickTimer_.stop();
         return;
     }
-    tickTimer_.start(static_cast<int>(std::clamp<std::int64_t>(deadline - clock_(), 0, kMaxSeconds * 1000)));
+    tickTimer_.start(static_cast<int>(std::clamp<std::int64_t>(deadline - clock_(), 0, kLongestWaitMs)));
 }
 
 bool CampaignWindow::sendRestart(const campaign::RestartCommand& command) {
@@ -389,57 +341,52 @@ void CampaignWindow::campaignEnded(campaign::EndReason reason) {
 void CampaignWindow::appendRow(const campaign::RunRecord& run) {
     const int row = table_->rowCount();
     table_->insertRow(row);
-    const QStringList texts = rowTexts(run);
-    for (int c = 0; c < texts.size(); ++c) {
-        auto* item = new QTableWidgetItem(texts[c]);
-        if (c != 1 && c != 2 && c != 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        table_->setItem(row, c, item);
+    const auto fields = campaign::runFields(run);
+    for (std::size_t c = 0; c < fields.size(); ++c) {
+        auto* item = new QTableWidgetItem(qs(fields[c]));
+        if (rightAligned(static_cast<Column>(c))) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        table_->setItem(row, static_cast<int>(c), item);
     }
     table_->scrollToBottom();
 }
 
 void CampaignWindow::showStatistics() {
-    const campaign::CampaignStatistics s =
-        campaign::statisticsOf(campaign_ ? campaign_->runs() : std::vector<campaign::RunRecord>{});
+    const campaign::CampaignStatistics s = campaign::statisticsOf(runsSoFar());
     counts_->setText(QStringLiteral("Runs %1   Fixes %2   Time-outs %3   Device lost %4")
                          .arg(s.runs)
                          .arg(s.fixes)
                          .arg(s.timeouts)
                          .arg(s.deviceLost));
     QString html = QStringLiteral("<table><tr><th></th>");
-    for (const char* h : {"Min", "Median", "Mean", "P95", "Max", "Std dev"})
-        html += QStringLiteral("<th align=right>&nbsp;&nbsp;%1</th>").arg(QString::fromLatin1(h));
-    html += QStringLiteral("</tr>") + statisticsRow("TTFF (s)", s.fromCommand) +
-            statisticsRow("From version (s)", s.fromVersion) + QStringLiteral("</table>");
+    for (const char* head : kFigureHeads)
+        html += QStringLiteral("<th align=right>&nbsp;&nbsp;%1</th>").arg(QString::fromLatin1(head));
+    html += QStringLiteral("</tr>") + statisticsRow(columnCaption(Column::ttff), s.fromCommand) +
+            statisticsRow(columnCaption(Column::ttffFromVersion), s.fromVersion) + QStringLiteral("</table>");
     statistics_->setText(html);
 }
 
 void CampaignWindow::redrawHistogram() {
-    const auto times = campaign_ ? campaign::fixTimes(campaign_->runs()) : std::vector<std::int64_t>{};
-    histogramImage_ = drawHistogram(campaign::histogramOf(times, kMaxBins), kHistogramSize);
+    histogramImage_ = views::drawTtffHistogram(runsSoFar(), kHistogramSize);
     histogram_->setPixmap(QPixmap::fromImage(histogramImage_));
 }
 
-void CampaignWindow::chooseAndExport(bool json) {
+const std::vector<campaign::RunRecord>& CampaignWindow::runsSoFar() const {
+    static const std::vector<campaign::RunRecord> none;
+    return campaign_ ? campaign_->runs() : none;
+}
+
+void CampaignWindow::chooseAndExport(campaign::ExportFormat format) {
+    const ExportItem& item = exportItemOf(format);
     const QString path =
-        json ? QFileDialog::getSaveFileName(this, QStringLiteral("Export JSON"), QStringLiteral("ttff.json"),
-                                            QStringLiteral("JSON files (*.json);;All files (*)"))
-             : QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QStringLiteral("ttff.csv"),
-                                            QStringLiteral("CSV files (*.csv);;All files (*)"));
-    if (path.isEmpty()) return;
-    json ? exportJson(path) : exportCsv(path);
+        QFileDialog::getSaveFileName(this, QString::fromLatin1(item.dialogTitle), QString::fromLatin1(item.fileName),
+                                     QString::fromLatin1(item.filter));
+    if (!path.isEmpty()) exportRuns(format, path);
 }
 
-bool CampaignWindow::exportCsv(const QString& path) {
-    return campaign_ && exportText(path, campaign::toCsv(campaign_->runs()));
-}
-
-bool CampaignWindow::exportJson(const QString& path) {
-    return campaign_ && exportText(path, campaign::toJson(campaign_->settings(), campaign_->runs()));
-}
-
-bool CampaignWindow::exportText(const QString& path, const std::string& text) {
+bool CampaignWindow::exportRuns(campaign::ExportFormat format, const QString& path) {
+    if (!campaign_) return false;
     std::string error;
+    const std::string text = campaign::exportText(format, campaign_->settings(), campaign_->runs());
     if (campaign::writeTextFile(path.toStdString(), text, error)) return true;
     QMessageBox::warning(this, QString::fromLatin1(kTitle), QStringLiteral("Export failed: %1").arg(qs(error)));
     return false;

@@ -5,9 +5,10 @@
 #include <QWidget>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "Campaign.h"
-#include "Statistics.h"
+#include "Export.h"
 
 class QComboBox;
 class QLabel;
@@ -34,14 +35,14 @@ protected:
     ~CampaignHost() = default;
 };
 
-// Histogram of the times to first fix, composed off-screen.
-QImage drawHistogram(const campaign::Histogram& histogram, QSize size);
-
 // The non-modal "TTFF campaign" window: settings, Start/Stop, progress, a
 // live table of the runs, statistics, a histogram, CSV and JSON export.
 class CampaignWindow : public QWidget, private campaign::RestartLink, private campaign::CampaignObserver {
     Q_OBJECT
 public:
+    // The run table's columns are the fields of a run, in the CSV's order.
+    using Column = campaign::RunField;
+
     // clock: monotonic milliseconds (tests inject their own).
     explicit CampaignWindow(CampaignHost& host, QWidget* parent = nullptr,
                             campaign::Clock clock = campaign::steadyMilliseconds);
@@ -58,8 +59,7 @@ public:
     const campaign::Campaign* campaign() const { return campaign_.get(); }
 
     // Export without the file dialog; false (after telling the user) on failure.
-    bool exportCsv(const QString& path);
-    bool exportJson(const QString& path);
+    bool exportRuns(campaign::ExportFormat format, const QString& path);
 
     // The timer handler: time-outs and ends of pauses.
     void onTick();
@@ -82,8 +82,8 @@ private:
     void appendRow(const campaign::RunRecord& run);
     void showStatistics();
     void redrawHistogram();
-    void chooseAndExport(bool json);
-    bool exportText(const QString& path, const std::string& text);
+    void chooseAndExport(campaign::ExportFormat format);
+    const std::vector<campaign::RunRecord>& runsSoFar() const;
 
     CampaignHost& host_;
     campaign::Clock clock_;

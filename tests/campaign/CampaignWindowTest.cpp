@@ -18,11 +18,13 @@
 #include "Export.h"
 #include "PortHost.h"
 #include "SimProcess.h"
+#include "TtffProgram.h"
 
 namespace {
 
+using Column = console::CampaignWindow::Column;
+
 const QColor kBar(40, 110, 200);
-const QColor kBackground(255, 255, 255);
 
 class FakeHost : public console::CampaignHost {
 public:
@@ -65,8 +67,8 @@ protected:
         now = t;
         window.onTick();
     }
-    QString cell(int row, int column) {
-        const QTableWidgetItem* item = child<QTableWidget>("runs table")->item(row, column);
+    QString cell(int row, Column column) {
+        const QTableWidgetItem* item = child<QTableWidget>("runs table")->item(row, static_cast<int>(column));
         return item ? item->text() : QStringLiteral("<none>");
     }
 
@@ -77,7 +79,39 @@ protected:
 
 constexpr int kHot = 0;
 
+// vantel-ttff's settings from a command line with the required options.
+campaign::TtffParse parseProgram(const char* option, const std::string& value, campaign::TtffOptions& o) {
+    std::vector<const char*> args = {"vantel-ttff", "--port", "P", "--mode", "cold", "--runs", "5"};
+    if (option) args.insert(args.end(), {option, value.c_str()});
+    return campaign::parseTtffOptions(static_cast<int>(args.size()), args.data(), o);
+}
+
+bool programAccepts(const char* option, int value) {
+    campaign::TtffOptions o;
+    return parseProgram(option, std::to_string(value), o).kind == campaign::TtffParse::run;
+}
+
 }  // namespace
+
+TEST_F(CampaignWindowFixture, ControlsOfferWhatTheProgramAcceptsFromItsDefaults) {
+    const std::pair<const char*, const char*> controls[] = {
+        {"runs", "--runs"}, {"timeout", "--timeout"}, {"pause", "--pause"}, {"hold", "--hold"}, {"flags", "--mode"}};
+    for (const auto& [name, option] : controls) {
+        SCOPED_TRACE(name);
+        const QSpinBox* box = child<QSpinBox>(name);
+        EXPECT_TRUE(programAccepts(option, box->minimum()));
+        EXPECT_FALSE(programAccepts(option, box->minimum() - 1));
+        EXPECT_TRUE(programAccepts(option, box->maximum()));
+        EXPECT_FALSE(programAccepts(option, box->maximum() + 1));
+    }
+    campaign::TtffOptions program;
+    ASSERT_EQ(parseProgram(nullptr, {}, program).kind, campaign::TtffParse::run);
+    const campaign::CampaignSettings shown = window.settingsFromControls();
+    EXPECT_EQ(shown.timeoutSeconds, program.settings.timeoutSeconds);
+    EXPECT_EQ(shown.pauseSeconds, program.settings.pauseSeconds);
+    EXPECT_EQ(shown.criterion, program.settings.criterion);
+    EXPECT_EQ(shown.hold, program.settings.hold);
+}
 
 TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndExports) {
     configure(kHot, 2, 120, 0);
@@ -98,14 +132,14 @@ TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndEx
     at(4700, kGsv);
 
     EXPECT_EQ(child<QTableWidget>("runs table")->rowCount(), 2);
-    EXPECT_EQ(cell(0, 2), "fix");
-    EXPECT_EQ(cell(0, 3), "2.000");
-    EXPECT_EQ(cell(0, 4), "1.000");
-    EXPECT_EQ(cell(0, 5), "3D");
-    EXPECT_EQ(cell(0, 6), "3");
-    EXPECT_EQ(cell(0, 7), "46");
-    EXPECT_EQ(cell(1, 3), "2.500");
-    EXPECT_EQ(cell(1, 5), "2D");
+    EXPECT_EQ(cell(0, Column::outcome), "fix");
+    EXPECT_EQ(cell(0, Column::ttff), "2.000");
+    EXPECT_EQ(cell(0, Column::ttffFromVersion), "1.000");
+    EXPECT_EQ(cell(0, Column::fix), "3D");
+    EXPECT_EQ(cell(0, Column::satellitesUsed), "3");
+    EXPECT_EQ(cell(0, Column::bestSnr), "46");
+    EXPECT_EQ(cell(1, Column::ttff), "2.500");
+    EXPECT_EQ(cell(1, Column::fix), "2D");
     EXPECT_EQ(child<QProgressBar>("progress")->value(), 2);
     EXPECT_EQ(child<QLabel>("status")->text(), "Finished: 2 runs");
     EXPECT_EQ(child<QLabel>("counts")->text(), "Runs 2   Fixes 2   Time-outs 0   Device lost 0");
@@ -115,8 +149,8 @@ TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndEx
     EXPECT_GT(pixelsOf(window.histogramPicture(), kBar), 0);
 
     const std::string dir = makeTempDir();
-    ASSERT_TRUE(window.exportCsv(QString::fromStdString(dir + "/runs.csv")));
-    ASSERT_TRUE(window.exportJson(QString::fromStdString(dir + "/runs.json")));
+    ASSERT_TRUE(window.exportRuns(campaign::ExportFormat::csv, QString::fromStdString(dir + "/runs.csv")));
+    ASSERT_TRUE(window.exportRuns(campaign::ExportFormat::json, QString::fromStdString(dir + "/runs.json")));
     EXPECT_EQ(readFile(dir + "/runs.csv"),
               "run,mode,outcome,ttff_s,ttff_from_version_s,fix,satellites_used,best_snr\r\n"
               "1,hot,fix,2.000,1.000,3D,3,46\r\n"
@@ -132,8 +166,8 @@ TEST_F(CampaignWindowFixture, TimeOutComesFromTheTimerHandler) {
     EXPECT_TRUE(window.running());
     tickAt(1000);
     EXPECT_FALSE(window.running());
-    EXPECT_EQ(cell(0, 2), "time-out");
-    EXPECT_EQ(cell(0, 3), "");
+    EXPECT_EQ(cell(0, Column::outcome), "time-out");
+    EXPECT_EQ(cell(0, Column::ttff), "");
     EXPECT_EQ(pixelsOf(window.histogramPicture(), kBar), 0);
 }
 
@@ -143,7 +177,7 @@ TEST_F(CampaignWindowFixture, PortClosingMidRunIsADeviceLoss) {
     at(1000, kVersionReply);
     window.setPortOpen(false);
     EXPECT_FALSE(window.running());
-    EXPECT_EQ(cell(0, 2), "device lost");
+    EXPECT_EQ(cell(0, Column::outcome), "device lost");
     EXPECT_EQ(child<QLabel>("status")->text(), "The device went away after 1 runs");
     EXPECT_EQ(host.restartButtons, (std::vector<bool>{false, true}));
     EXPECT_FALSE(child<QPushButton>("start")->isEnabled()) << "no port to run on";
@@ -162,21 +196,6 @@ TEST_F(CampaignWindowFixture, StopEndsTheCampaignAndFreesTheRestartButtons) {
     tickAt(500000);
     EXPECT_EQ(host.sent.size(), 1u);
     EXPECT_FALSE(child<QPushButton>("exportCsv")->isEnabled()) << "nothing to export";
-}
-
-TEST(CampaignHistogram, BarsScaleToTheFullestBin) {
-    campaign::Histogram h;
-    h.firstMs = 1000;
-    h.binMs = 500;
-    h.counts = {1, 2};
-    h.highest = 2;
-    const QImage image = console::drawHistogram(h, QSize(420, 200));
-    // Plot area x 34..409, y 22..165: bin 1 fills it to the top, bin 0 to half.
-    EXPECT_EQ(image.pixelColor(300, 23), kBar);
-    EXPECT_EQ(image.pixelColor(100, 60), kBackground);
-    EXPECT_EQ(image.pixelColor(100, 120), kBar);
-
-    EXPECT_EQ(pixelsOf(console::drawHistogram({}, QSize(420, 200)), kBar), 0);
 }
 
 TEST(CampaignWindowOnSim, TwoHotRunsFromTheWindow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CampaignLimits.h"
 #include "TtffProgram.h"
 
 namespace {
@@ -76,4 +77,34 @@ TEST(TtffOptions, BadCommandLines) {
     }
     campaign::TtffOptions o;
     EXPECT_EQ(parse({"--help"}, o).kind, campaign::TtffParse::help);
+}
+
+TEST(TtffOptions, UsageStatesTheLimitsAndDefaultsInForce) {
+    const std::string usage = campaign::ttffUsage();
+    const campaign::CampaignSettings d;
+    const std::string facts[] = {
+        "restarts, " + std::to_string(campaign::kRunsRange.lo) + " to " + std::to_string(campaign::kRunsRange.hi),
+        "on a run (default " + std::to_string(d.timeoutSeconds) + ")",
+        "next restart (default " + std::to_string(d.pauseSeconds) + ")",
+        "epochs (default " + std::to_string(d.hold) + ")",
+    };
+    for (const std::string& fact : facts) EXPECT_NE(usage.find(fact), std::string::npos) << fact;
+}
+
+TEST(TtffOutput, StatisticsBlockHasOneColumnPerFigure) {
+    using campaign::Outcome;
+    std::vector<campaign::RunRecord> runs(3);
+    runs[0] = {1, {}, Outcome::fixed, 2000, 1000, campaign::FixKind::fix3d, 7, 44};
+    runs[1] = {2, {}, Outcome::fixed, 3000, campaign::kNoTime, campaign::FixKind::fix2d, 5, 40};
+    runs[2] = {3, {}, Outcome::timedOut};
+    EXPECT_EQ(campaign::statisticsText(campaign::statisticsOf(runs)),
+              "runs 3, fixes 2, time-outs 1, device lost 0\n"
+              "                        min   median     mean      p95      max   stddev      n\n"
+              "ttff (s)              2.000    2.500    2.500    3.000    3.000    0.707      2\n"
+              "from version (s)      1.000    1.000    1.000    1.000    1.000    0.000      1\n");
+    EXPECT_EQ(campaign::statisticsText(campaign::statisticsOf({runs[2]})),
+              "runs 1, fixes 0, time-outs 1, device lost 0\n"
+              "                        min   median     mean      p95      max   stddev      n\n"
+              "ttff (s)                  -\n"
+              "from version (s)          -\n");
 }
