@@ -33,6 +33,7 @@ constexpr std::string_view kCombinedTalker = "GN";
 constexpr std::size_t kTalkerAt = 1;
 constexpr std::size_t kTalkerSize = 2;
 constexpr std::size_t kGsaSystemIdField = 18;
+constexpr int kGpsL1Signal = 1;
 // Sentences receivers send that the tools read nothing from.
 constexpr std::string_view kIgnoredTypes[] = {"TXT"};
 
@@ -237,14 +238,14 @@ public:
         const std::size_t blocks = f.size() > 4 ? (f.size() - 4) / 4 : 0;
         const bool hasSignal = f.size() > 4 && (f.size() - 4) % 4 == 1;
         const std::optional<GnssSystem> system = talkerSystem(talker);
-        s.sky.beginGsv({system, total, number, integerValue(f[3]), hasSignal ? hexDigit(f.raw(f.size() - 1)) : 0,
-                        s.navigation.epoch});
+        const int signal = hasSignal ? hexDigit(f.raw(f.size() - 1)) : 0;
+        s.sky.beginGsv({system, total, number, integerValue(f[3]), signal, s.navigation.epoch});
         for (size_t k = 0; k < blocks; ++k)
             s.sky.gsvSatellite(integerValue(f[4 + 4 * k]), integerValue(f[5 + 4 * k]), integerValue(f[6 + 4 * k]),
                                integerValue(f[7 + 4 * k]));
         const bool groupEnds = number == total && total > 0;
         if (groupEnds) s.sky.endGsvGroup();
-        if (talker == kSeedTalker) return seedGsv(p, f, total, number);
+        if (talker == kSeedTalker) return seedGsv(p, f, total, number, signal);
         if (groupEnds) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
@@ -254,7 +255,18 @@ public:
 
     // The GPS talker's groups also fill the in-view list and records the
     // views draw, in the receiver's own order.
-    static bool seedGsv(SentenceParser& p, const Fields& f, std::int32_t total, std::int32_t number) {
+    // Dual-frequency receivers list the L1 C/A signal (ID 1) first; their
+    // other signals' groups leave the list to it.
+    static bool seedGsv(SentenceParser& p, const Fields& f, std::int32_t total, std::int32_t number, int signal) {
+        if (signal <= kGpsL1Signal) storeSeedInView(p, f, number);
+        if (p.lastOfGsvGroup(number, total)) {
+            p.showInView();
+            p.changes_ |= changed::redrawBars | changed::redrawSky;
+        }
+        return false;
+    }
+
+    static void storeSeedInView(SentenceParser& p, const Fields& f, std::int32_t number) {
         ReceiverStatus& s = p.status_;
         s.satellitesInView = integerValue(f[3]);
         if (s.satellitesInView == 0) s.satellitesInView = kDefaultInView;
@@ -273,11 +285,6 @@ public:
                 rec->snr = integerValue(f[7 + 4 * k]);
             }
         }
-        if (p.lastOfGsvGroup(number, total)) {
-            p.showInView();
-            p.changes_ |= changed::redrawBars | changed::redrawSky;
-        }
-        return false;
     }
 
     // The position, time and altitude the windows show, from GGA or GNS.

@@ -71,7 +71,6 @@ void SkyModel::beginGsv(const GsvHeader& header) {
     talkerKey_ = header.talker ? indexOf(*header.talker) : kSystemCount;
     hint_ = header.talker;
     signal_ = header.signal;
-    if (header.talker) announced_[indexOf(*header.talker)] = header.announced;
     Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
     const std::uint64_t bit = signalBit(header.signal);
     // Receivers number several levels' messages either 1..N per signal or
@@ -86,6 +85,13 @@ void SkyModel::beginGsv(const GsvHeader& header) {
         l.epoch = header.epoch;
         l.signalsSeen = 0;
         l.started = true;
+        if (header.talker) announced_[indexOf(*header.talker)] = header.announced;
+    }
+    // Each signal's group counts its own satellites; the talker has in view
+    // as many as its fullest group lists.
+    if (header.talker) {
+        std::int32_t& announced = announced_[indexOf(*header.talker)];
+        announced = std::max(announced, header.announced);
     }
     l.signalsSeen |= bit;
     listing_ = l.number;

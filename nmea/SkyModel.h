@@ -65,7 +65,8 @@ public:
 
     std::span<const Satellite> satellites() const { return {satellites_.data(), count_}; }
     const Satellite* find(SatelliteId id) const;
-    // GSV field 3 of the talker's latest message; -1 when it never spoke.
+    // GSV field 3 of the talker's latest listing (its fullest signal group);
+    // -1 when it never spoke.
     std::int32_t announcedInView(GnssSystem talker) const { return announced_[indexOf(talker)]; }
     std::int32_t usedCount(GnssSystem system) const { return usedBySystem_[indexOf(system)]; }
     std::int32_t usedTotal() const { return usedTotal_; }

@@ -107,6 +107,11 @@ TEST_F(Constellations, SignalsOfOneSatelliteAreOneSatelliteInBothNumberings) {
         EXPECT_EQ(g5->levelCount, 2u);
         EXPECT_EQ(g5->snr, 45);
         EXPECT_EQ(sat(GnssSystem::gps, 13)->levelCount, 1u);
+        // The views' list keeps the L1 group; the L5 group does not shorten it.
+        EXPECT_EQ(status.satellitesInView, 2);
+        EXPECT_EQ(status.inViewList[1], 13);
+        EXPECT_EQ(gps(5).snr, 45);
+        EXPECT_EQ(status.sky.announcedInView(GnssSystem::gps), 2);
     }
 }
 
