@@ -1,6 +1,7 @@
-// Throughput of the receive path: line assembly, checksum test and parsing of
-// a 1 Hz stream (GGA, GSA, three GSV, RMC per epoch), fed in the 100-byte
-// chunks the main window reads.
+// Throughput of the receive path: line assembly, checksum test and parsing,
+// fed in the 100-byte chunks the main window reads. Two streams: a 1 Hz GPS
+// receiver (GGA, GSA, three GSV, RMC per epoch) and a multi-constellation
+// NMEA 4.11 receiver with 35 satellites (RMC, GGA, four GSA, nine GSV).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,10 +12,10 @@
 
 namespace {
 
-using bench::epoch;
-
 constexpr int kEpochs = 3600;  // one hour of output
 constexpr size_t kChunk = 100;
+constexpr size_t kGpsSentences = 6;
+constexpr size_t kMultiGnssSentences = 15;
 
 struct CountingSink : nmea::ReceiveSink {
     size_t echoed = 0;
@@ -23,20 +24,30 @@ struct CountingSink : nmea::ReceiveSink {
     void parsed(std::string_view, nmea::Changes) override { ++sentences; }
 };
 
-void ReceivePath(benchmark::State& state) {
+void feedStream(benchmark::State& state, std::string (*epoch)(int), size_t sentencesPerEpoch) {
     std::string stream;
     for (int i = 0; i < kEpochs; ++i) stream += epoch(i);
     CountingSink sink;
     nmea::ReceivePath path(sink);
     for (auto _ : state) {
         for (size_t at = 0; at < stream.size(); at += kChunk) path.feed(std::string_view(stream).substr(at, kChunk));
-        benchmark::DoNotOptimize(path.readOuts().speed.data());
+        benchmark::DoNotOptimize(path.status().navigation.epoch);
     }
-    if (sink.sentences != static_cast<size_t>(state.iterations()) * kEpochs * 6) state.SkipWithError("sentences lost");
+    if (sink.sentences != static_cast<size_t>(state.iterations()) * kEpochs * sentencesPerEpoch)
+        state.SkipWithError("sentences lost");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
     state.counters["sentences/s"] =
         benchmark::Counter(static_cast<double>(sink.sentences), benchmark::Counter::kIsRate);
 }
+
+void ReceivePath(benchmark::State& state) {
+    feedStream(state, &bench::epoch, kGpsSentences);
+}
 BENCHMARK(ReceivePath)->Unit(benchmark::kMillisecond);
+
+void ReceivePathMultiGnss(benchmark::State& state) {
+    feedStream(state, &bench::multiEpoch, kMultiGnssSentences);
+}
+BENCHMARK(ReceivePathMultiGnss)->Unit(benchmark::kMillisecond);
 
 }  // namespace

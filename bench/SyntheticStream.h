@@ -1,8 +1,10 @@
 #pragma once
 
-// A synthetic 1 Hz receiver stream for the benchmarks: per epoch GGA, GSA,
-// three GSV and RMC with real checksums and CR LF, position, azimuths and
-// signal levels moving from epoch to epoch.
+// Synthetic receiver streams for the benchmarks, with real checksums and
+// CR LF, position, azimuths and signal levels moving from epoch to epoch:
+// epoch() a 1 Hz GPS receiver (GGA, GSA, three GSV, RMC), multiEpoch() a
+// multi-constellation NMEA 4.11 receiver with 35 satellites.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +38,53 @@ inline std::string epoch(int i) {
     }
     out += line("$GPRMC,%02d%02d%02d.000,A,4807.%04d,N,01131.%04d,E,%d.%d,%03d.4,230394,003.1,W", h, m, s, i % 10000,
                 (i * 7) % 10000, i % 40, i % 10, i % 360);
+    return out;
+}
+
+// One constellation as a multi-GNSS receiver reports it: talker, NMEA 4.11
+// system ID, signal ID of its GSV groups, and its satellites' numbers.
+struct Constellation {
+    const char* talker;
+    int systemId;
+    int signal;
+    int count;
+    int firstNumber;
+};
+inline constexpr Constellation kConstellations[] = {
+    {"GP", 1, 1, 12, 1}, {"GL", 2, 1, 8, 65}, {"GA", 3, 7, 8, 1}, {"GB", 4, 1, 7, 6}};
+
+inline std::string usedGsa(const Constellation& c) {
+    std::string gsa = "$GNGSA,A,3";
+    for (int k = 0; k < 12; ++k) gsa += k < c.count - 2 ? "," + std::to_string(c.firstNumber + k) : ",";
+    return nmea::withChecksum(gsa + ",1.2,0.7,1.0," + std::to_string(c.systemId)) + "\r\n";
+}
+
+inline std::string gsvGroups(const Constellation& c, int i) {
+    std::string out;
+    const int messages = (c.count + 3) / 4;
+    for (int m = 0; m < messages; ++m) {
+        std::string gsv = "$" + std::string(c.talker) + "GSV," + std::to_string(messages) + "," +
+                          std::to_string(m + 1) + "," + std::to_string(c.count);
+        for (int n = m * 4; n < std::min(c.count, m * 4 + 4); ++n) {
+            char block[32];
+            std::snprintf(block, sizeof block, ",%02d,%02d,%03d,%02d", c.firstNumber + n, 5 + n * 7 % 85,
+                          (n * 37 + i) % 360, 20 + (n + i) % 30);
+            gsv += block;
+        }
+        out += nmea::withChecksum(gsv + "," + std::to_string(c.signal)) + "\r\n";
+    }
+    return out;
+}
+
+inline std::string multiEpoch(int i) {
+    const int h = i / 3600 % 24, m = i / 60 % 60, s = i % 60;
+    std::string out;
+    out += line("$GNRMC,%02d%02d%02d.00,A,4717.%05d,N,00833.%05d,E,0.%03d,%03d.52,091202,,,A,V", h, m, s, i % 100000,
+                (i * 7) % 100000, i % 1000, i % 360);
+    out += line("$GNGGA,%02d%02d%02d.00,4717.%05d,N,00833.%05d,E,1,27,0.7,499.%d,M,48.0,M,,", h, m, s, i % 100000,
+                (i * 7) % 100000, i % 10);
+    for (const Constellation& c : kConstellations) out += usedGsa(c);
+    for (const Constellation& c : kConstellations) out += gsvGroups(c, i);
     return out;
 }
 

@@ -1,0 +1,78 @@
+#include "Decoder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace decode {
+namespace {
+constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kWriteAt = 64 * 1024;
+
+bool writeAll(int fd, std::string_view text, std::string& error) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = std::string("write error: ") + std::strerror(errno);
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool drain(Decoder& decoder, int fd, std::string& error) {
+    const bool ok = writeAll(fd, decoder.output(), error);
+    decoder.output().clear();
+    return ok;
+}
+}  // namespace
+
+Decoder::Decoder(Format format) : writer_(format), path_(*this, nmea::kDesktopProfile) {
+    writer_.begin(output_);
+}
+
+void Decoder::feed(std::string_view bytes) {
+    if (bytes.empty()) return;
+    path_.feed(bytes);
+    lineOpen_ = bytes.back() != '\n';
+}
+
+// The end of a log ends its last line, even when the file lacks the final
+// line end: that sentence belongs to the last epoch.
+void Decoder::finish() {
+    if (lineOpen_) feed("\n");
+    path_.flush();
+    const nmea::Navigation& current = path_.status().navigation;
+    if (current.epoch != 0) writer_.write(current, path_.status().sky, output_);
+}
+
+void Decoder::parsed(std::string_view, nmea::Changes) {
+    // The sentence that opens an epoch has not touched the sky yet: it still
+    // shows the epoch just completed.
+    const nmea::Navigation& done = path_.status().completedNavigation;
+    if (path_.parser().beganEpoch() && done.epoch != 0) writer_.write(done, path_.status().sky, output_);
+}
+
+bool decodeStream(int input, int output, Format format, std::string& error) {
+    Decoder decoder(format);
+    std::vector<char> buffer(kReadChunk);
+    for (;;) {
+        const ssize_t n = ::read(input, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("read error: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        if (decoder.output().size() >= kWriteAt && !drain(decoder, output, error)) return false;
+    }
+    decoder.finish();
+    return drain(decoder, output, error);
+}
+
+}  // namespace decode

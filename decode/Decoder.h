@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "EpochWriter.h"
+#include "ReceivePath.h"
+
+namespace decode {
+
+// A log or stream decoded epoch by epoch: bytes in, one line per epoch out.
+// An epoch is written when the next one begins, the last at finish().
+class Decoder : private nmea::ReceiveSink {
+public:
+    explicit Decoder(Format format);
+
+    // Bytes of the log, in any chunks.
+    void feed(std::string_view bytes);
+    // End of input: the epoch still being received is written too.
+    void finish();
+    // The text written so far; the caller drains it (clear() keeps capacity).
+    std::string& output() { return output_; }
+
+private:
+    void echo(std::string_view) override {}
+    void parsed(std::string_view sentence, nmea::Changes changes) override;
+
+    EpochWriter writer_;
+    nmea::ReceivePath path_;
+    std::string output_;
+    bool lineOpen_ = false;
+};
+
+// Decodes everything readable from `input` and writes it to `output`.
+// False, with `error` set, when reading or writing fails.
+bool decodeStream(int input, int output, Format format, std::string& error);
+
+}  // namespace decode

@@ -1,0 +1,183 @@
+#include "EpochWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "Satellites.h"
+
+namespace decode {
+namespace {
+constexpr std::string_view kCsvHeader = "utc,date,lat,lon,alt,fix,quality,hdop,pdop,vdop,speed_kmh,course\n";
+constexpr std::string_view kNoFix = "none";
+constexpr std::string_view kFix2D = "2D";
+constexpr std::string_view kFix3D = "3D";
+constexpr std::uint64_t kNanodegreesPerDegree = 1'000'000'000;
+constexpr int kDegreeDecimals = 9;
+// knots x 1.852 in binary leaves tails like 22.862940000000002; knots come
+// with at most three decimals, so six decimals of km/h keep every digit.
+constexpr int kSpeedDecimals = 6;
+
+// "2D"/"3D" from the epoch's GSA; an epoch without one (receivers that send
+// no GSA) judges by GGA: quality 0 or empty is no fix, an altitude makes it 3D.
+std::string_view fixText(const nmea::Navigation& n) {
+    if (n.fixMode == 3) return kFix3D;
+    if (n.fixMode == 2) return kFix2D;
+    if (n.fixMode != 0 || !n.quality || *n.quality == 0) return kNoFix;
+    return n.altitude ? kFix3D : kFix2D;
+}
+
+void trimZeros(char* begin, char*& end) {
+    while (end > begin && end[-1] == '0') --end;
+    if (end > begin && end[-1] == '.') --end;
+}
+
+// One line of fields: `"name":value` pairs in JSON, bare values in CSV.
+class Line {
+public:
+    Line(std::string& out, Format format) : out_(out), json_(format == Format::json) {}
+
+    Line& key(std::string_view name) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        if (json_) out_.append("\"").append(name).append("\":");
+        return *this;
+    }
+    // Our own texts only (times, dates, names): nothing in them needs escaping.
+    void text(std::string_view value) {
+        if (value.empty()) return null();
+        if (json_) out_ += '"';
+        out_ += value;
+        if (json_) out_ += '"';
+    }
+    void null() {
+        if (json_) out_ += "null";
+    }
+    void integer(std::int64_t value) {
+        char buf[24];
+        out_.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    }
+    void integer(const std::optional<std::int32_t>& value) { value ? integer(*value) : null(); }
+    // Shortest text that reads back as the same double: a field as the
+    // receiver sent it, without its trailing zeros.
+    void real(const std::optional<double>& value) {
+        if (!value || !std::isfinite(*value)) return null();
+        char buf[32];
+        out_.append(buf, std::to_chars(buf, buf + sizeof buf, *value).ptr);
+    }
+    void fixed(const std::optional<double>& value, int decimals) {
+        if (!value || !std::isfinite(*value)) return null();
+        char buf[400];  // fixed notation of the largest double
+        char* end = std::to_chars(buf, buf + sizeof buf, *value, std::chars_format::fixed, decimals).ptr;
+        trimZeros(buf, end);
+        out_.append(buf, end);
+    }
+    // Ten-millionths of an arc-minute as degrees, nine decimals correctly
+    // rounded: one unit is 5/3 nanodegree, so the exact value is a third
+    // away from any rounding boundary and never half-way.
+    void degrees(std::int64_t units) {
+        const bool negative = units < 0;
+        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : units;
+        const std::uint64_t nano = (magnitude * 10 + 3) / 6;
+        if (negative && nano != 0) out_ += '-';
+        integer(static_cast<std::int64_t>(nano / kNanodegreesPerDegree));
+        char digits[kDegreeDecimals + 1] = {'.'};
+        std::uint64_t fraction = nano % kNanodegreesPerDegree;
+        for (int i = kDegreeDecimals; i > 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+        char* end = digits + kDegreeDecimals + 1;
+        trimZeros(digits, end);
+        out_.append(digits, end);
+    }
+
+private:
+    std::string& out_;
+    bool json_;
+    bool first_ = true;
+};
+
+void writeScalars(Line& line, const nmea::Navigation& n) {
+    const bool located = n.positionFrom != nmea::Navigation::PositionFrom::none;
+    line.key("utc").text(n.utc);
+    line.key("date").text(n.date);
+    located ? line.key("lat").degrees(n.latitude) : line.key("lat").null();
+    located ? line.key("lon").degrees(n.longitude) : line.key("lon").null();
+    line.key("alt").real(n.altitude);
+    line.key("fix").text(fixText(n));
+    line.key("quality").integer(n.quality);
+    line.key("hdop").real(n.hdop);
+    line.key("pdop").real(n.pdop);
+    line.key("vdop").real(n.vdop);
+    line.key("speed_kmh").fixed(n.speedKmh, kSpeedDecimals);
+    line.key("course").real(n.course);
+}
+
+void writeSatellite(const nmea::Satellite& s, std::string& out) {
+    out += '{';
+    Line line(out, Format::json);
+    line.key("id").text(nmea::idText(s.id));
+    line.key("system").text(nmea::systemName(s.id.system));
+    line.key("svid").integer(s.id.svid);
+    line.key("el").integer(s.elevation);
+    line.key("az").integer(s.azimuth);
+    s.snr > 0 ? line.key("snr").integer(s.snr) : line.key("snr").null();
+    line.key("used");
+    out += s.used ? "true" : "false";
+    out += '}';
+}
+
+// {"GPS":12,"GLONASS":8}: one count per system, in the tools' system order;
+// `count` below 0 leaves the system out.
+template <typename Count>
+void writeCounts(std::string& out, Count count) {
+    out += '{';
+    Line line(out, Format::json);
+    for (int i = 0; i < nmea::kSystemCount; ++i) {
+        const auto system = static_cast<nmea::GnssSystem>(i);
+        const std::int32_t n = count(system);
+        if (n >= 0) line.key(nmea::systemName(system)).integer(n);
+    }
+    out += '}';
+}
+}  // namespace
+
+void EpochWriter::begin(std::string& out) const {
+    if (format_ == Format::csv) out += kCsvHeader;
+}
+
+void EpochWriter::write(const nmea::Navigation& epoch, const nmea::SkyModel& sky, std::string& out) const {
+    if (format_ == Format::csv)
+        writeCsv(epoch, out);
+    else
+        writeJson(epoch, sky, out);
+}
+
+void EpochWriter::writeJson(const nmea::Navigation& epoch, const nmea::SkyModel& sky, std::string& out) const {
+    out += '{';
+    Line line(out, Format::json);
+    writeScalars(line, epoch);
+    line.key("satellites");
+    out += '[';
+    bool first = true;
+    for (const nmea::Satellite& s : sky.satellites()) {
+        if (!first) out += ',';
+        first = false;
+        writeSatellite(s, out);
+    }
+    out += ']';
+    // GSV field 3 as each talker announced it, whatever systems it listed.
+    line.key("in_view");
+    writeCounts(out, [&sky](nmea::GnssSystem s) { return sky.announcedInView(s); });
+    line.key("used");
+    writeCounts(out, [&sky](nmea::GnssSystem s) { return sky.usedCount(s) > 0 ? sky.usedCount(s) : -1; });
+    out += "}\n";
+}
+
+void EpochWriter::writeCsv(const nmea::Navigation& epoch, std::string& out) const {
+    Line line(out, Format::csv);
+    writeScalars(line, epoch);
+    out += '\n';
+}
+
+}  // namespace decode

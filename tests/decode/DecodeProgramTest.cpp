@@ -1,0 +1,67 @@
+// vantel-decode as scripts call it: exit status, one-line messages, input
+// from a file or standard input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Processes.h"
+
+namespace {
+
+const std::string kProgram = std::string(VANTEL_BIN_DIR) + "/vantel-decode";
+const std::string kFixture = std::string(VANTEL_SOURCE_DIR) + "/tests/fixtures/seed-gps";
+constexpr int kTimeoutMs = 10000;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct BadCall {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class RefusedCall : public testing::TestWithParam<BadCall> {};
+
+TEST_P(RefusedCall, ExitsTwoWithOneLineOnStandardError) {
+    const ProgramResult r = runProgram(kProgram, GetParam().args, kTimeoutMs);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.rfind("vantel-decode: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
+                         testing::Values(BadCall{"UnknownOption", {"--json"}},
+                                         BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
+                                         BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
+                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}}),
+                         [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+
+TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
+    const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
+}
+
+TEST(DecodeProgram, ReadsAFileOrStandardInput) {
+    const std::string expected = readFile(kFixture + ".jsonl");
+    const ProgramResult file = runProgram(kProgram, {kFixture + ".nmea"}, kTimeoutMs);
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.out, expected);
+    for (const char* dash : {"", " -"}) {
+        const ProgramResult piped =
+            runProgram("/bin/sh", {"-c", kProgram + dash + " < '" + kFixture + ".nmea'"}, kTimeoutMs);
+        EXPECT_EQ(piped.status, 0) << dash;
+        EXPECT_EQ(piped.out, expected) << dash;
+    }
+}
+
+}  // namespace
