@@ -79,6 +79,13 @@ std::string_view Fields::raw(std::size_t n) const {
 }
 
 std::int32_t integerValue(std::string_view field) {
+    // Most fields are a few plain digits: read them without the general rule.
+    if (!field.empty() && field.size() <= 9 && isDigit(field[0])) {
+        std::int32_t value = 0;
+        std::size_t i = 0;
+        for (; i < field.size() && isDigit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+        if (i == field.size()) return value;
+    }
     bool negative = false;
     const std::string_view digits = unsignedPart(field, negative);
     constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;

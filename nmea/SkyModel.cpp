@@ -7,8 +7,11 @@ namespace {
 constexpr std::int32_t kFirstSbasPrn = 120;
 constexpr int kSignalBits = 16;  // signal IDs are one hex digit
 
+std::size_t signalIndex(std::int32_t signal) {
+    return static_cast<std::size_t>(signal >= 0 && signal < kSignalBits ? signal : 0);
+}
 std::uint64_t signalBit(std::int32_t signal) {
-    return std::uint64_t{1} << static_cast<unsigned>(signal >= 0 && signal < kSignalBits ? signal : 0);
+    return std::uint64_t{1} << signalIndex(signal);
 }
 }  // namespace
 
@@ -57,8 +60,11 @@ void SkyModel::dropSignals(int talkerKey, Stale stale) {
     for (std::size_t i = count_; i-- > 0;) {
         Satellite& s = satellites_[i];
         auto* end = s.levels.begin() + s.levelCount;
-        end = std::remove_if(s.levels.begin(), end,
-                             [&](const SignalLevel& l) { return l.talkerKey == talkerKey && stale(l); });
+        end = std::remove_if(s.levels.begin(), end, [&](const SignalLevel& l) {
+            if (l.talkerKey != talkerKey || !stale(l)) return false;
+            --listings_[static_cast<std::size_t>(l.talkerKey)].levels[signalIndex(l.signal)];
+            return true;
+        });
         s.levelCount = static_cast<std::size_t>(end - s.levels.begin());
         if (s.levelCount == 0)
             removeAt(i);
@@ -79,11 +85,13 @@ void SkyModel::beginGsv(const GsvHeader& header) {
     if (!l.started || header.epoch != l.epoch || (header.number == 1 && (l.signalsSeen & bit))) {
         // A signal the talker has stopped reporting fades after one listing.
         const std::uint32_t previous = l.number;
-        dropSignals(talkerKey_, [previous](const SignalLevel& s) { return s.listing != previous; });
-        l.previous = previous;
+        if (l.signalsBefore & ~l.signalsSeen)
+            dropSignals(talkerKey_, [previous](const SignalLevel& s) { return s.listing != previous; });
+        l.signalsBefore = l.signalsSeen;
         l.number = nextListing_++;
         l.epoch = header.epoch;
         l.signalsSeen = 0;
+        l.refreshed.fill(0);
         l.started = true;
         if (header.talker) announced_[indexOf(*header.talker)] = header.announced;
     }
@@ -106,10 +114,16 @@ void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::in
     s->azimuth = azimuth;
     SignalLevel* level = nullptr;
     for (std::size_t i = 0; i < s->levelCount; ++i)
-        if (s->levels[i].signal == signal_) level = &s->levels[i];
+        if (s->levels[i].signal == signal_ && s->levels[i].talkerKey == talkerKey_) level = &s->levels[i];
+    Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
+    const std::size_t index = signalIndex(signal_);
     if (!level) {
         if (s->levelCount == Satellite::kMaxSignals) return;
         level = &s->levels[s->levelCount++];
+        ++l.levels[index];
+        ++l.refreshed[index];
+    } else if (level->listing != listing_) {
+        ++l.refreshed[index];
     }
     *level = {signal_, snr, listing_, talkerKey_};
     refreshStrongest(*s);
@@ -120,6 +134,10 @@ void SkyModel::endGsvGroup() {
     const Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
     const std::uint32_t current = l.number;
     const std::uint64_t seen = l.signalsSeen;
+    bool stale = false;
+    for (std::size_t i = 0; i < kSignalIds; ++i)
+        stale = stale || ((seen & signalBit(static_cast<std::int32_t>(i))) && l.refreshed[i] != l.levels[i]);
+    if (!stale) return;
     dropSignals(talkerKey_, [current, seen](const SignalLevel& s) {
         return s.listing != current && (seen & signalBit(s.signal)) != 0;
     });

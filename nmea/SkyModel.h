@@ -74,12 +74,17 @@ public:
     std::int32_t listedCount(GnssSystem system) const;
 
 private:
+    static constexpr int kSignalIds = 16;  // one hex digit
     struct Listing {
         std::uint32_t number = 0;
-        std::uint32_t previous = 0;
         std::uint32_t epoch = 0;
         bool started = false;
-        std::uint64_t signalsSeen = 0;  // bit per signal ID 0..15 in this listing
+        std::uint64_t signalsSeen = 0;    // bit per signal ID in this listing
+        std::uint64_t signalsBefore = 0;  // in the listing before
+        // Per signal: the talker's level entries, and how many of them this
+        // listing has refreshed; equal counts mean nothing to drop.
+        std::array<std::int32_t, kSignalIds> levels{};
+        std::array<std::int32_t, kSignalIds> refreshed{};
     };
     static int slotKey(SatelliteId id);
     Satellite* findOrAdd(SatelliteId id);
