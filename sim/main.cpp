@@ -1,4 +1,4 @@
-// receiver-sim: a simulated GPS receiver module on a pseudo-terminal.
+// receiver-sim: a simulated GNSS receiver module on a pseudo-terminal.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -58,7 +58,7 @@ public:
           log_(log),
           dev_(dev),
           receiver_(o, utcAtZero, firstEpoch),
-          faults_(o.faults, o.seed),
+          faults_(o.faults, o.seed, o.lineEnd),
           replay_(1.0 / o.rateHz, o.replayLoop) {}
 
     bool loadReplay(std::string& error) { return o_.replayPath.empty() || replay_.load(o_.replayPath, error); }
