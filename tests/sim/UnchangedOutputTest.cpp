@@ -49,6 +49,22 @@ TEST_P(UnchangedOutputTest, DefaultFormatIsByteForByteTheRecordedOne) {
 
 const std::vector<std::string> kFixed = {"--start-time", "2024-05-01T12:00:00Z", "--seed", "7"};
 
+TEST(UnchangedOutput, LfLineEndsChangeNothingElse) {
+    std::string expected = readFile(kExpectedDir + std::string("defaults.nmea"));
+    ASSERT_FALSE(expected.empty());
+    for (size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
+    std::vector<std::string> args = kFixed;
+    args.insert(args.end(), {"--line-end", "lf"});
+    SimProcess sim;
+    ASSERT_TRUE(sim.start(args));
+    ASSERT_TRUE(sim.openClient());
+    ASSERT_TRUE(sim.readUntil("$GPGGA,120003.00", 8000ms));
+    const std::string& bytes = sim.received();
+    const size_t from = bytes.find("$GPGGA,120001.00");
+    ASSERT_NE(from, std::string::npos);
+    EXPECT_EQ(bytes.substr(from, bytes.find("$GPGGA,120003.00") - from), expected);
+}
+
 std::vector<std::string> fixedWith(std::vector<std::string> more) {
     more.insert(more.begin(), kFixed.begin(), kFixed.end());
     return more;
