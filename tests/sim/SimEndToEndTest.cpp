@@ -106,6 +106,11 @@ struct SimFixture : ::testing::Test {
         ASSERT_TRUE(sim.openClient()) << sim.slavePath();
     }
     std::string log() const { return readFile(logPath); }
+    std::string writeFile(const std::string& name, const std::string& text) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
 };
 
 // ---- Epochs ---------------------------------------------------------------
@@ -429,6 +434,12 @@ bool anyLine(const std::string& bytes, const std::function<bool(const std::strin
     return false;
 }
 
+void expectOnlyLowerCaseChecksums(const std::string& bytes) {
+    EXPECT_FALSE(anyLine(bytes, [](const std::string& l) {
+        return !checksumOk(l, true) || l.find_first_of("ABCDEF", l.find('*')) != std::string::npos;
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sim, FaultTest,
     ::testing::Values(
@@ -465,17 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& b) {
                       EXPECT_THAT(b, HasSubstr("$PKTV600 Talvoro TQ2250,Firmware Version 1.2*18"));
                       EXPECT_THAT(b, ::testing::ContainsRegex("\\*[0-9]?[a-f][0-9a-f]?\r\n"));
-                      EXPECT_FALSE(anyLine(b, [](const std::string& l) {
-                          return !checksumOk(l, true) || l.find_first_of("ABCDEF", l.find('*')) != std::string::npos;
-                      }));
+                      expectOnlyLowerCaseChecksums(b);
                   }},
         FaultCase{"lowerCaseChecksumsMultiConstellation",
                   {"--lowercase-checksum", "--gnss", "gps,glonass,galileo", "--nmea", "4.11"},
                   [](const std::string& b) {
                       EXPECT_THAT(b, HasSubstr("$GLGSV,"));
-                      EXPECT_FALSE(anyLine(b, [](const std::string& l) {
-                          return !checksumOk(l, true) || l.find_first_of("ABCDEF", l.find('*')) != std::string::npos;
-                      }));
+                      expectOnlyLowerCaseChecksums(b);
                   }},
         FaultCase{"versionWithoutLineEnd",
                   {"--version-without-line-end"},
@@ -536,11 +543,9 @@ TEST_F(SimFixture, ReplayPlaysTheFileEpochByEpochAndStillLogsCommands) {
         "$GPGSV,1,1,02,04,40,080,46,05,20,200,38*7F",
         "$GPGGA,000001.00,4807.0380,N,01131.0000,E,0,00,,,M,,M,,*6B",
     };
-    const std::string file = dir + "/recorded.nmea";
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (size_t i = 0; i < recorded.size(); ++i) out << recorded[i] << (i % 2 ? "\r\n" : "\n");
-    }
+    std::string text;
+    for (size_t i = 0; i < recorded.size(); ++i) text += recorded[i] + (i % 2 ? "\r\n" : "\n");
+    const std::string file = writeFile("recorded.nmea", text);
     startAndConnect({"--replay", file});
     const auto began = Clock::now();
     ASSERT_TRUE(sim.send("\r\n$PKTVL111,COLD*4C\r\n"));
@@ -564,11 +569,9 @@ TEST_F(SimFixture, ReplayPacesAMultiConstellationRecordingByItsGgaOfAnyTalker) {
         "$GLGGA,120001.00,4807.0381,N,01131.0000,E,1,06,1.2,545.4,M,47.0,M,,*77",
         "$GNGGA,120002.00,4807.03812,N,01131.00000,E,1,14,0.8,545.4,M,47.0,M,,*7C",
     };
-    const std::string file = dir + "/modern.nmea";
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (const auto& l : recorded) out << l << "\n";
-    }
+    std::string text;
+    for (const auto& l : recorded) text += l + "\n";
+    const std::string file = writeFile("modern.nmea", text);
     startAndConnect({"--replay", file});
     auto secondsUntil = [&](const std::string& text) {
         EXPECT_TRUE(sim.readUntil(text, 4000ms)) << text;
