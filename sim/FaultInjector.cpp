@@ -1,6 +1,7 @@
 #include "FaultInjector.h"
 
 #include <cctype>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -9,7 +10,8 @@ constexpr char kHexUpper[] = "0123456789ABCDEF";
 constexpr char kHexLower[] = "0123456789abcdef";
 }  // namespace
 
-FaultInjector::FaultInjector(const FaultRates& rates, std::uint64_t seed) : rates_(rates), rng_(seed ^ 0xfa017ULL) {}
+FaultInjector::FaultInjector(const FaultRates& rates, std::uint64_t seed, std::string lineEnd)
+    : rates_(rates), rng_(seed ^ 0xfa017ULL), lineEnd_(std::move(lineEnd)) {}
 
 FaultInjector::Result FaultInjector::render(const Emission& e) {
     Result r;
@@ -47,7 +49,7 @@ FaultInjector::Result FaultInjector::render(const Emission& e) {
         r.damage = "cut off";
     }
     r.bytes += text;
-    if (lineEnd) r.bytes += "\r\n";
+    if (lineEnd) r.bytes += lineEnd_;
     return r;
 }
 

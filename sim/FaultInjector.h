@@ -12,7 +12,7 @@ namespace sim {
 // Turns emissions into the bytes on the line, adding the faults asked for.
 class FaultInjector {
 public:
-    FaultInjector(const FaultRates& rates, std::uint64_t seed);
+    FaultInjector(const FaultRates& rates, std::uint64_t seed, std::string lineEnd = "\r\n");
 
     struct Result {
         std::string bytes;
@@ -23,6 +23,7 @@ public:
 private:
     FaultRates rates_;
     Random rng_;
+    std::string lineEnd_;
 };
 
 }  // namespace sim

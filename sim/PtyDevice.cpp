@@ -18,26 +18,17 @@ std::string errorText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
 }  // namespace
 
-PtyDevice::~PtyDevice() {
-    hangUp();
-    closeFd(watch_);
-}
-
 bool PtyDevice::open(std::string& error) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0) {
+    master_.reset(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!master_.valid()) {
         error = errorText("posix_openpt");
         return false;
     }
     char name[128];
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
+    if (grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0 ||
+        ptsname_r(master_.get(), name, sizeof name) != 0) {
         error = errorText("pseudo-terminal setup");
         hangUp();
         return false;
@@ -46,28 +37,27 @@ bool PtyDevice::open(std::string& error) {
     // Raw and without echo, as a serial port carries bytes: with the default
     // echo every sentence would come straight back as a "command". The
     // settings stay with the terminal after this descriptor closes.
-    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave < 0) {
+    const serial::UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!slave.valid()) {
         error = errorText(name);
         hangUp();
         return false;
     }
     termios tio{};
-    tcgetattr(slave, &tio);
+    tcgetattr(slave.get(), &tio);
     cfmakeraw(&tio);
     cfsetspeed(&tio, B9600);
-    tcsetattr(slave, TCSANOW, &tio);
-    ::close(slave);
-    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_ >= 0 && inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) closeFd(watch_);
+    tcsetattr(slave.get(), TCSANOW, &tio);
+    watch_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (watch_.valid() && inotify_add_watch(watch_.get(), name, IN_OPEN | IN_CLOSE) < 0) watch_.reset();
     present_ = false;
     refresh();
     return true;
 }
 
 bool PtyDevice::refresh() {
-    if (master_ < 0) return false;
-    pollfd p{master_, POLLIN, 0};
+    if (!master_.valid()) return false;
+    pollfd p{master_.get(), POLLIN, 0};
     // The master reports POLLHUP for as long as no one has the slave open.
     const bool present = poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
     if (present == present_) return false;
@@ -79,15 +69,13 @@ bool PtyDevice::refresh() {
 // What a client left unread stays in the terminal for the next one; a serial
 // port that was closed has nothing waiting when it opens again.
 void PtyDevice::discardStaleInput() {
-    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave < 0) return;
-    tcflush(slave, TCIFLUSH);
-    ::close(slave);
+    const serial::UniqueFd slave(::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (slave.valid()) tcflush(slave.get(), TCIFLUSH);
 }
 
 void PtyDevice::drainWatch() {
     char buf[1024];
-    while (watch_ >= 0 && ::read(watch_, buf, sizeof buf) > 0) {
+    while (watch_.valid() && ::read(watch_.get(), buf, sizeof buf) > 0) {
     }
 }
 
@@ -95,7 +83,7 @@ std::string PtyDevice::readAvailable() {
     std::string out;
     char buf[512];
     for (;;) {
-        const ssize_t n = ::read(master_, buf, sizeof buf);
+        const ssize_t n = ::read(master_.get(), buf, sizeof buf);
         if (n > 0) {
             out.append(buf, static_cast<size_t>(n));
             continue;
@@ -107,10 +95,10 @@ std::string PtyDevice::readAvailable() {
 }
 
 size_t PtyDevice::write(const std::string& bytes) {
-    if (master_ < 0 || !present_) return bytes.size();
+    if (!master_.valid() || !present_) return bytes.size();
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(master_.get(), bytes.data() + done, bytes.size() - done);
         if (n > 0)
             done += static_cast<size_t>(n);
         else if (n < 0 && errno == EINTR)
@@ -122,7 +110,7 @@ size_t PtyDevice::write(const std::string& bytes) {
 }
 
 void PtyDevice::hangUp() {
-    closeFd(master_);
+    master_.reset();
 }
 
 DeviceLink::~DeviceLink() {

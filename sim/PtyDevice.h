@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Tty.h"
+
 namespace sim {
 
 // The master side of a pseudo-terminal, playing the receiver's serial port.
@@ -11,15 +13,14 @@ namespace sim {
 class PtyDevice {
 public:
     PtyDevice() = default;
-    ~PtyDevice();
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
 
     bool open(std::string& error);
     const std::string& slavePath() const { return slavePath_; }
-    int masterFd() const { return master_; }
+    int masterFd() const { return master_.get(); }
     // Readable when the slave is opened or closed; -1 when unavailable.
-    int watchFd() const { return watch_; }
+    int watchFd() const { return watch_.get(); }
     bool clientPresent() const { return present_; }
 
     // Looks again whether a client is there; true when that changed.
@@ -35,8 +36,8 @@ public:
 private:
     void discardStaleInput();
 
-    int master_ = -1;
-    int watch_ = -1;
+    serial::UniqueFd master_;
+    serial::UniqueFd watch_;
     bool present_ = false;
     std::string slavePath_;
 };

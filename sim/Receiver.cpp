@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "Checksum.h"
+#include "GnssSentences.h"
 #include "Sentences.h"
 
 namespace sim {
@@ -15,6 +16,9 @@ namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 const std::vector<std::string> kDefaultMessages = {"GGA", "GSA", "GSV", "RMC"};
 const std::vector<std::string> kKnownMessages = {"GGA", "GLL", "GSA", "GSV", "RMC", "VTG", "ZDA"};
+// GNS came with NMEA 3.0; a 4.x receiver sends it beside GGA.
+const std::vector<std::string> kDefaultMessages4 = {"GGA", "GNS", "GSA", "GSV", "RMC"};
+const std::vector<std::string> kKnownMessages4 = {"GGA", "GLL", "GNS", "GSA", "GSV", "RMC", "VTG", "ZDA"};
 constexpr int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kMaxRate = 99;
 
@@ -47,10 +51,6 @@ bool readInt(const std::string& text, int& out) {
     }
     out = v;
     return true;
-}
-
-bool knownMessage(const std::string& name) {
-    return std::find(kKnownMessages.begin(), kKnownMessages.end(), name) != kKnownMessages.end();
 }
 
 bool knownBaud(int baud) {
@@ -86,6 +86,8 @@ Receiver::Receiver(const SimOptions& options, double utcAtZero, double firstEpoc
       sky_(options.seed),
       jitter_(options.seed ^ 0x7177ULL),
       noiseFloor_(0),
+      combined_(combinedOutput(options)),
+      format_{options.nmea, options.gsvNumbering},
       sbasOn_(options.sbas),
       nextEpoch_(firstEpoch) {
     noiseFloor_ = 100 + jitter_.below(40);
@@ -93,8 +95,9 @@ Receiver::Receiver(const SimOptions& options, double utcAtZero, double firstEpoc
 }
 
 void Receiver::resetSettings() {
-    messages_ = kDefaultMessages;
-    for (const auto& m : kKnownMessages) rates_[m] = 1;
+    const bool v4 = options_.nmea != NmeaVersion::V2_3;
+    messages_ = v4 ? kDefaultMessages4 : kDefaultMessages;
+    for (const auto& m : knownMessages()) rates_[m] = 1;
     sbasOn_ = options_.sbas;
     protocol_ = 0;
     baud_ = 9600;
@@ -258,6 +261,15 @@ Emission Receiver::versionReply() const {
     return e;
 }
 
+const std::vector<std::string>& Receiver::knownMessages() const {
+    return options_.nmea != NmeaVersion::V2_3 ? kKnownMessages4 : kKnownMessages;
+}
+
+bool Receiver::knownMessage(const std::string& name) const {
+    const auto& known = knownMessages();
+    return std::find(known.begin(), known.end(), name) != known.end();
+}
+
 bool Receiver::onVersionQuery(const Fields&, double, Step& s) {
     s.out.push_back(versionReply());
     return true;
@@ -370,11 +382,14 @@ double Receiver::acquiredFraction(double at) const {
     return std::clamp((at - from) / (fixAt_ - from), 0.0, 1.0);
 }
 
-void Receiver::emitEpoch(double at, Step& s) {
+EpochFix Receiver::fixAt(double at) {
     EpochFix fix;
     fix.mode = modeAt(at);
     fix.utc = utcAtZero_ + at;
-    fix.satellites = sky_.at(fix.utc, sbasOn_, acquiredFraction(at));
+    fix.satellites = combined_ ? sky_.at(fix.utc, options_.gnss, sbasOn_, acquiredFraction(at))
+                               : sky_.at(fix.utc, sbasOn_, acquiredFraction(at));
+    fix.systems = options_.gnss;
+    fix.sbas = sbasOn_;
     const double north = options_.speedKnots * std::cos(options_.courseDegrees * std::numbers::pi / 180.0);
     const double east = options_.speedKnots * std::sin(options_.courseDegrees * std::numbers::pi / 180.0);
     // One nautical mile is one minute of latitude.
@@ -386,25 +401,45 @@ void Receiver::emitEpoch(double at, Step& s) {
     fix.speedKnots = options_.speedKnots;
     fix.courseDegrees = options_.courseDegrees;
     if (sbasOn_ && fix.mode >= 2) fix.station = sky_.differentialStation();
+    return fix;
+}
 
+std::vector<std::string> Receiver::compose(const std::string& name, const EpochFix& fix) const {
+    if (!combined_) {
+        if (name == "GSV") return composeGsv(fix);
+        if (name == "GSA") return {composeGsa(fix)};
+    } else {
+        if (name == "GSV") return composeTalkerGsv(fix, format_);
+        if (name == "GSA") return composeSystemGsa(fix, format_);
+        if (name == "GNS") return {composeGns(fix, format_)};
+    }
+    const PositionStyle style = combined_ ? combinedStyle(format_) : PositionStyle{};
+    if (name == "GGA") return {composeGga(fix, style)};
+    if (name == "GLL") return {composeGll(fix, style)};
+    if (name == "RMC") return {composeRmc(fix, style)};
+    if (name == "VTG") return {composeVtg(fix, style)};
+    if (name == "ZDA") return {composeZda(fix, style)};
+    return {};
+}
+
+// The first GSA of the epoch carries the fix mode the milestones time.
+void Receiver::markFirstFix(const EpochFix& fix, Emission& gsa) {
+    if (fix.mode < 2 || !(pending2d_ || (fix.mode == 3 && pending3d_))) return;
+    gsa.milestone = fix.mode == 2 ? "first-2d-fix-sent" : "first-3d-fix-sent";
+    gsa.origin = restartAt_;
+    pending2d_ = false;
+    if (fix.mode == 3) pending3d_ = false;
+}
+
+void Receiver::emitEpoch(double at, Step& s) {
+    const EpochFix fix = fixAt(at);
     for (const auto& name : messages_) {
         const int rate = rates_[name];
         if (rate <= 0 || epochCount_ % static_cast<unsigned>(rate) != 0) continue;
-        if (name == "GGA") s.out.push_back(sentence(composeGga(fix)));
-        if (name == "GLL") s.out.push_back(sentence(composeGll(fix)));
-        if (name == "RMC") s.out.push_back(sentence(composeRmc(fix)));
-        if (name == "VTG") s.out.push_back(sentence(composeVtg(fix)));
-        if (name == "ZDA") s.out.push_back(sentence(composeZda(fix)));
-        if (name == "GSV")
-            for (auto& g : composeGsv(fix)) s.out.push_back(sentence(g, true));
-        if (name == "GSA") {
-            Emission e = sentence(composeGsa(fix));
-            if (fix.mode >= 2 && (pending2d_ || (fix.mode == 3 && pending3d_))) {
-                e.milestone = fix.mode == 2 ? "first-2d-fix-sent" : "first-3d-fix-sent";
-                e.origin = restartAt_;
-                pending2d_ = false;
-                if (fix.mode == 3) pending3d_ = false;
-            }
+        const std::vector<std::string> texts = compose(name, fix);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Emission e = sentence(texts[i], name == "GSV");
+            if (name == "GSA" && i == 0) markFirstFix(fix, e);
             s.out.push_back(e);
         }
     }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Emission.h"
+#include "EpochFix.h"
+#include "GnssSentences.h"
 #include "Random.h"
 #include "SimOptions.h"
 #include "Sky.h"
@@ -55,6 +57,11 @@ private:
     void restart(RestartKind kind, double t, Step& s);
     void resetSettings();
     Emission versionReply() const;
+    const std::vector<std::string>& knownMessages() const;
+    bool knownMessage(const std::string& name) const;
+    EpochFix fixAt(double at);
+    std::vector<std::string> compose(const std::string& name, const EpochFix& fix) const;
+    void markFirstFix(const EpochFix& fix, Emission& gsa);
     void emitEpoch(double at, Step& s);
     int modeAt(double at);
     double acquiredFraction(double at) const;
@@ -65,6 +72,8 @@ private:
     Sky sky_;
     Random jitter_;
     int noiseFloor_;
+    const bool combined_;
+    const NmeaFormat format_;
 
     std::vector<std::string> messages_;
     std::map<std::string, int> rates_;

@@ -1,5 +1,6 @@
 #include "ReplaySource.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -9,10 +10,15 @@ namespace sim {
 namespace {
 constexpr double kMaxGap = 10.0;  // longer gaps in a recording are played at the normal rate
 constexpr double kDay = 86400.0;
+// "$ttNNN," with any two-letter talker.
+bool isSentence(const std::string& line, const char* name) {
+    return line.size() > 7 && line[0] == '$' && line.compare(3, 4, std::string(name) + ",") == 0;
+}
+
 }  // namespace
 
 double ggaTimeOfDay(const std::string& line) {
-    if (line.rfind("$GPGGA,", 0) != 0 || line.size() < 13) return -1;
+    if (!isSentence(line, "GGA") || line.size() < 13) return -1;
     for (size_t i = 7; i < 13; ++i)
         if (!std::isdigit(static_cast<unsigned char>(line[i]))) return -1;
     auto two = [&](size_t i) { return (line[i] - '0') * 10 + (line[i + 1] - '0'); };
@@ -32,10 +38,11 @@ bool ReplaySource::load(const std::string& path, std::string& error) {
         return false;
     }
     std::string line;
+    std::vector<std::string> ggaTalkers;  // of the current epoch
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        if (epochs_.empty() || line.rfind("$GPGGA", 0) == 0) {
+        if (startsEpoch(line, ggaTalkers)) {
             epochs_.emplace_back();
             times_.push_back(ggaTimeOfDay(line));
         }
@@ -50,6 +57,16 @@ bool ReplaySource::load(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool ReplaySource::startsEpoch(const std::string& line, std::vector<std::string>& ggaTalkers) const {
+    if (!isSentence(line, "GGA")) return epochs_.empty();
+    const std::string talker = line.substr(1, 2);
+    const bool sameTime = !times_.empty() && times_.back() >= 0 && ggaTimeOfDay(line) == times_.back();
+    const bool talkerNew = std::find(ggaTalkers.begin(), ggaTalkers.end(), talker) == ggaTalkers.end();
+    if (!sameTime || !talkerNew) ggaTalkers.clear();
+    ggaTalkers.push_back(talker);
+    return !sameTime || !talkerNew;
 }
 
 double ReplaySource::gapAfter(size_t epoch) const {
@@ -71,7 +88,7 @@ double ReplaySource::nextDue() const {
 Step ReplaySource::advance(double t) {
     Step s;
     while (nextDue() <= t) {
-        for (const auto& line : epochs_[index_]) s.out.push_back(sentence(line, line.rfind("$GPGSV", 0) == 0));
+        for (const auto& line : epochs_[index_]) s.out.push_back(sentence(line, isSentence(line, "GSV")));
         next_ += gapAfter(index_);
         if (++index_ == epochs_.size()) {
             if (loop_)

@@ -7,9 +7,11 @@
 
 namespace sim {
 
-// Plays a recorded NMEA file epoch by epoch; an epoch starts at "$GPGGA".
-// Epochs are paced by the difference of their GGA times, or by `period`
-// where a time is missing or implausible.
+// Plays a recorded NMEA file epoch by epoch; an epoch starts at a GGA of
+// any talker ("$GPGGA", "$GNGGA"), except that a GGA of another talker
+// with the same time ("$GPGGA" then "$GLGGA") stays in its epoch. Epochs are paced by the
+// difference of their GGA times, or by `period` where a time is missing or
+// implausible.
 class ReplaySource : public OutputSource {
 public:
     ReplaySource(double period, bool loop) : period_(period), loop_(loop) {}
@@ -26,6 +28,7 @@ public:
 
 private:
     double gapAfter(size_t epoch) const;
+    bool startsEpoch(const std::string& line, std::vector<std::string>& ggaTalkers) const;
 
     std::vector<std::vector<std::string>> epochs_;
     std::vector<double> times_;  // GGA time of day of each epoch, -1 when unknown
@@ -36,7 +39,7 @@ private:
     size_t index_ = 0;
 };
 
-// Seconds of the day of a GGA sentence's time field, -1 when it has none.
+// Seconds of the day of a GGA sentence's time field (any talker), -1 when it has none.
 double ggaTimeOfDay(const std::string& line);
 
 }  // namespace sim

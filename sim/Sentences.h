@@ -3,28 +3,26 @@
 #include <string>
 #include <vector>
 
-#include "Sky.h"
+#include "EpochFix.h"
 
 namespace sim {
 
-// What one epoch reports; every sentence of the epoch is composed from it.
-struct EpochFix {
-    double utc = 0;                                    // seconds since 1970-01-01 UTC
-    int mode = 3;                                      // GSA fix mode: 1 none, 2 2D, 3 3D
-    double latitude = 0, longitude = 0, altitude = 0;  // decimal degrees, metres
-    double speedKnots = 0, courseDegrees = 0;
-    std::vector<SatelliteView> satellites;
-    int station = 0;  // differential (SBAS) station, 0 for none
+// How the position sentences are written: the 2002 module's by default.
+struct PositionStyle {
+    std::string talker = "GP";
+    int minuteDecimals = 4;
+    int maxUsedShown = 99;   // GGA's satellites-used field
+    bool navStatus = false;  // RMC's last field, from NMEA 4.10 on
 };
 
 // Each returns the whole sentence with "*hh", without line end.
-std::string composeGga(const EpochFix& f);
+std::string composeGga(const EpochFix& f, const PositionStyle& p = {});
 std::string composeGsa(const EpochFix& f);
 std::vector<std::string> composeGsv(const EpochFix& f);
-std::string composeRmc(const EpochFix& f);
-std::string composeGll(const EpochFix& f);
-std::string composeVtg(const EpochFix& f);
-std::string composeZda(const EpochFix& f);
+std::string composeRmc(const EpochFix& f, const PositionStyle& p = {});
+std::string composeGll(const EpochFix& f, const PositionStyle& p = {});
+std::string composeVtg(const EpochFix& f, const PositionStyle& p = {});
+std::string composeZda(const EpochFix& f, const PositionStyle& p = {});
 
 std::string composeVersionReply();
 std::string composeSettingReport(int protocol, int baud, int noiseFloor);

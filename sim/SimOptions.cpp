@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <limits>
+#include <map>
 #include <variant>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: receiver-sim [options]\n"
-    "A simulated GPS receiver module on a pseudo-terminal. Prints the terminal's\n"
+    "A simulated GNSS receiver module on a pseudo-terminal. Prints the terminal's\n"
     "path as the first line on standard output, then speaks NMEA 0183 on it.\n"
     "\n"
     "Device and run time:\n"
@@ -31,6 +33,29 @@ constexpr char kUsage[] =
     "  --speed KN --course DEG  motion over ground (0 knots, 0 degrees)\n"
     "  --sbas                 SBAS satellites in view, one of them the GGA differential station\n"
     "  --cold-at-start        start as after a cold restart instead of with a 3D fix\n"
+    "\n"
+    "Systems and sentence format:\n"
+    "  --gnss LIST            systems tracked, a comma list of gps, sbas, glonass, galileo,\n"
+    "                         beidou, qzss, navic (default gps, and sbas with --sbas)\n"
+    "  --nmea VERSION         2.3 (default: the 2002 module's output), 4.10 or 4.11\n"
+    "  --gsv-numbering HOW    per-signal (default) or continuous: a talker's GSV messages\n"
+    "                         run 1..N for each signal, the in-view field counting that\n"
+    "                         signal's satellites, or one 1..N across its signals, the\n"
+    "                         in-view field counting each satellite once\n"
+    "  --line-end END         crlf (default) or lf\n"
+    "  With --nmea 4.10 or 4.11, or with any system beyond gps and sbas, position\n"
+    "  sentences have the GN talker (GGA, RMC, GLL, VTG, ZDA; GNS too with 4.x), GSA\n"
+    "  comes once per system (a second one when more than 12 of it are used) and\n"
+    "  GSV once per talker: GP for GPS and SBAS (33-64), GL GLONASS (65-96), GA\n"
+    "  Galileo (1-36), GB BeiDou (1-63; BD with 2.3), GQ QZSS (1-10) and GI NavIC\n"
+    "  (1-14) with 4.11; before 4.11 QZSS is in GP as 193-202 and in the GPS GSA.\n"
+    "  4.11 ends each GSA with its system ID; without it GSA numbers Galileo 301-336\n"
+    "  and BeiDou 401-463, so no two systems share a number. 4.10 and 4.11 end each\n"
+    "  GSV with its signal ID, and 4.11 lists dual-frequency satellites once per\n"
+    "  signal (L5, E5a, B2a a few dB below L1). 4.x adds the navigational status (S,\n"
+    "  or V without a fix) to RMC and GNS, and five decimals of minutes. GGA counts at\n"
+    "  most 12 used satellites, GNS all. $PKTVL108/103 know GNS with 4.x. NavIC needs\n"
+    "  4.11. Otherwise the output is the 2002 module's, unchanged.\n"
     "\n"
     "Restarts and time to first fix:\n"
     "  --ttff-hot S --ttff-warm S --ttff-cold S --ttff-factory S   (2, 30, 40, 45)\n"
@@ -53,9 +78,10 @@ constexpr char kUsage[] =
     "\n"
     "Replay:\n"
     "  --replay FILE          play a recorded NMEA file instead of the model, one epoch\n"
-    "                         (from one \"$GPGGA\" to the next) at a time, paced by the GGA\n"
-    "                         times (or the rate), from when the first client opens the\n"
-    "                         terminal; commands are still logged\n"
+    "                         (from one GGA of any talker to the next; GGAs of other\n"
+    "                         talkers with the same time stay in it) at a time, paced by\n"
+    "                         the GGA times (or the rate), from when the first client\n"
+    "                         opens the terminal; commands are still logged\n"
     "  --loop                 start the file again at its end (default: exit at the end)\n"
     "\n"
     "Commands understood: $PKTVL111 (HOT, WARM, COLD, FACTORY or option bits), $PKTVL600,\n"
@@ -82,7 +108,11 @@ struct Seed {
 struct StartTime {
     SimOptions* options;
 };
-using Action = std::variant<Flag, Number, Text, Seed, StartTime>;
+// Reads the value itself; returns an empty string or what is wrong with it.
+struct Custom {
+    std::function<std::string(const std::string&)> read;
+};
+using Action = std::variant<Flag, Number, Text, Seed, StartTime, Custom>;
 
 struct OptionRow {
     const char* name;
@@ -90,6 +120,50 @@ struct OptionRow {
 };
 
 constexpr double kHuge = std::numeric_limits<double>::max();
+
+const std::map<std::string, GnssSystem> kSystemNames = {
+    {"gps", GnssSystem::Gps},         {"sbas", GnssSystem::Sbas},     {"glonass", GnssSystem::Glonass},
+    {"galileo", GnssSystem::Galileo}, {"beidou", GnssSystem::Beidou}, {"qzss", GnssSystem::Qzss},
+    {"navic", GnssSystem::Navic},
+};
+
+// One of a few words for an enumeration value.
+template <typename T>
+Custom choice(T* target, std::map<std::string, T> words, std::string expected) {
+    return Custom{[=](const std::string& value) -> std::string {
+        const auto it = words.find(value);
+        if (it == words.end()) return "needs " + expected + ", got \"" + value + "\"";
+        *target = it->second;
+        return {};
+    }};
+}
+
+std::string readSystems(const std::string& value, SimOptions& o) {
+    GnssSet systems;
+    bool sbas = false;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = value.find(',', from);
+        const std::string name = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const auto it = kSystemNames.find(name);
+        if (it == kSystemNames.end())
+            return "has no system \"" + name + "\" (gps, sbas, glonass, galileo, beidou, qzss, navic)";
+        if (it->second == GnssSystem::Sbas)
+            sbas = true;
+        else
+            systems.insert(it->second);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    if (systems.empty()) return "needs a system besides sbas";
+    o.gnss = systems;
+    o.sbas = o.sbas || sbas;
+    return {};
+}
+
+Custom systemList(SimOptions& o) {
+    return Custom{[&o](const std::string& value) { return readSystems(value, o); }};
+}
 
 std::vector<OptionRow> optionTable(SimOptions& o) {
     return {
@@ -107,6 +181,16 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--course", Number{&o.courseDegrees, 0.0, 360.0}},
         {"--sbas", Flag{&o.sbas}},
         {"--cold-at-start", Flag{&o.coldAtStart}},
+        {"--gnss", systemList(o)},
+        {"--nmea",
+         choice<NmeaVersion>(&o.nmea,
+                             {{"2.3", NmeaVersion::V2_3}, {"4.10", NmeaVersion::V4_10}, {"4.11", NmeaVersion::V4_11}},
+                             "2.3, 4.10 or 4.11")},
+        {"--gsv-numbering",
+         choice<GsvNumbering>(&o.gsvNumbering,
+                              {{"per-signal", GsvNumbering::PerSignal}, {"continuous", GsvNumbering::Continuous}},
+                              "per-signal or continuous")},
+        {"--line-end", choice<std::string>(&o.lineEnd, {{"crlf", "\r\n"}, {"lf", "\n"}}, "crlf or lf")},
         {"--ttff-hot", Number{&o.ttff.hot, 0.0, 3600.0}},
         {"--ttff-warm", Number{&o.ttff.warm, 0.0, 3600.0}},
         {"--ttff-cold", Number{&o.ttff.cold, 0.0, 3600.0}},
@@ -140,7 +224,7 @@ ParseOutcome error(const std::string& message) {
 }
 
 // Applies one option's value; returns an empty string or the error text.
-std::string apply(const OptionRow& row, const std::string& value) {
+std::string applyValue(const OptionRow& row, const std::string& value) {
     const std::string name = row.name;
     if (auto* n = std::get_if<Number>(&row.action)) {
         double v = 0;
@@ -161,11 +245,17 @@ std::string apply(const OptionRow& row, const std::string& value) {
         if (!parseUtcTime(value, st->options->startTimeUtc))
             return name + " needs a UTC time like 2024-05-01T12:00:00Z, got \"" + value + "\"";
         st->options->haveStartTime = true;
+    } else if (auto* c = std::get_if<Custom>(&row.action)) {
+        if (const std::string problem = c->read(value); !problem.empty()) return name + " " + problem;
     }
     return {};
 }
 
 }  // namespace
+
+bool combinedOutput(const SimOptions& o) {
+    return o.nmea != NmeaVersion::V2_3 || o.gnss != GnssSet{GnssSystem::Gps};
+}
 
 const char* usageText() {
     return kUsage;
@@ -219,10 +309,12 @@ ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out) {
             if (i + 1 >= argc) return error(arg + " needs a value");
             value = argv[++i];
         }
-        if (const std::string problem = apply(*row, value); !problem.empty()) return error(problem);
+        if (const std::string problem = applyValue(*row, value); !problem.empty()) return error(problem);
     }
     if (!o.replayPath.empty() && o.coldAtStart) return error("--replay and --cold-at-start exclude each other");
     if (o.replayLoop && o.replayPath.empty()) return error("--loop needs --replay");
+    if (o.gnss.count(GnssSystem::Navic) && o.nmea != NmeaVersion::V4_11)
+        return error("--gnss navic needs --nmea 4.11 (older versions have no NavIC talker)");
     out = o;
     return {};
 }

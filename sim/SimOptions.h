@@ -3,7 +3,18 @@
 #include <cstdint>
 #include <string>
 
+#include "Sky.h"
+
 namespace sim {
+
+// 2.3 is the 2002 module's own output; 4.10 adds signal IDs to GSV and the
+// navigational status to RMC and GNS, 4.11 the system ID to GSA and the
+// QZSS and NavIC talkers.
+enum class NmeaVersion { V2_3, V4_10, V4_11 };
+
+// How a dual-frequency receiver numbers the GSV messages of one talker:
+// 1..N for each signal, or one 1..N run across all of its signals.
+enum class GsvNumbering { PerSignal, Continuous };
 
 // Times of first fix by restart kind, in seconds from the restart command.
 struct TtffTable {
@@ -40,6 +51,10 @@ struct SimOptions {
     double speedKnots = 0.0;
     double courseDegrees = 0.0;
     bool sbas = false;
+    GnssSet gnss = {GnssSystem::Gps};  // besides SBAS, which `sbas` switches
+    NmeaVersion nmea = NmeaVersion::V2_3;
+    GsvNumbering gsvNumbering = GsvNumbering::PerSignal;
+    std::string lineEnd = "\r\n";
     bool coldAtStart = false;
     TtffTable ttff;
     double ttffJitter = 0.0;
@@ -52,6 +67,11 @@ struct ParseOutcome {
     enum Kind { Run, Help, Error } kind = Run;
     std::string message;  // the error text for Error
 };
+
+// The modern shapes (GN position sentences, one GSA per system, GSV per
+// talker) are sent with NMEA 4.10 or 4.11, or when a system beyond GPS and
+// SBAS is tracked; otherwise the 2002 module's GP sentences.
+bool combinedOutput(const SimOptions& o);
 
 ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out);
 const char* usageText();

@@ -1,8 +1,7 @@
-// receiver-sim: a simulated GPS receiver module on a pseudo-terminal.
+// receiver-sim: a simulated GNSS receiver module on a pseudo-terminal.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 #include "Receiver.h"
 #include "ReplaySource.h"
 #include "SimOptions.h"
+#include "Tty.h"
 
 namespace {
 
@@ -42,16 +42,13 @@ public:
         sigemptyset(&set);
         for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, nullptr);
-        fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+        fd_.reset(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
         signal(SIGPIPE, SIG_IGN);
     }
-    ~SignalFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
 private:
-    int fd_ = -1;
+    serial::UniqueFd fd_;
 };
 
 class Simulation {
@@ -61,7 +58,7 @@ public:
           log_(log),
           dev_(dev),
           receiver_(o, utcAtZero, firstEpoch),
-          faults_(o.faults, o.seed),
+          faults_(o.faults, o.seed, o.lineEnd),
           replay_(1.0 / o.rateHz, o.replayLoop) {}
 
     bool loadReplay(std::string& error) { return o_.replayPath.empty() || replay_.load(o_.replayPath, error); }

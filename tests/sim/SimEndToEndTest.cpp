@@ -106,6 +106,11 @@ struct SimFixture : ::testing::Test {
         ASSERT_TRUE(sim.openClient()) << sim.slavePath();
     }
     std::string log() const { return readFile(logPath); }
+    std::string writeFile(const std::string& name, const std::string& text) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
 };
 
 // ---- Epochs ---------------------------------------------------------------
@@ -227,6 +232,8 @@ struct RestartCase {
     std::vector<std::string> args;
     const char* command;
     double ttff;
+    std::string talker = "GP";      // of the position sentences and GSA
+    const char* gsaModes = "1+23";  // one GSA an epoch; a multi-constellation receiver sends one per system
 };
 
 void PrintTo(const RestartCase& c, std::ostream* os) {
@@ -238,28 +245,29 @@ class RestartTest : public SimFixture, public ::testing::WithParamInterface<Rest
 TEST_P(RestartTest, PauseVersionReplyNoFixThen2dThen3dAtTheConfiguredTime) {
     const RestartCase& c = GetParam();
     startAndConnect(c.args);
-    ASSERT_TRUE(sim.readUntil("$GPRMC", 3000ms));
+    ASSERT_TRUE(sim.readUntil("$" + c.talker + "RMC", 3000ms));
     sim.readFor(100ms);
     sim.take();
     ASSERT_TRUE(sim.send(std::string("\r\n") + c.command + "\r\n"));
     const auto sent = Clock::now();
-    ASSERT_TRUE(sim.readUntil("$GPGSA,A,2,", std::chrono::milliseconds(static_cast<int>(c.ttff * 1000) + 3000)));
+    ASSERT_TRUE(
+        sim.readUntil("$" + c.talker + "GSA,A,2,", std::chrono::milliseconds(static_cast<int>(c.ttff * 1000) + 3000)));
     const double seen = std::chrono::duration<double>(Clock::now() - sent).count();
     EXPECT_GT(seen, c.ttff - 0.3);
     EXPECT_LT(seen, c.ttff + 1.5);
-    ASSERT_TRUE(sim.readUntil("$GPGSA,A,3,", 3000ms));
+    ASSERT_TRUE(sim.readUntil("$" + c.talker + "GSA,A,3,", 3000ms));
 
     const Lines lines = crlfLines(sim.take());
     size_t version = 0;
     while (version < lines.size() && lines[version] != kVersionReply) ++version;
     ASSERT_LT(version, lines.size()) << "no version reply";
     int ggaBefore = 0;
-    for (size_t i = 0; i < version; ++i) ggaBefore += startsWith(lines[i], "$GPGGA") ? 1 : 0;
+    for (size_t i = 0; i < version; ++i) ggaBefore += startsWith(lines[i], "$" + c.talker + "GGA") ? 1 : 0;
     EXPECT_LE(ggaBefore, 1) << "at most the epoch in flight when the command went";
     std::string modes;
     for (size_t i = version; i < lines.size(); ++i)
-        if (startsWith(lines[i], "$GPGSA")) modes += field(lines[i], 2);
-    EXPECT_THAT(modes, ::testing::MatchesRegex("1+23"));
+        if (startsWith(lines[i], "$" + c.talker + "GSA")) modes += field(lines[i], 2);
+    EXPECT_THAT(modes, ::testing::MatchesRegex(c.gsaModes));
 
     const std::string text = log();
     const Lines accepted = logLinesWith(text, std::string(" accepted ") + c.command);
@@ -279,8 +287,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestartCase{"desktopCold", {"--ttff-cold", "2.5"}, "$PKTVL111,COLD*4C", 2.5},
                       RestartCase{"desktopHot", {"--ttff-hot", "1.6"}, "$PKTVL111,HOT*1B", 1.6},
                       RestartCase{"optionBitsClearAlmanacIsCold", {"--ttff-cold", "2"}, "$PKTVL111,6*7E", 2.0},
-                      RestartCase{
-                          "viewerCold", {"--ttff-cold", "2.2"}, "$PSRF104,0,0,0,96000,237759,922,12,4*2E", 2.2}),
+                      RestartCase{"viewerCold", {"--ttff-cold", "2.2"}, "$PSRF104,0,0,0,96000,237759,922,12,4*2E", 2.2},
+                      RestartCase{"multiConstellationCold",
+                                  {"--ttff-cold", "2", "--gnss", "gps,glonass,galileo,beidou", "--nmea", "4.11",
+                                   "--start-time", "2024-05-01T12:00:00Z"},
+                                  "$PKTVL111,COLD*4C",
+                                  2.0,
+                                  "GN",
+                                  "(1111)+22223+"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimFixture, ColdAtStartAnnouncesItselfAndAcquires) {
@@ -420,6 +434,12 @@ bool anyLine(const std::string& bytes, const std::function<bool(const std::strin
     return false;
 }
 
+void expectOnlyLowerCaseChecksums(const std::string& bytes) {
+    EXPECT_FALSE(anyLine(bytes, [](const std::string& l) {
+        return !checksumOk(l, true) || l.find_first_of("ABCDEF", l.find('*')) != std::string::npos;
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sim, FaultTest,
     ::testing::Values(
@@ -456,9 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& b) {
                       EXPECT_THAT(b, HasSubstr("$PKTV600 Talvoro TQ2250,Firmware Version 1.2*18"));
                       EXPECT_THAT(b, ::testing::ContainsRegex("\\*[0-9]?[a-f][0-9a-f]?\r\n"));
-                      EXPECT_FALSE(anyLine(b, [](const std::string& l) {
-                          return !checksumOk(l, true) || l.find_first_of("ABCDEF", l.find('*')) != std::string::npos;
-                      }));
+                      expectOnlyLowerCaseChecksums(b);
+                  }},
+        FaultCase{"lowerCaseChecksumsMultiConstellation",
+                  {"--lowercase-checksum", "--gnss", "gps,glonass,galileo", "--nmea", "4.11"},
+                  [](const std::string& b) {
+                      EXPECT_THAT(b, HasSubstr("$GLGSV,"));
+                      expectOnlyLowerCaseChecksums(b);
                   }},
         FaultCase{"versionWithoutLineEnd",
                   {"--version-without-line-end"},
@@ -519,11 +543,9 @@ TEST_F(SimFixture, ReplayPlaysTheFileEpochByEpochAndStillLogsCommands) {
         "$GPGSV,1,1,02,04,40,080,46,05,20,200,38*7F",
         "$GPGGA,000001.00,4807.0380,N,01131.0000,E,0,00,,,M,,M,,*6B",
     };
-    const std::string file = dir + "/recorded.nmea";
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (size_t i = 0; i < recorded.size(); ++i) out << recorded[i] << (i % 2 ? "\r\n" : "\n");
-    }
+    std::string text;
+    for (size_t i = 0; i < recorded.size(); ++i) text += recorded[i] + (i % 2 ? "\r\n" : "\n");
+    const std::string file = writeFile("recorded.nmea", text);
     startAndConnect({"--replay", file});
     const auto began = Clock::now();
     ASSERT_TRUE(sim.send("\r\n$PKTVL111,COLD*4C\r\n"));
@@ -535,6 +557,31 @@ TEST_F(SimFixture, ReplayPlaysTheFileEpochByEpochAndStillLogsCommands) {
     EXPECT_EQ(sim.take(), expected);
     EXPECT_EQ(logLinesWith(log(), " accepted $PKTVL111,COLD*4C").size(), 1u);
     EXPECT_TRUE(logLinesWith(log(), "restart-received").empty()) << "a replay is not the model";
+}
+
+// A modern recording: epochs begin at "$GNGGA", and one epoch may hold the
+// GGAs of two talkers with the same time.
+TEST_F(SimFixture, ReplayPacesAMultiConstellationRecordingByItsGgaOfAnyTalker) {
+    const Lines recorded = {
+        "$GNGGA,120000.00,4807.03812,N,01131.00000,E,1,14,0.8,545.4,M,47.0,M,,*7E",
+        "$GNGSA,A,3,05,07,13,15,18,,,,,,,,1.4,0.8,1.1,1*31",
+        "$GPGGA,120001.00,4807.0381,N,01131.0000,E,1,08,0.9,545.4,M,47.0,M,,*6F",
+        "$GLGGA,120001.00,4807.0381,N,01131.0000,E,1,06,1.2,545.4,M,47.0,M,,*77",
+        "$GNGGA,120002.00,4807.03812,N,01131.00000,E,1,14,0.8,545.4,M,47.0,M,,*7C",
+    };
+    std::string text;
+    for (const auto& l : recorded) text += l + "\n";
+    const std::string file = writeFile("modern.nmea", text);
+    startAndConnect({"--replay", file});
+    auto secondsUntil = [&](const std::string& text) {
+        EXPECT_TRUE(sim.readUntil(text, 4000ms)) << text;
+        return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    };
+    const double first = secondsUntil("$GNGGA,120000.00");
+    const double second = secondsUntil("$GLGGA,120001.00");
+    const double third = secondsUntil("$GNGGA,120002.00");
+    EXPECT_NEAR(second - first, 1.0, 0.3) << "GPGGA and GLGGA of 12:00:01 are one epoch";
+    EXPECT_NEAR(third - second, 1.0, 0.3);
 }
 
 // ---- Arguments --------------------------------------------------------------
@@ -552,6 +599,13 @@ TEST(SimArguments, BadArgumentsExitTwoWithAClearMessage) {
         {{"--duration"}, "--duration needs a value"},
         {{"--start-time", "2024-02-30T00:00:00Z"}, "--start-time needs a UTC time"},
         {{"--loop"}, "--loop needs --replay"},
+        {{"--gnss", "gps,loran"}, "--gnss has no system \"loran\""},
+        {{"--gnss", "gps,,glonass"}, "--gnss has no system \"\""},
+        {{"--gnss", "sbas"}, "--gnss needs a system besides sbas"},
+        {{"--nmea", "4.0"}, "--nmea needs 2.3, 4.10 or 4.11, got \"4.0\""},
+        {{"--gsv-numbering", "once"}, "--gsv-numbering needs per-signal or continuous"},
+        {{"--line-end", "cr"}, "--line-end needs crlf or lf"},
+        {{"--gnss", "gps,navic", "--nmea", "4.10"}, "--gnss navic needs --nmea 4.11"},
     };
     for (const Row& r : rows) {
         std::string out, err;
@@ -565,6 +619,8 @@ TEST(SimArguments, BadArgumentsExitTwoWithAClearMessage) {
     EXPECT_EQ(runSimToEnd({"--help"}, out, err), 0);
     EXPECT_THAT(out, HasSubstr("Usage: receiver-sim"));
     EXPECT_THAT(out, HasSubstr("Time to first fix counts from"));
+    for (const char* option : {"--gnss LIST", "--nmea VERSION", "--gsv-numbering HOW", "--line-end END"})
+        EXPECT_THAT(out, HasSubstr(option));
 }
 
 }  // namespace
