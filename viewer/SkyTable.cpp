@@ -59,11 +59,17 @@ void SkyTable::addGsa(std::string_view talker, std::optional<nmea::GnssSystem> s
 void SkyTable::fill(FixRecord& record) const {
     record.satellites = {};
     std::size_t rows = 0;
+    // A lone group keeps its empty blocks as empty rows, as it always has;
+    // between groups of several talkers they would only leave gaps.
+    const bool keepEmpty = streams_.size() == 1;
     for (const Stream& stream : streams_) {
         if (stale(stream)) continue;
         const std::size_t streamStart = rows;
         const std::size_t count = std::min(stream.entries.size(), static_cast<std::size_t>(stream.inView));
-        for (std::size_t k = 0; k < count; ++k) rows = place(record, rows, streamStart, stream.entries[k]);
+        for (std::size_t k = 0; k < count; ++k) {
+            const SatelliteEntry& entry = stream.entries[k];
+            if (keepEmpty || entry.prn != 0) rows = place(record, rows, streamStart, entry);
+        }
     }
     record.satellitesInView = static_cast<std::uint8_t>(rows);
     record.multiSystem = multiSystem_;
