@@ -140,11 +140,14 @@ bool FixParser::parse(std::string_view line, FixRecord& record) {
             ++batchCounter_;
             parseGga(record);
             return true;
-        default:
+        case Sentence::gsa:
             ++batchCounter_;
             parseGsa(record);
             return true;
+        case Sentence::other:
+            break;
     }
+    return false;
 }
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
@@ -175,6 +178,7 @@ void FixParser::parseGga(FixRecord& r) const {
 }
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
+// $GNGSA,A,3,05,13,15,,,,,,,,,,1.9,1.0,1.6,1*3C (NMEA 4.11: system ID last)
 void FixParser::parseGsa(FixRecord& r) {
     r.fixMode = firstChar(tokens_.dataField(2));
     std::array<std::int32_t, FixRecord::kUsedFields> numbers{};
@@ -188,6 +192,7 @@ void FixParser::parseGsa(FixRecord& r) {
 }
 
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75
+// $GLGSV,3,3,09,80,10,015,,1*4C (NMEA 4.10: signal ID last)
 bool FixParser::parseGsv(FixRecord& r) {
     GsvReport report;
     report.talker = tokens_.dataField(0).substr(0, 2);

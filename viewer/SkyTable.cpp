@@ -36,7 +36,6 @@ bool SkyTable::addGsv(const GsvReport& report) {
     return stream.complete;
 }
 
-// $GNGSA,A,3,05,13,15,,,,,,,,,,1.9,1.0,1.6,1*33
 void SkyTable::addGsa(std::string_view talker, std::optional<nmea::GnssSystem> systemId,
                       const std::array<std::int32_t, FixRecord::kUsedFields>& numbers) {
     const auto hint = systemId ? systemId : nmea::talkerSystem(talker);
@@ -45,6 +44,7 @@ void SkyTable::addGsa(std::string_view talker, std::optional<nmea::GnssSystem> s
         if (const auto id = nmea::identify(n, hint)) ids.push_back(*id);
     // A $GNGSA without system ID names its system only through its numbers.
     const auto system = hint ? hint : ids.empty() ? std::nullopt : std::optional(ids.front().system);
+    // A system met twice in one run of GSA sentences begins the next epoch's set.
     const bool repeated = system && std::find(usedSystems_.begin(), usedSystems_.end(), *system) != usedSystems_.end();
     if (!inGsaRun_ || repeated) {
         used_.clear();
