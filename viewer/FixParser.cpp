@@ -1,8 +1,10 @@
 #include "FixParser.h"
 
 #include "Numbers.h"
+#include "Satellites.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -32,6 +34,45 @@ void readCoordinate(std::string_view text, double& asReceived, double& degrees, 
 
 char firstChar(std::string_view text) {
     return text.empty() ? 0 : text.front();
+}
+
+enum class Sentence { rmc, gsv, gga, gsa, other };
+
+bool knownTalker(std::string_view talker) {
+    return talker == "GN" || nmea::talkerSystem(talker).has_value();
+}
+
+Sentence sentenceOf(std::string_view name) {
+    if (name.size() != 5 || !knownTalker(name.substr(0, 2))) return Sentence::other;
+    const std::string_view type = name.substr(2);
+    if (type == "RMC") return Sentence::rmc;
+    if (type == "GSV") return Sentence::gsv;
+    if (type == "GGA") return Sentence::gga;
+    if (type == "GSA") return Sentence::gsa;
+    return Sentence::other;
+}
+
+int hexDigit(std::string_view text) {
+    if (text.size() != 1) return -1;
+    const char c = text.front();
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// NMEA 4.10 puts the signal ID after the satellite blocks, as one field more
+// than a whole number of four-field blocks.
+int gsvSignal(const SentenceTokenizer& t) {
+    const std::size_t n = t.dataFieldCount();
+    if (n < 5 || (n - 4) % 4 != 1) return -1;
+    return hexDigit(t.dataField(n - 1));
+}
+
+// The system ID of NMEA 4.11 follows PDOP, HDOP and VDOP as field 18.
+std::optional<nmea::GnssSystem> gsaSystem(const SentenceTokenizer& t) {
+    constexpr std::size_t kSystemIdField = 18;
+    if (t.dataFieldCount() <= kSystemIdField || t.dataField(kSystemIdField).empty()) return std::nullopt;
+    return nmea::systemOfNmeaId(readInteger(t.dataField(kSystemIdField)));
 }
 
 }  // namespace
@@ -84,26 +125,27 @@ std::int32_t readInteger(std::string_view text) {
 
 bool FixParser::parse(std::string_view line, FixRecord& record) {
     tokens_.tokenize(line);
-    const std::string_view name = tokens_.dataField(0);
-    if (name == "GPRMC") {
-        batchCounter_ = 0;
-        parseRmc(record);
-        return true;
-    }
-    if (name == "GPGSV") {
-        ++batchCounter_;
-        parseGsv(record);
-        return groupComplete_;
-    }
-    if (name == "GPGGA") {
-        ++batchCounter_;
-        parseGga(record);
-        return true;
-    }
-    if (name == "GPGSA") {
-        ++batchCounter_;
-        parseGsa(record);
-        return true;
+    const Sentence sentence = sentenceOf(tokens_.dataField(0));
+    if (sentence == Sentence::other) return false;
+    if (sentence != Sentence::gsa) sky_.endGsaRun();
+    switch (sentence) {
+        case Sentence::rmc:
+            batchCounter_ = 0;
+            parseRmc(record);
+            return true;
+        case Sentence::gsv:
+            ++batchCounter_;
+            return parseGsv(record);
+        case Sentence::gga:
+            ++batchCounter_;
+            parseGga(record);
+            return true;
+        case Sentence::gsa:
+            ++batchCounter_;
+            parseGsa(record);
+            return true;
+        case Sentence::other:
+            break;
     }
     return false;
 }
@@ -136,31 +178,40 @@ void FixParser::parseGga(FixRecord& r) const {
 }
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
-void FixParser::parseGsa(FixRecord& r) const {
+// $GNGSA,A,3,05,13,15,,,,,,,,,,1.9,1.0,1.6,1*3C (NMEA 4.11: system ID last)
+void FixParser::parseGsa(FixRecord& r) {
     r.fixMode = firstChar(tokens_.dataField(2));
-    for (std::size_t i = 0; i < r.satellitesUsed.size(); ++i) r.satellitesUsed[i] = low8(tokens_.dataField(3 + i));
+    std::array<std::int32_t, FixRecord::kUsedFields> numbers{};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = readInteger(tokens_.dataField(3 + i));
+        r.satellitesUsed[i] = static_cast<std::uint8_t>(numbers[i] & 0xFF);
+    }
     r.pdop = readDecimal(tokens_.dataField(15));
+    sky_.addGsa(tokens_.dataField(0).substr(0, 2), gsaSystem(tokens_), numbers);
+    sky_.fill(r);
 }
 
 // $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75
-void FixParser::parseGsv(FixRecord& r) {
-    const std::uint8_t total = low8(tokens_.dataField(1));
-    const std::uint8_t number = low8(tokens_.dataField(2));
-    r.satellitesInView = low8(tokens_.dataField(3));
-    if (number == 1) {
-        r.satellites = {};
-        groupComplete_ = false;
+// $GLGSV,3,3,09,80,10,015,,1*4C (NMEA 4.10: signal ID last)
+bool FixParser::parseGsv(FixRecord& r) {
+    GsvReport report;
+    report.talker = tokens_.dataField(0).substr(0, 2);
+    report.signal = gsvSignal(tokens_);
+    report.total = low8(tokens_.dataField(1));
+    report.number = low8(tokens_.dataField(2));
+    report.inView = low8(tokens_.dataField(3));
+    const std::size_t end = report.signal < 0 ? SentenceTokenizer::kMaxFields : tokens_.dataFieldCount() - 1;
+    const auto field = [&](std::size_t i) { return i < end ? readInteger(tokens_.dataField(i)) : 0; };
+    for (std::size_t j = 0; j < report.blocks.size(); ++j) {
+        SatelliteEntry& s = report.blocks[j];
+        s.prn = field(4 + 4 * j);
+        s.elevation = field(5 + 4 * j);
+        s.azimuth = field(6 + 4 * j);
+        s.snr = field(7 + 4 * j);
     }
-    if (number == total) groupComplete_ = true;
-    // Four satellites per message; the table has room for the first three messages.
-    if (number < 1 || number > 3) return;
-    for (std::size_t j = 0; j < 4; ++j) {
-        SatelliteEntry& s = r.satellites[4 * (number - 1) + j];
-        s.prn = readInteger(tokens_.dataField(4 + 4 * j));
-        s.elevation = readInteger(tokens_.dataField(5 + 4 * j));
-        s.azimuth = readInteger(tokens_.dataField(6 + 4 * j));
-        s.snr = readInteger(tokens_.dataField(7 + 4 * j));
-    }
+    const bool complete = sky_.addGsv(report);
+    sky_.fill(r);
+    return complete;
 }
 
 }  // namespace viewer

@@ -5,6 +5,7 @@
 
 #include "FixRecord.h"
 #include "SentenceTokenizer.h"
+#include "SkyTable.h"
 
 namespace viewer {
 
@@ -22,24 +23,25 @@ Dms splitCoordinate(std::string_view text);
 // the 32-bit range instead of overflowing on absurdly long digit runs.
 std::int32_t readInteger(std::string_view text);
 
-// Fills a FixRecord from GPRMC, GPGSV, GPGGA and GPGSA. Checksums are not
-// verified: a damaged sentence is parsed like any other.
+// Fills a FixRecord from RMC, GSV, GGA and GSA of any satellite talker (GP,
+// GL, GA, GB, BD, GQ, GI and the combined GN). Checksums are not verified: a
+// damaged sentence is parsed like any other.
 class FixParser {
 public:
     // True when the line is accepted (it is echoed to the traffic list).
     bool parse(std::string_view line, FixRecord& record);
 
-    // 0 after every GPRMC; other recognised sentences count up, wrapping at 256.
+    // 0 after every RMC; other recognised sentences count up, wrapping at 256.
     std::uint8_t batchCounter() const { return batchCounter_; }
 
 private:
     void parseRmc(FixRecord& record) const;
     void parseGga(FixRecord& record) const;
-    void parseGsa(FixRecord& record) const;
-    void parseGsv(FixRecord& record);
+    void parseGsa(FixRecord& record);
+    bool parseGsv(FixRecord& record);
 
     SentenceTokenizer tokens_;
-    bool groupComplete_ = false;
+    SkyTable sky_;
     std::uint8_t batchCounter_ = 0;
 };
 

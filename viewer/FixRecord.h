@@ -19,17 +19,21 @@ struct FixTime {
 };
 
 struct SatelliteEntry {
-    std::int32_t prn = 0;
+    std::int32_t prn = 0;        // as the sentence carried it
     std::int32_t elevation = 0;  // degrees
     std::int32_t azimuth = 0;    // degrees
     std::int32_t snr = 0;        // dB
+    char system = 0;             // G, S, R, E, C, J, I; 0 when the number fits no numbering scheme
+    std::int32_t svid = 0;       // the number within its own system: R12, not 76
+    bool used = false;           // listed by one of the epoch's GSA sentences
 };
 
 // Everything the viewer knows about the receiver's fix. Values persist until a
 // later sentence overwrites them; nothing is cleared when the fix is lost.
 // Latitude and longitude are unsigned; the hemisphere is only in the letters.
 struct FixRecord {
-    static constexpr int kTableSize = 12;
+    static constexpr int kUsedFields = 12;  // satellite fields of one GSA
+    static constexpr int kMaxSatellites = 128;
 
     FixTime fixTime;
     char status = 0;       // 'A' valid, 'V' not valid
@@ -42,12 +46,16 @@ struct FixRecord {
     double speed = 0;  // knots
     double altitude = 0;
     double hdop = 0;
-    std::int32_t course = 0;  // whole degrees
-    char fixMode = 0;         // '1' no fix, '2' 2D, '3' 3D
-    std::array<std::uint8_t, kTableSize> satellitesUsed{};
+    std::int32_t course = 0;                                 // whole degrees
+    char fixMode = 0;                                        // '1' no fix, '2' 2D, '3' 3D
+    std::array<std::uint8_t, kUsedFields> satellitesUsed{};  // the last GSA's list, as sent
     double pdop = 0;
-    std::uint8_t satellitesInView = 0;
-    std::array<SatelliteEntry, kTableSize> satellites{};
+    std::uint8_t satellitesInView = 0;  // rows of the table below that hold a report
+    std::array<SatelliteEntry, kMaxSatellites> satellites{};
+    // Set for good once the receiver reports a constellation beside GPS:
+    // labels then carry the system letter, and a satellite counts as used
+    // when any GSA of the epoch lists it, not only the last one.
+    bool multiSystem = false;
 };
 
 }  // namespace viewer

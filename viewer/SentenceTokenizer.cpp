@@ -10,6 +10,8 @@ void SentenceTokenizer::tokenize(std::string_view line) {
     count_ = 0;
     dataCount_ = kMaxFields;
     fields_ = {};
+    sentCount_ = 0;
+    bool ended = false;
     std::size_t n = 0;
     for (std::size_t pos = 1; pos < length_; ++pos) {
         const char c = line_[pos];
@@ -18,6 +20,8 @@ void SentenceTokenizer::tokenize(std::string_view line) {
                 fields_[count_++] = Span{static_cast<std::uint16_t>(pos - n), static_cast<std::uint16_t>(n)};
             }
             if (c == '*' && dataCount_ == kMaxFields) dataCount_ = count_;
+            if (!ended) sentCount_ = count_;
+            ended = ended || c != ',';
             n = 0;
         } else {
             ++n;

@@ -25,6 +25,9 @@ public:
     // The same, but the checksum digits after '*' and anything later read as
     // empty: a short sentence must not have its checksum taken for data.
     std::string_view dataField(std::size_t index) const;
+    // Fields before the checksum or the line end: how many fields the sender
+    // wrote, which tells a newer sentence's extra trailing field apart.
+    std::size_t dataFieldCount() const { return sentCount_; }
 
 private:
     struct Span {
@@ -36,6 +39,7 @@ private:
     std::array<Span, kMaxFields> fields_{};
     std::size_t count_ = 0;
     std::size_t dataCount_ = 0;
+    std::size_t sentCount_ = 0;
 };
 
 }  // namespace viewer

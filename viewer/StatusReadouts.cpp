@@ -62,18 +62,33 @@ ClockFace fromTm(const std::tm& tm) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// A GPS-only receiver's satellites keep the number it sent and its single
+// GSA's list; beside other systems each carries its system letter and the
+// used mark of the epoch's GSA sentences.
+bool isUsed(const FixRecord& r, const SatelliteEntry& s) {
+    if (r.multiSystem) return s.used;
+    const auto prn8 = static_cast<std::uint8_t>(s.prn);
+    return std::find(r.satellitesUsed.begin(), r.satellitesUsed.end(), prn8) != r.satellitesUsed.end();
+}
+
+std::string satelliteLabel(const FixRecord& r, const SatelliteEntry& s) {
+    if (r.multiSystem && s.system != 0) return format("%c%02d", s.system, s.svid);
+    return format("%2d", s.prn);
+}
+
 std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
     std::vector<SatelliteMark> marks;
-    const int count = std::min<int>(r.satellitesInView, FixRecord::kTableSize);
+    const int count = std::min<int>(r.satellitesInView, FixRecord::kMaxSatellites);
     for (int i = 0; i < count; ++i) {
         const SatelliteEntry& s = r.satellites[i];
         if (s.prn == 0) continue;
         SatelliteMark m;
         m.column = i;
-        m.label = format("%2d", s.prn);
+        m.label = satelliteLabel(r, s);
+        // A lettered label fits its disc whole; a bare number shows its first two digits.
+        m.discText = s.system != 0 && r.multiSystem ? m.label : m.label.substr(0, 2);
         m.sky = skyPoint(s.azimuth, s.elevation);
-        const auto prn8 = static_cast<std::uint8_t>(s.prn);
-        m.used = std::find(r.satellitesUsed.begin(), r.satellitesUsed.end(), prn8) != r.satellitesUsed.end();
+        m.used = isUsed(r, s);
         m.snr = s.snr;
         m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
         m.snrText = format("%2d", s.snr);

@@ -18,8 +18,9 @@ struct SkyPoint {
 };
 
 struct SatelliteMark {
-    int column = 0;  // table index: bar column and label slot
-    std::string label;
+    int column = 0;        // table index: bar column and label slot
+    std::string label;     // under the bar
+    std::string discText;  // inside the sky-plot disc
     SkyPoint sky;
     bool used = false;
     int snr = 0;

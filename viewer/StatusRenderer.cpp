@@ -14,6 +14,7 @@ constexpr QSize kBackgroundSize(242, 244);
 constexpr QPoint kSkyCentre(78, 73);
 constexpr int kHorizonRadius = 63;
 constexpr int kElevation45Radius = 31;  // 45 degrees at 0.7 px per degree
+constexpr int kBarColumnWidth = 20;
 constexpr int kBarBase = 185;
 constexpr int kBarLabelTop = 186;
 constexpr int kSnrTextTop = 170;
@@ -127,11 +128,11 @@ void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
     p.drawEllipse(edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1));
     p.setPen(Qt::white);
     p.drawText(QRect(x - w / 2, y - h / 2, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromLatin1(m.label.substr(0, 2)));
+               QString::fromLatin1(m.discText));
 }
 
 void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
-    const int left = 20 * m.column;
+    const int left = kBarColumnWidth * m.column;
     p.setPen(Qt::black);
     p.drawText(QRect(left, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                QString::fromLatin1(m.label));
@@ -193,7 +194,8 @@ void renderStatus(QImage& surface, const QImage& background, const FixRecord* re
         const int w = metrics.horizontalAdvance(label);
         const int h = metrics.height();
         drawSkyMark(p, m, w, h);
-        drawBar(p, m, w, h);
+        // Columns past the panel's right edge are left out: 12 fit.
+        if (kBarColumnWidth * (m.column + 1) <= surface.width()) drawBar(p, m, w, h);
     }
 }
 

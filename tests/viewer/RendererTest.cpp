@@ -83,3 +83,13 @@ TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
         for (int x = 0; x < expected.width(); ++x) expected.setPixel(x, y, background.pixel(x, y));
     EXPECT_EQ(surface, expected);
 }
+
+TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndTheBarsThatFit) {
+    for (int i = 0; i < 39; ++i) addSatellite(i, i + 1, 0, 9 * i, 30, false);
+    addSatellite(39, 40, 90, 0, 30, false);
+    record.satellitesUsed[0] = 40;
+    render();
+    const QPoint zenith = centreOf(kUsedDisc, QRect(50, 45, 56, 56));
+    EXPECT_LE(std::abs(zenith.x() - 78), 1) << "the 40th satellite's disc";
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(surface.pixel(20 * i + 2, 184), kUnusedOutline) << i;
+}

@@ -13,12 +13,12 @@
 #include <memory>
 #include <thread>
 
-#include "ViewerWindow.h"
 #include "PtyPair.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
 #include "StatusPanel.h"
+#include "ViewerWindow.h"
 
 using namespace viewer;
 using namespace std::chrono_literals;
@@ -151,6 +151,24 @@ TEST_F(WindowFixture, StatusPanelDrawsFixOnlyWhileOpen) {
     setup->toggleOpen();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->attached(); }, 5000));
     EXPECT_EQ(panel->render(), closed);
+}
+
+// A receiver of several constellations sends its fix as $GNRMC only.
+TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
+    StatusPanel* panel = window->statusPanel();
+    const auto discAtZenith = [&] {
+        const QImage& image = panel->render();
+        for (int y = 66; y <= 80; ++y)
+            for (int x = 70; x <= 86; ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0)) return true;
+        return false;
+    };
+    setup->toggleOpen();
+    pty.send("$GLGSV,1,1,01,70,90,000,40,1*00\r\n");
+    pty.send("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00\r\n");
+    EXPECT_TRUE(QTest::qWaitFor(discAtZenith, 5000));
+    EXPECT_TRUE(waitForEntry("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00"));
+    setup->toggleOpen();
 }
 
 namespace {
