@@ -64,18 +64,27 @@ std::string_view sentenceField(std::string_view text, std::size_t n) {
     return orZero(field);
 }
 
+// The same walk as FieldCursor in one pass: every sentence goes through
+// here, so it is the receive path's hottest loop.
 Fields::Fields(std::string_view text) {
-    FieldCursor cursor(text);
-    std::string_view field;
-    while (count_ < kCapacity && cursor.next(field)) fields_[count_++] = field;
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = begin[i];
+        if (c != ',' && c != '*') continue;
+        fields_[count_++] = {begin + start, i - start};
+        if (c == '*' || count_ == kCapacity) return;
+        start = i + 1;
+    }
 }
 
 std::string_view Fields::operator[](std::size_t n) const {
-    return n < count_ ? orZero(fields_[n]) : kZero;
+    return n < count_ ? orZero(std::string_view(fields_[n].data, fields_[n].size)) : kZero;
 }
 
 std::string_view Fields::raw(std::size_t n) const {
-    return n < count_ ? fields_[n] : std::string_view{};
+    return n < count_ ? std::string_view(fields_[n].data, fields_[n].size) : std::string_view{};
 }
 
 std::int32_t integerValue(std::string_view field) {

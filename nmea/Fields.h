@@ -28,7 +28,13 @@ public:
     std::size_t size() const { return count_; }
 
 private:
-    std::array<std::string_view, kCapacity> fields_{};
+    // Left uninitialised: only the first count_ are ever read, and every
+    // sentence builds one of these.
+    struct Piece {
+        const char* data;
+        std::size_t size;
+    };
+    Piece fields_[kCapacity];
     std::size_t count_ = 0;
 };
 

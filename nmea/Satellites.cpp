@@ -60,11 +60,20 @@ constexpr Range kCombinedRanges[] = {
     {401, 463, 400, GnssSystem::beidou},
 };
 
+// The end of each system's range that starts at 1 (SBAS has none).
+constexpr std::int32_t kFirstRangeEnd[kSystemCount] = {32, 0, 32, 36, 63, 10, 14};
+
+constexpr std::int32_t kNone = -1;
+
+constexpr std::int32_t packed(GnssSystem system, std::int32_t svid) {
+    return static_cast<std::int32_t>(indexOf(system)) << 8 | svid;
+}
+
 template <std::size_t N>
-std::optional<SatelliteId> lookUp(const Range (&ranges)[N], std::int32_t number) {
+std::int32_t lookUp(const Range (&ranges)[N], std::int32_t number) {
     for (const Range& r : ranges)
-        if (number >= r.first && number <= r.last) return SatelliteId{r.system, number - r.offset};
-    return std::nullopt;
+        if (number >= r.first && number <= r.last) return packed(r.system, number - r.offset);
+    return kNone;
 }
 
 }  // namespace
@@ -96,8 +105,10 @@ std::optional<GnssSystem> systemOfNmeaId(std::int32_t id) {
     return kById[id - 1];
 }
 
-std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint) {
+std::int32_t packedIdentity(std::int32_t number, std::optional<GnssSystem> hint) {
     if (!hint) return lookUp(kCombinedRanges, number);
+    // Every talker's own first range starts at 1; most numbers fall in it.
+    if (number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return packed(*hint, number);
     switch (*hint) {
         case GnssSystem::gps:
             return lookUp(kGpsRanges, number);
@@ -114,7 +125,7 @@ std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSyste
         case GnssSystem::navic:
             return lookUp(kNavicRanges, number);
     }
-    return std::nullopt;
+    return kNone;
 }
 
 }  // namespace nmea

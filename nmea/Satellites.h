@@ -44,6 +44,14 @@ std::optional<GnssSystem> systemOfNmeaId(std::int32_t id);
 // 401-463, QZSS 1-10 or 193-202. A $GPGSV lists SBAS and QZSS satellites
 // beside GPS. Without a hint the number range decides. Nothing for numbers
 // outside every scheme (0, negative, corrupted).
-std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint);
+// Packed as system << 8 | svid, or -1 for none.
+std::int32_t packedIdentity(std::int32_t number, std::optional<GnssSystem> hint);
+// Inline, so that the result stays in registers: this runs for every
+// satellite of every GSV and GSA.
+inline std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint) {
+    const std::int32_t p = packedIdentity(number, hint);
+    if (p < 0) return std::nullopt;
+    return SatelliteId{static_cast<GnssSystem>(p >> 8), p & 0xFF};
+}
 
 }  // namespace nmea
