@@ -37,12 +37,22 @@ void trimZeros(char* begin, char*& end) {
 // One line of fields: `"name":value` pairs in JSON, bare values in CSV.
 class Line {
 public:
+    static constexpr std::size_t kMaxKey = 32;
     Line(std::string& out, Format format) : out_(out), json_(format == Format::json) {}
 
+    // One append per key: a 35-satellite epoch writes some 250 of them.
     Line& key(std::string_view name) {
-        if (!first_) out_ += ',';
+        char buf[kMaxKey + 4];
+        std::size_t n = 0;
+        if (!first_) buf[n++] = ',';
         first_ = false;
-        if (json_) out_.append("\"").append(name).append("\":");
+        if (json_) {
+            buf[n++] = '"';
+            n += name.copy(buf + n, kMaxKey);
+            buf[n++] = '"';
+            buf[n++] = ':';
+        }
+        out_.append(buf, n);
         return *this;
     }
     // Our own texts only (times, dates, names): nothing in them needs escaping.
@@ -113,18 +123,46 @@ void writeScalars(Line& line, const nmea::Navigation& n) {
     line.key("course").real(n.course);
 }
 
+// A satellite object composed in one buffer and appended once: satellites
+// are most of what the decoder writes.
+class SatelliteText {
+public:
+    explicit SatelliteText(const nmea::Satellite& s) {
+        put(R"({"id":")");
+        const std::string_view svid = number(s.id.svid, 2);
+        *at_++ = nmea::systemLetter(s.id.system);
+        put(svid);
+        put(R"(","system":")");
+        put(nmea::systemName(s.id.system));
+        put(R"(","svid":)");
+        put(number(s.id.svid));
+        put(R"(,"el":)");
+        put(number(s.elevation));
+        put(R"(,"az":)");
+        put(number(s.azimuth));
+        put(R"(,"snr":)");
+        put(s.snr > 0 ? number(s.snr) : std::string_view("null"));
+        put(s.used ? R"(,"used":true})" : R"(,"used":false})");
+    }
+    std::string_view text() const { return {buf_, static_cast<std::size_t>(at_ - buf_)}; }
+
+private:
+    void put(std::string_view piece) { at_ += piece.copy(at_, piece.size()); }
+    // Digits of `value`, at least `width` of them, in the scratch space.
+    std::string_view number(std::int32_t value, int width = 1) {
+        char* end = std::to_chars(scratch_ + 1, scratch_ + sizeof scratch_, value).ptr;
+        char* begin = scratch_ + 1;
+        if (end - begin < width && value >= 0) *--begin = '0';
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
+
+    char buf_[192];
+    char scratch_[16];
+    char* at_ = buf_;
+};
+
 void writeSatellite(const nmea::Satellite& s, std::string& out) {
-    out += '{';
-    Line line(out, Format::json);
-    line.key("id").text(nmea::idText(s.id));
-    line.key("system").text(nmea::systemName(s.id.system));
-    line.key("svid").integer(s.id.svid);
-    line.key("el").integer(s.elevation);
-    line.key("az").integer(s.azimuth);
-    s.snr > 0 ? line.key("snr").integer(s.snr) : line.key("snr").null();
-    line.key("used");
-    out += s.used ? "true" : "false";
-    out += '}';
+    out += SatelliteText(s).text();
 }
 
 // {"GPS":12,"GLONASS":8}: one count per system, in the tools' system order;
