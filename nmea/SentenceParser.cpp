@@ -41,10 +41,21 @@ constexpr std::string_view kIgnoredTypes[] = {"TXT"};
 struct Address {
     std::string_view talker, type;
 };
+constexpr std::uint16_t pairCode(char a, char b) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b));
+}
+
+bool knownTalker(std::string_view talker) {
+    const std::uint16_t code = pairCode(talker[0], talker[1]);
+    for (std::string_view t : kTalkers)
+        if (pairCode(t[0], t[1]) == code) return true;
+    return false;
+}
+
 Address splitAddress(std::string_view address) {
     if (address.size() != 6 || address[0] != '$') return {};
     const std::string_view talker = address.substr(kTalkerAt, kTalkerSize);
-    if (std::find(std::begin(kTalkers), std::end(kTalkers), talker) == std::end(kTalkers)) return {};
+    if (!knownTalker(talker)) return {};
     return {talker, address.substr(kTalkerAt + kTalkerSize)};
 }
 
@@ -400,12 +411,14 @@ bool SentenceParser::parseSentence(std::string_view text) {
     const std::string_view address = fields[0];
     const bool afterGsa = lastWasGsa_;
     lastWasGsa_ = false;
-    if (isVersionReply(address)) {
+    // Proprietary sentences start "$P"; the talkers' never do.
+    const bool proprietary = address.size() > 1 && address[1] == 'P';
+    if (proprietary && isVersionReply(address)) {
         kind_ = SentenceKind::handled;
         return Handlers::version(*this, fields);
     }
     for (const auto& row : Handlers::kProprietary) {
-        if (row.name != address) continue;
+        if (!proprietary || row.name != address) continue;
         if (row.receiverReport && !dialect_.receiverReports) return false;
         kind_ = SentenceKind::handled;
         return row.handler(*this, fields, {});
