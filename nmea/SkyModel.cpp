@@ -144,24 +144,25 @@ void SkyModel::endGsvGroup() {
 }
 
 bool SkyModel::inUsedSet(SatelliteId id) const {
-    return std::find(usedIds_.begin(), usedIds_.begin() + static_cast<std::ptrdiff_t>(usedIdCount_), id) !=
-           usedIds_.begin() + static_cast<std::ptrdiff_t>(usedIdCount_);
+    const int key = slotKey(id);
+    return key >= 0 && usedSlots_.test(static_cast<std::size_t>(key));
 }
 
 void SkyModel::beginUsedSet() {
     for (std::size_t i = 0; i < count_; ++i) satellites_[i].used = false;
-    usedIdCount_ = 0;
+    usedSlots_.reset();
     usedBySystem_.fill(0);
     usedTotal_ = 0;
 }
 
 void SkyModel::markUsed(std::int32_t number, std::optional<GnssSystem> hint) {
     const std::optional<SatelliteId> id = identify(number, hint);
-    if (!id || inUsedSet(*id) || usedIdCount_ == kMaxUsed) return;
-    usedIds_[usedIdCount_++] = *id;
+    if (!id) return;
+    const int key = slotKey(*id);
+    if (key < 0 || usedSlots_.test(static_cast<std::size_t>(key))) return;
+    usedSlots_.set(static_cast<std::size_t>(key));
     ++usedBySystem_[indexOf(id->system)];
     ++usedTotal_;
-    const int key = slotKey(*id);
     if (const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)]; slot != 0)
         satellites_[static_cast<std::size_t>(slot - 1)].used = true;
 }

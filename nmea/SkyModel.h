@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +38,6 @@ struct Satellite {
 class SkyModel {
 public:
     static constexpr std::size_t kCapacity = 128;
-    static constexpr std::size_t kMaxUsed = 96;
     // A key per system's talker, then one for a combined or unknown talker.
     static constexpr int kTalkerKeys = kSystemCount + 1;
 
@@ -103,8 +103,7 @@ private:
     std::array<std::int32_t, kSystemCount> announced_{-1, -1, -1, -1, -1, -1, -1};
     std::array<std::int32_t, kSystemCount> usedBySystem_{};
     std::int32_t usedTotal_ = 0;
-    std::array<SatelliteId, kMaxUsed> usedIds_{};
-    std::size_t usedIdCount_ = 0;
+    std::bitset<kSystemCount * 64> usedSlots_;  // by slotKey
     std::uint32_t nextListing_ = 1;
     // The message being read.
     int talkerKey_ = 0;
