@@ -66,6 +66,13 @@ std::optional<double> number(std::string_view raw) {
     return v;
 }
 
+// A corrupted knots field near the largest double must not become an
+// infinite speed.
+std::optional<double> kmhOfKnots(std::optional<double> knots) {
+    if (!knots || !std::isfinite(*knots * kKmhPerKnotExact)) return std::nullopt;
+    return *knots * kKmhPerKnotExact;
+}
+
 int hexDigit(std::string_view field) {
     if (field.size() != 1) return 0;
     const char c = field[0];
@@ -180,7 +187,7 @@ public:
         if (p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
         Navigation& n = p.status_.navigation;
         navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
-        if (auto knots = number(f.raw(7))) n.speedKmh = *knots * kKmhPerKnotExact;
+        n.speedKmh = kmhOfKnots(number(f.raw(7)));
         if (auto course = number(f.raw(8))) n.course = *course;
         if (std::string date = rmcDate(f.raw(9)); !date.empty()) n.date = std::move(date);
         return false;
@@ -356,8 +363,8 @@ public:
         if (auto course = number(f.raw(1))) n.course = *course;
         if (auto kmh = number(f.raw(7)))
             n.speedKmh = *kmh;
-        else if (auto knots = number(f.raw(5)))
-            n.speedKmh = *knots * kKmhPerKnotExact;
+        else
+            n.speedKmh = kmhOfKnots(number(f.raw(5)));
         return false;
     }
 

@@ -162,6 +162,8 @@ TEST_F(Constellations, EpochRecordReadsTheDigitsExactly) {
     EXPECT_TRUE(parser.beganEpoch());
     EXPECT_EQ(status.completedNavigation.utc, "08:31:40.500");
     EXPECT_FALSE(status.navigation.speedKmh);
+    parse("$GNRMC,083141.50,A,5547.82145,N,03735.00000,E,1e308,90.0,010524,,,A*00");
+    EXPECT_FALSE(status.navigation.speedKmh) << "no infinite speed from a corrupted field";
 }
 
 }  // namespace
