@@ -5,9 +5,7 @@
 
 namespace nmea {
 namespace {
-constexpr char kHemisphereDegreesFormat[] = "%c%03d";
-constexpr char kMinutesFormat[] = "%02d'%02d.%02d\"";
-constexpr char kPositionFormat[] = "%c%03d\u00B0%02d'%02d.%02d\"";
+constexpr char kDegreeSign[] = "\u00B0";
 constexpr char kElapsedFormat[] = "%02d:%02d:%02d";
 constexpr std::int64_t kPerDegree = 600000;  // 1/10000 arc-minute
 constexpr std::int64_t kPerMinute = 10000;
@@ -38,21 +36,51 @@ std::string printed(const char* format, Args... args) {
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
+
+// "%0*d" of a value that is never negative, without the printf machinery:
+// the position texts are rebuilt for every GGA.
+void appendPadded(std::string& out, int value, int width) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) out += '0';
+    while (n > 0) out += digits[--n];
+}
+
+// "%02d'%02d.%02d\"" of the parts.
+void appendMinutes(std::string& out, const PositionParts& p) {
+    appendPadded(out, p.minutes, 2);
+    out += '\'';
+    appendPadded(out, p.seconds, 2);
+    out += '.';
+    appendPadded(out, p.hundredths, 2);
+    out += '"';
+}
 }  // namespace
 
 std::string formatHemisphereDegrees(std::int32_t value, Axis axis) {
     const PositionParts p = partsOf(value, axis);
-    return printed(kHemisphereDegreesFormat, p.letter, p.degrees);
+    std::string out(1, p.letter);
+    appendPadded(out, p.degrees, 3);
+    return out;
 }
 
 std::string formatMinutes(std::int32_t value) {
-    const PositionParts p = partsOf(value, Axis::latitude);
-    return printed(kMinutesFormat, p.minutes, p.seconds, p.hundredths);
+    std::string out;
+    appendMinutes(out, partsOf(value, Axis::latitude));
+    return out;
 }
 
 std::string formatPosition(std::int32_t value, Axis axis) {
     const PositionParts p = partsOf(value, axis);
-    return printed(kPositionFormat, p.letter, p.degrees, p.minutes, p.seconds, p.hundredths);
+    std::string out(1, p.letter);
+    appendPadded(out, p.degrees, 3);
+    out += kDegreeSign;
+    appendMinutes(out, p);
+    return out;
 }
 
 std::string formatElapsed(std::uint32_t seconds) {
