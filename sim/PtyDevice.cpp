@@ -18,6 +18,17 @@ std::string errorText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+bool makeRaw(const char* name) {
+    const serial::UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!slave.valid()) return false;
+    termios tio{};
+    tcgetattr(slave.get(), &tio);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B9600);
+    tcsetattr(slave.get(), TCSANOW, &tio);
+    return true;
+}
+
 }  // namespace
 
 bool PtyDevice::open(std::string& error) {
@@ -37,17 +48,13 @@ bool PtyDevice::open(std::string& error) {
     // Raw and without echo, as a serial port carries bytes: with the default
     // echo every sentence would come straight back as a "command". The
     // settings stay with the terminal after this descriptor closes.
-    const serial::UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (!slave.valid()) {
+    // The descriptor is closed again before the watch starts and the
+    // presence is first read: held open, it would count as a client.
+    if (!makeRaw(name)) {
         error = errorText(name);
         hangUp();
         return false;
     }
-    termios tio{};
-    tcgetattr(slave.get(), &tio);
-    cfmakeraw(&tio);
-    cfsetspeed(&tio, B9600);
-    tcsetattr(slave.get(), TCSANOW, &tio);
     watch_.reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (watch_.valid() && inotify_add_watch(watch_.get(), name, IN_OPEN | IN_CLOSE) < 0) watch_.reset();
     present_ = false;
