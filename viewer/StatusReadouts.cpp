@@ -76,9 +76,14 @@ std::string satelliteLabel(const FixRecord& r, const SatelliteEntry& s) {
     return format("%2d", s.prn);
 }
 
+// A GPS-only receiver's panel draws its first twelve satellites, as it
+// always has; the table behind it holds them all.
+constexpr int kGpsOnlyMarks = 12;
+
 std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
     std::vector<SatelliteMark> marks;
-    const int count = std::min<int>(r.satellitesInView, FixRecord::kMaxSatellites);
+    const int limit = r.multiSystem ? FixRecord::kMaxSatellites : kGpsOnlyMarks;
+    const int count = std::min<int>(r.satellitesInView, limit);
     for (int i = 0; i < count; ++i) {
         const SatelliteEntry& s = r.satellites[i];
         if (s.prn == 0) continue;

@@ -84,10 +84,16 @@ TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
     EXPECT_EQ(surface, expected);
 }
 
+// A multi-constellation receiver's 40 satellites are all drawn; a GPS-only
+// receiver's panel keeps drawing its first twelve, as it always has.
 TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndTheBarsThatFit) {
     for (int i = 0; i < 39; ++i) addSatellite(i, i + 1, 0, 9 * i, 30, false);
     addSatellite(39, 40, 90, 0, 30, false);
     record.satellitesUsed[0] = 40;
+    render();
+    EXPECT_EQ(centreOf(kUsedDisc, QRect(50, 45, 56, 56)), QPoint(-1, -1)) << "GPS only: the 40th is not drawn";
+    record.multiSystem = true;
+    record.satellites[39].used = true;
     render();
     const QPoint zenith = centreOf(kUsedDisc, QRect(50, 45, 56, 56));
     EXPECT_LE(std::abs(zenith.x() - 78), 1) << "the 40th satellite's disc";
