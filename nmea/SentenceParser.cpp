@@ -460,7 +460,8 @@ void SentenceParser::timeOfEpoch(std::string_view utcField) {
 // One talker alone (the GPS-only receivers) shows its own count as it sent
 // it; several talkers show the sum of what each announced.
 void SentenceParser::showInView() {
-    std::int32_t total = 0;
+    // 64-bit and saturated: corrupted counts must not overflow the sum.
+    std::int64_t total = 0;
     bool others = false;
     for (int i = 0; i < kSystemCount; ++i) {
         const auto system = static_cast<GnssSystem>(i);
@@ -469,7 +470,8 @@ void SentenceParser::showInView() {
         total += announced;
         others = others || system != GnssSystem::gps;
     }
-    readOuts_.inView.assign(std::to_string(others ? total : status_.satellitesInView));
+    total = std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max());
+    readOuts_.inView.assign(std::to_string(others ? total : std::int64_t{status_.satellitesInView}));
     changes_ |= changed::inView;
 }
 

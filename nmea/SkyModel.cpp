@@ -93,7 +93,7 @@ void SkyModel::beginGsv(const GsvHeader& header) {
         l.signalsSeen = 0;
         l.refreshed.fill(0);
         l.started = true;
-        if (header.talker) announced_[indexOf(*header.talker)] = header.announced;
+        if (header.talker) announced_[indexOf(*header.talker)] = std::max(0, header.announced);
     }
     // Each signal's group counts its own satellites; the talker has in view
     // as many as its fullest group lists.

@@ -125,6 +125,17 @@ TEST_F(Constellations, ALaterSignalsGroupNeverErasesAnEarlierOnesSatellites) {
     EXPECT_EQ(sat(GnssSystem::galileo, 3)->elevation, 46);
 }
 
+// Corrupted in-view counts: a negative one counts as none, huge ones do not
+// overflow the total.
+TEST_F(Constellations, CorruptedInViewCountsStayInRange) {
+    parseAll({"$GPGSV,1,1,2147483647,05,40,100,45*00", "$GLGSV,1,1,99999999999,70,35,120,40*00"});
+    EXPECT_EQ(readOuts.inView, "2147483647");
+    parseAll(
+        {"$GNGGA,083141.00,,,,,0,00,99.9,,M,,M,,*00", "$GPGSV,1,1,-5,05,40,100,45*00", "$GLGSV,1,1,3,70,35,120,40*00"});
+    EXPECT_EQ(status.sky.announcedInView(GnssSystem::gps), 0);
+    EXPECT_EQ(readOuts.inView, "3");
+}
+
 // NMEA 4.11: each GSA names its system; a GLONASS GSA's 5 is R05, not G05.
 TEST_F(Constellations, GsaSystemIdNamesTheConstellation) {
     parseAll({
