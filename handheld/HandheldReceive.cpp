@@ -54,12 +54,8 @@ constexpr LabelRow kLabelRows[] = {
 }  // namespace
 
 bool HandheldWindow::event(QEvent* e) {
-    if (e->type() == views::PortEvent::eventType()) {
-        auto* n = static_cast<views::PortEvent*>(e);
-        if (n->message == notifyMessage_) onSerialNotification(n->first, n->second);
-        return true;
-    }
-    return QWidget::event(e);
+    const auto notify = [this](std::uint32_t first, std::uintptr_t second) { onSerialNotification(first, second); };
+    return views::deliverPortEvent(e, notifyMessage_, notify) || QWidget::event(e);
 }
 
 int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {

@@ -26,6 +26,17 @@ public:
     const std::uintptr_t second;
 };
 
+// Hands a posted port notification for `message` to `handler(first,
+// second)`. True when `event` was a port notification (whichever message it
+// carried): the window has then dealt with it.
+template <typename Handler>
+bool deliverPortEvent(QEvent* event, std::uint32_t message, Handler handler) {
+    if (event->type() != PortEvent::eventType()) return false;
+    const auto* n = static_cast<const PortEvent*>(event);
+    if (n->message == message) handler(n->first, n->second);
+    return true;
+}
+
 // A window's own port: its notifications become PortEvents posted to the
 // owner window.
 class WindowSerialPort : public serial::NotifyingSerialPort {
