@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "SatelliteColour.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -21,10 +22,6 @@ constexpr int kSnrTextTop = 170;
 constexpr int kGuideTop = 150;
 constexpr int kGuideBottom = 203;
 
-const QColor kUsedDisc(0, 0, 255);
-const QColor kUnusedDisc(255, 0, 0);
-const QColor kUsedBar(0, 0, 200);
-const QColor kUnusedBarOutline(200, 0, 0);
 const QColor kGlobe(226, 238, 250);
 const QColor kRing(70, 90, 120);
 const QColor kGrid(150, 165, 185);
@@ -121,10 +118,14 @@ void drawReadouts(QPainter& p, const StatusReadouts& s) {
     drawText(p, kPdopRect, s.pdop);
 }
 
+QColor markColour(views::MarkStyle style, const SatelliteMark& m) {
+    return views::satelliteColour(style, m.used ? views::SatelliteUse::GpsUsed3D : views::SatelliteUse::GpsIdle);
+}
+
 void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
     const int x = m.sky.x, y = m.sky.y;
     p.setPen(QPen(Qt::black, 1));
-    p.setBrush(m.used ? kUsedDisc : kUnusedDisc);
+    p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
     p.drawEllipse(edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1));
     p.setPen(Qt::white);
     p.drawText(QRect(x - w / 2, y - h / 2, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -139,11 +140,11 @@ void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
     if (m.snr == 0) return;
     const QRect bar = edges(left + 2, kBarBase - m.barHeight, left + 16, kBarBase).normalized();
     if (m.used) {
-        p.fillRect(bar, kUsedBar);
+        p.fillRect(bar, markColour(views::MarkStyle::ViewerBar, m));
         p.setPen(Qt::white);
     } else {
         p.fillRect(bar, Qt::white);
-        p.setPen(QPen(kUnusedBarOutline, 1));
+        p.setPen(QPen(markColour(views::MarkStyle::ViewerBar, m), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(bar.adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);

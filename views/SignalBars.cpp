@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "SatelliteColour.h"
 #include "ViewPaint.h"
 
 namespace views {
@@ -73,32 +74,7 @@ void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, cons
 }  // namespace
 
 QColor barColour(Variant variant, SatelliteUse use) {
-    if (variant == Variant::Handheld) {
-        switch (use) {
-            case SatelliteUse::SbasUsed:
-                return {255, 0, 0};
-            case SatelliteUse::GpsUsed3D:
-                return {0, 180, 60};
-            case SatelliteUse::GpsUsed:
-                return {0, 60, 180};
-            default:
-                return {150, 150, 150};
-        }
-    }
-    switch (use) {
-        case SatelliteUse::GpsUsed3D:
-            return {0, 180, 60};
-        case SatelliteUse::GpsUsed:
-            return {0, 60, 180};
-        case SatelliteUse::GpsIdle:
-            return {150, 150, 150};
-        case SatelliteUse::SbasUsed:
-        case SatelliteUse::SbasActive:
-            return {255, 0, 0};
-        case SatelliteUse::SbasIdle:
-            return {220, 130, 150};
-    }
-    return {150, 150, 150};
+    return satelliteColour(variant == Variant::Desktop ? MarkStyle::DesktopBar : MarkStyle::HandheldBar, use);
 }
 
 QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen) {

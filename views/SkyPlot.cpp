@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "SatelliteColour.h"
 #include "ViewPaint.h"
 
 namespace views {
@@ -73,20 +74,7 @@ void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame
 }  // namespace
 
 QColor markerColour(SatelliteUse use) {
-    switch (use) {
-        case SatelliteUse::GpsUsed3D:
-            return {0, 180, 80};
-        case SatelliteUse::GpsUsed:
-            return {0, 80, 180};
-        case SatelliteUse::GpsIdle:
-            return {128, 128, 128};
-        case SatelliteUse::SbasUsed:
-        case SatelliteUse::SbasActive:
-            return {255, 0, 0};
-        case SatelliteUse::SbasIdle:
-            return {220, 130, 150};
-    }
-    return {128, 128, 128};
+    return satelliteColour(MarkStyle::DesktopMarker, use);
 }
 
 QImage drawSkyPlot(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
