@@ -2,6 +2,7 @@
 //   skyscope [--port PATH]...   PATH is added to the port list and selected
 #include <QApplication>
 #include <QCommandLineParser>
+#include <cstdio>
 
 #include "ViewerWindow.h"
 #include "SingleInstance.h"
@@ -15,7 +16,17 @@ int main(int argc, char** argv) {
     options.process(app);
 
     viewer::SingleInstance instance;
-    if (!instance.claim()) return 0;  // the running viewer came to the front
+    switch (instance.claim()) {
+        case viewer::SingleInstance::Claim::Raised:
+            std::fprintf(stderr, "skyscope: already running; its window was asked to come to the front\n");
+            return 0;
+        case viewer::SingleInstance::Claim::Unavailable:
+            std::fprintf(stderr, "skyscope: starting without the single-instance check: %s\n",
+                         qPrintable(instance.problem()));
+            break;
+        case viewer::SingleInstance::Claim::Owner:
+            break;
+    }
 
     viewer::ViewerOptions viewerOptions = viewer::defaultViewerOptions();
     const QStringList extra = options.values("port");

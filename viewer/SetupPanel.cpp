@@ -74,7 +74,7 @@ SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWi
 SetupPanel::~SetupPanel() {
     writer_.stop();
     device_.setLinkEndedHandler({});
-    if (ReceiverLink* link = device_.link()) link->setEchoSink({});
+    device_.setEchoSink({});
 }
 
 void SetupPanel::buildControls() {
@@ -137,8 +137,9 @@ void SetupPanel::refreshEnabled() {
     open_->setEnabled(true);
 }
 
-// Lines and "...Done" still queued from the reader or writer go in first.
+// Lines the reader gathered and "...Done" still queued from the writer go in first.
 void SetupPanel::appendTraffic(const QString& text) {
+    device_.deliverReceived();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     traffic_->addItem(text);
 }
@@ -180,11 +181,7 @@ void SetupPanel::openDevice() {
     const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
     const std::string port = ports_->itemText(index).toStdString();
     if (device_.open(port, selectedBaud()) == 1) {
-        device_.link()->setEchoSink([this](std::string_view line) {
-            const QString text = displayLine(line);
-            QMetaObject::invokeMethod(
-                this, [this, text] { echoLine(text); }, Qt::QueuedConnection);
-        });
+        device_.setEchoSink([this](std::string_view line) { echoLine(displayLine(line)); });
         open_->setText(kCloseCaption);
         appendTraffic(kOpenedText);
         emit receiverAttached();

@@ -16,8 +16,8 @@ namespace viewer {
 
 // The left half of the window: port and rate, open/close, scan, commands and
 // the traffic list. Every append to the list happens on the user-interface
-// thread; lines from the reader and "...Done" from the writer arrive as
-// queued calls and keep their order with what the panel appends itself.
+// thread; lines from the reader (handed over by the device) and "...Done"
+// from the writer keep their order with what the panel appends itself.
 class SetupPanel : public QWidget {
     Q_OBJECT
 public:

@@ -28,6 +28,12 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
       background_(drawBackgroundPicture()) {
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
+    // One posted call stands for all the reader gathered until it runs, so a
+    // flood never queues more than one.
+    device_.setHandOver([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { device_.deliverReceived(); }, Qt::QueuedConnection);
+    });
     buildMenu();
     setFixedSize(kWindowSize);
 
@@ -50,6 +56,7 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
 // refer to the device, go before it does.
 ViewerWindow::~ViewerWindow() {
     device_.close();
+    device_.setHandOver({});
     delete setup_;
     delete status_;
 }

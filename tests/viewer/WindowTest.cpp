@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -268,18 +269,19 @@ TEST(ScanDialog, SilentPortIsNoneAfterTheWaitAndLaterEntriesFollowCom10) {
 }
 
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
-    const QString name = QString("skyscope-test-%1-%2").arg(getuid()).arg(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    ASSERT_TRUE(first.claim());
+    QTemporaryDir dir;
+    const InstancePlace place{dir.filePath("instance"), {}};
+    SingleInstance first(place);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::Owner);
     int raised = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++raised; });
-    std::atomic<bool> secondClaimed{true};
+    std::atomic<SingleInstance::Claim> secondClaim{SingleInstance::Claim::Owner};
     // The second start runs its own blocking connect, as a second process would.
     std::thread second([&] {
-        SingleInstance other(name);
-        secondClaimed = other.claim();
+        SingleInstance other(place);
+        secondClaim = other.claim();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
     second.join();
-    EXPECT_FALSE(secondClaimed);
+    EXPECT_EQ(secondClaim.load(), SingleInstance::Claim::Raised);
 }
