@@ -67,18 +67,23 @@ void flood(long lines) {
     const std::size_t before = reliability::residentBytes();
     std::size_t peak = before;
 
-    std::string burst;
-    burst.reserve(static_cast<std::size_t>(lines) * (sizeof kGsv - 1) + sizeof kMarker + 2);
-    for (long i = 0; i < lines; ++i) burst += kGsv;
-    burst += kMarker;
-    burst += "\r\n";
+    // Written in slices, so that the burst itself does not count in the
+    // process's memory.
+    constexpr long kSliceLines = 1000;
+    std::string slice;
+    for (long i = 0; i < kSliceLines; ++i) slice += kGsv;
+    const std::size_t burstBytes = static_cast<std::size_t>(lines) * (sizeof kGsv - 1) + sizeof kMarker + 1;
 
     QElapsedTimer clock;
     std::atomic<bool> stop{false};
     std::atomic<qint64> writtenAt{-1};
     clock.start();
     std::thread feeder([&] {
-        if (writeAll(pty.masterFd(), burst, stop)) writtenAt = clock.elapsed();
+        for (long left = lines; left > 0 && !stop; left -= kSliceLines) {
+            const std::size_t n = static_cast<std::size_t>(std::min(left, kSliceLines)) * (sizeof kGsv - 1);
+            if (!writeAll(pty.masterFd(), slice.substr(0, n), stop)) return;
+        }
+        if (writeAll(pty.masterFd(), std::string(kMarker) + "\r\n", stop)) writtenAt = clock.elapsed();
     });
 
     qint64 lastTick = clock.elapsed();
@@ -104,7 +109,7 @@ void flood(long lines) {
     feeder.join();
     peak = std::max(peak, reliability::residentBytes());
 
-    std::printf("skyscope flood: %ld GSV lines (%.1f MB)\n", lines, megabytes(burst.size()));
+    std::printf("skyscope flood: %ld GSV lines (%.1f MB)\n", lines, megabytes(burstBytes));
     if (writtenAt >= 0) {
         std::printf("  written in          %8.2f s\n", writtenAt / 1000.0);
     } else {

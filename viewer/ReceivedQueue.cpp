@@ -15,7 +15,6 @@ void ReceivedQueue::addLine(std::string_view line) {
         lines_.pop_front();
         reused.assign(line);
         lines_.push_back(std::move(reused));
-        ++skipped_;
         return;
     }
     lines_.emplace_back(line);
@@ -42,8 +41,6 @@ ReceivedQueue::Taken ReceivedQueue::take() {
     std::lock_guard lock(mutex_);
     taken.lines.assign(std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end()));
     lines_.clear();
-    taken.skippedLines = skipped_;
-    skipped_ = 0;
     taken.status = std::move(status_);
     status_.reset();
     wakeOutstanding_ = false;

@@ -29,8 +29,7 @@ public:
         FixRecord record;
     };
     struct Taken {
-        std::vector<std::string> lines;  // oldest first
-        std::size_t skippedLines = 0;    // dropped since the last take
+        std::vector<std::string> lines;  // oldest first; older ones were dropped
         std::optional<StatusChange> status;
     };
     using Wake = std::function<void()>;
@@ -47,7 +46,6 @@ public:
 private:
     std::mutex mutex_;
     std::deque<std::string> lines_;
-    std::size_t skipped_ = 0;
     std::optional<StatusChange> status_;
     bool wakeOutstanding_ = false;
     Wake wake_;

@@ -56,12 +56,11 @@ bool ReceiverDevice::isOpen() const {
 void ReceiverDevice::deliverReceived() {
     ReceivedQueue::Taken taken = received_.take();
     echo(taken.lines);
-    if (taken.status && isOpen()) notify(taken.status->stateCode, &taken.status->record);
+    if (taken.status) notify(taken.status->stateCode, &taken.status->record);
 }
 
 void ReceiverDevice::echo(const std::vector<std::string>& lines) {
-    if (!echo_) return;
-    for (const std::string& line : lines) echo_(line);
+    if (echo_ && !lines.empty()) echo_(lines);
 }
 
 std::optional<FixRecord> ReceiverDevice::fixRecord() const {

@@ -62,8 +62,10 @@ public:
     // Called on the reader thread when something waits for deliverReceived();
     // at most once until it has run. It must only post, never block.
     void setHandOver(std::function<void()> wake) { received_.setWake(std::move(wake)); }
-    // Every accepted sentence, on the thread that runs deliverReceived().
-    void setEchoSink(ReceiverLink::LineSink sink) { echo_ = std::move(sink); }
+    // Accepted sentences, oldest first, a batch per deliverReceived() and on
+    // its thread.
+    using LinesSink = std::function<void(const std::vector<std::string>& lines)>;
+    void setEchoSink(LinesSink sink) { echo_ = std::move(sink); }
     // Hands the newest lines to the echo sink and the newest status change to
     // the observers; what a flood pushed out in between is skipped.
     void deliverReceived();
@@ -85,7 +87,7 @@ private:
     std::unique_ptr<ReceiverLink> link_;
     std::function<void()> linkEnded_;
     ReceivedQueue received_;
-    ReceiverLink::LineSink echo_;
+    LinesSink echo_;
     std::atomic<std::uint8_t> stateCode_{kClosed};
     std::atomic<std::int32_t> gridEasting_{0};
     std::atomic<std::int32_t> gridNorthing_{0};

@@ -144,11 +144,17 @@ void SetupPanel::appendTraffic(const QString& text) {
     traffic_->addItem(text);
 }
 
-void SetupPanel::echoLine(const QString& line) {
+// Scrolled once per batch: only the last position is ever drawn, and each
+// scroll lays out every entry again.
+void SetupPanel::echoLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
     traffic_->setUpdatesEnabled(false);
-    const int before = traffic_->count();
-    if (before > kTrafficLimit) delete traffic_->takeItem(0);
-    traffic_->addItem(line);
+    int before = 0;
+    for (const std::string& line : lines) {
+        before = traffic_->count();
+        if (before > kTrafficLimit) delete traffic_->takeItem(0);
+        traffic_->addItem(displayLine(line));
+    }
     const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
     traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
     traffic_->setUpdatesEnabled(true);
@@ -181,7 +187,7 @@ void SetupPanel::openDevice() {
     const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
     const std::string port = ports_->itemText(index).toStdString();
     if (device_.open(port, selectedBaud()) == 1) {
-        device_.setEchoSink([this](std::string_view line) { echoLine(displayLine(line)); });
+        device_.setEchoSink([this](const std::vector<std::string>& lines) { echoLines(lines); });
         open_->setText(kCloseCaption);
         appendTraffic(kOpenedText);
         emit receiverAttached();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "CommandTable.h"
 #include "CommandWriter.h"
@@ -53,7 +55,7 @@ private:
     void openDevice();
     void onLinkEnded();
     void appendTraffic(const QString& text);
-    void echoLine(const QString& line);
+    void echoLines(const std::vector<std::string>& lines);
     int selectedBaud() const;
 
     ReceiverDevice& device_;

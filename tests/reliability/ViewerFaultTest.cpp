@@ -138,7 +138,7 @@ TEST(ViewerFlood, BurstCostsOneHandOverAndDeliversOnlyTheNewest) {
         ++wakes;
     });
     std::vector<std::string> echoed;
-    device.setEchoSink([&](std::string_view line) { echoed.emplace_back(line); });
+    device.setEchoSink([&](const std::vector<std::string>& lines) { echoed.insert(echoed.end(), lines.begin(), lines.end()); });
     ASSERT_EQ(device.open("COM1:", 4800), 1);
 
     std::string burst;
