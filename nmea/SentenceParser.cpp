@@ -327,15 +327,21 @@ public:
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = coordinateValue(f[4]);
         if (f[5] == "W") s.longitude = -s.longitude;
-        ReadOuts& r = p.readOuts_;
-        if (p.dialect_.splitPosition) {
-            r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
-            r.longitudeMinutes = formatMinutes(s.longitude);
-            r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
-            r.latitudeMinutes = formatMinutes(s.latitude);
-        } else {
-            r.longitude = formatPosition(s.longitude, Axis::longitude);
-            r.latitude = formatPosition(s.latitude, Axis::latitude);
+        // A receiver standing still repeats its position every epoch: the
+        // texts are rebuilt only when the position they show moved.
+        const std::pair<std::int32_t, std::int32_t> shown{s.latitude, s.longitude};
+        if (p.formattedPosition_ != shown) {
+            p.formattedPosition_ = shown;
+            ReadOuts& r = p.readOuts_;
+            if (p.dialect_.splitPosition) {
+                r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
+                r.longitudeMinutes = formatMinutes(s.longitude);
+                r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
+                r.latitudeMinutes = formatMinutes(s.latitude);
+            } else {
+                r.longitude = formatPosition(s.longitude, Axis::longitude);
+                r.latitude = formatPosition(s.latitude, Axis::latitude);
+            }
         }
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;
