@@ -114,6 +114,10 @@ void MainWindow::openPort() {
     port_.purge();
     sourceOpen_ = true;
     showStatus(QStringLiteral("%1 open OK!\r\n").arg(portName_));
+    // The lock cannot keep out a program that had the port open before.
+    if (const auto others = serial::otherOpeners(port_.nativeHandle()); !others.empty())
+        c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
+                                      .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
     if (campaignWindow_) campaignWindow_->setPortOpen(true);
 }
