@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 #include <cstring>
 
 #include "DesktopLook.h"
@@ -74,6 +75,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
     port_.close();
     receive_.flush();
+    // Too late for a message box: a terminal still hears of a lost tail.
+    if (log_.isOpen() && !log_.close()) std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), qPrintable(logLoss()));
 }
 
 QString MainWindow::caption() {
@@ -127,7 +130,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
-    log_.flush();
+    flushLog();
     sourceOpen_ = false;
     port_.close();
     // A campaign in progress ends here with its runs kept (a device loss
@@ -135,26 +138,6 @@ void MainWindow::closePort() {
     if (campaignWindow_) campaignWindow_->setPortOpen(false);
     showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
     openSource_ = Source::none;
-}
-
-void MainWindow::openReplay() {
-    showStatus(QStringLiteral("Replay NMEA File"));
-    if (!replay_.open(replayPath_.toStdString())) {
-        showStatus(QStringLiteral("Replay NMEA File ERR!"));
-        return;
-    }
-    openSource_ = Source::replay;
-    sourceOpen_ = true;
-    replayTimer_.start(replayPeriodMs_);
-    showStatus(QStringLiteral("Replay NMEA File"));
-}
-
-void MainWindow::closeReplay() {
-    replayTimer_.stop();
-    replay_.close();
-    sourceOpen_ = false;
-    openSource_ = Source::none;
-    showStatus(QStringLiteral("NMEA File Closed"));
 }
 
 void MainWindow::onComButton() {

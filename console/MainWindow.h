@@ -156,6 +156,12 @@ private:
     void switchPortBaud(unsigned baud);
 
     void toggleLog();
+    void stopLog();
+    void keepInLog(std::string_view text);
+    void flushLog();
+    QString logLoss() const;
+    void refuseReplay(views::ReplayReader::Opened refusal);
+    void reportReplayRefused(const QString& why);
     void toggleStopwatch();
 
     MainWindowControls c_;
@@ -177,6 +183,7 @@ private:
     CommandSettings settings_;
 
     views::NmeaLog log_;
+    QString logPath_;
     views::Stopwatch stopwatch_;
     views::ReplayReader replay_;
     QString replayPath_;

@@ -60,7 +60,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events == 0) {
         receive_.flush();
         flushTimer_.stop();
-        log_.flush();
+        flushLog();
         return 0;
     }
     if (events & serial::kEventRxChar) readWaiting();
@@ -78,7 +78,7 @@ void MainWindow::readWaiting() {
         receive_.feed(chunk);
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
-    log_.flush();
+    flushLog();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
@@ -96,7 +96,7 @@ void MainWindow::echo(std::string_view text) {
 // what the tool sends never reaches the log.
 void MainWindow::recordReceived(std::string_view text) {
     showTraffic(text);
-    log_.write(text);
+    keepInLog(text);
 }
 
 void MainWindow::parsed(std::string_view, nmea::Changes changes) {
