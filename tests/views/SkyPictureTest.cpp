@@ -1,0 +1,67 @@
+// Whole pictures of the views for receiver streams: a $GP receiver's must
+// stay exactly what the tools have always drawn (the references were drawn
+// before the views learnt other constellations).
+#include <ReceivePath.h>
+#include <SignalBars.h>
+#include <SkyPlot.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <string>
+
+#include "SkyStreams.h"
+
+namespace views {
+namespace {
+
+struct NoSink : nmea::ReceiveSink {
+    void echo(std::string_view) override {}
+};
+
+// The stream as a receiver sends it, CR LF line ends included.
+struct Received {
+    Received(const char* stream, const nmea::ReceiveProfile& profile) : path(sink, profile) {
+        std::string bytes(stream);
+        std::string wire;
+        for (char c : bytes) {
+            if (c == '\n') wire += '\r';
+            wire += c;
+        }
+        path.feed(wire + "\r\n");
+    }
+    NoSink sink;
+    nmea::ReceivePath path;
+};
+
+// Compares with the reference PNG; on a difference the picture drawn is left
+// beside the build for a look.
+void expectReference(const QImage& drawn, const char* name) {
+    const QString file = QStringLiteral(VIEWS_REFERENCE_DIR "/%1.png").arg(QString::fromLatin1(name));
+    const QImage reference(file);
+    const QImage got = drawn.convertToFormat(QImage::Format_RGB32);
+    const bool same = !reference.isNull() && got == reference.convertToFormat(QImage::Format_RGB32);
+    if (!same) got.save(QDir::temp().filePath(QStringLiteral("%1-drawn.png").arg(QString::fromLatin1(name))));
+    EXPECT_TRUE(same) << name << " differs from its reference (drawn picture left in " << QDir::tempPath().toStdString()
+                      << ")";
+}
+
+TEST(SkyPictureTest, GpReceiverPicturesAreTheClassicOnes) {
+    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
+    const ViewLook handheld{Variant::Handheld, QColor(240, 240, 240), 1.0};
+    {
+        Received r(test::kGpSbasEpoch, nmea::kDesktopProfile);
+        int highest = kInitialHighestSnr;
+        expectReference(drawSkyPlot(r.path.status(), QSize(180, 188), desktop), "desktop-gp-sky");
+        expectReference(drawSignalBars(r.path.status(), QSize(180, 79), desktop, highest), "desktop-gp-bars");
+    }
+    {
+        Received r(test::kGpSbasEpoch, nmea::kHandheldProfile);
+        int highest = kInitialHighestSnr;
+        expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-gp-sky");
+        expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-gp-bars");
+    }
+}
+
+}  // namespace
+}  // namespace views
