@@ -2,7 +2,9 @@
 // stay exactly what the tools have always drawn (the references were drawn
 // before the views learnt other constellations).
 #include <ReceivePath.h>
+#include <SatelliteColour.h>
 #include <SignalBars.h>
+#include <SkyLayout.h>
 #include <SkyPlot.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QString>
 #include <string>
 
+#include "SceneFixture.h"
 #include "SkyStreams.h"
 
 namespace views {
@@ -61,6 +64,59 @@ TEST(SkyPictureTest, GpReceiverPicturesAreTheClassicOnes) {
         expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-gp-sky");
         expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-gp-bars");
     }
+}
+
+TEST(SkyPictureTest, OnlyAReceiverHeardThroughAnotherTalkerDrawsEverySystem) {
+    struct Case {
+        const char* name;
+        const char* stream;
+        bool everySystem;
+    };
+    const Case cases[] = {
+        {"$GP with SBAS", test::kGpSbasEpoch, false},
+        {"five systems", test::kFiveSystemEpoch, true},
+        {"nothing heard", "", false},
+        {"a combined GN listing of GPS", "$GNGSV,1,1,01,07,45,120,38*58", true},
+    };
+    for (const Case& c : cases) {
+        Received r(c.stream, nmea::kDesktopProfile);
+        EXPECT_EQ(drawsEverySystem(r.path.status().sky), c.everySystem) << c.name;
+    }
+}
+
+bool hasColour(const QImage& img, QColor c) {
+    return test::countPixels(img, img.rect(), test::exactly(c)) > 0;
+}
+
+TEST(SkyPictureTest, FiveSystemPicturesShowEveryConstellationsHue) {
+    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
+    Received r(test::kFiveSystemEpoch, nmea::kDesktopProfile);
+    const nmea::ReceiverStatus& s = r.path.status();
+    ASSERT_EQ(s.sky.satellites().size(), 35u);
+    const QImage sky = drawSkyPlot(s, QSize(180, 188), desktop);
+    int highest = kInitialHighestSnr;
+    const QImage bars = drawSignalBars(s, QSize(500, 300), desktop, highest);
+    for (const nmea::Satellite& sat : s.sky.satellites()) {
+        const SatelliteUse use = skyUse(sat, s.fix3D);
+        const std::string id = identityLabel(sat.id);
+        EXPECT_TRUE(hasColour(sky, satelliteColour(MarkStyle::DesktopMarker, use, sat.id.system))) << id;
+        EXPECT_TRUE(hasColour(bars, satelliteColour(MarkStyle::DesktopBar, use, sat.id.system))) << id;
+    }
+}
+
+TEST(SkyPictureTest, BarsOfFiveSystemsScrollWhenNarrowAndWrapWhenLarge) {
+    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
+    Received r(test::kFiveSystemEpoch, nmea::kDesktopProfile);
+    int highest = kInitialHighestSnr;
+    BarsScroll narrow;
+    const QImage first = drawSignalBars(r.path.status(), QSize(180, 79), desktop, highest, &narrow);
+    EXPECT_GT(narrow.contentWidth, 180);
+    BarsScroll end{narrow.contentWidth, 0};
+    EXPECT_NE(drawSignalBars(r.path.status(), QSize(180, 79), desktop, highest, &end), first);
+    EXPECT_EQ(end.offset, narrow.contentWidth - 178);  // clamped to the last screenful
+    BarsScroll large;
+    drawSignalBars(r.path.status(), QSize(900, 400), desktop, highest, &large);
+    EXPECT_EQ(large.contentWidth, 0);
 }
 
 }  // namespace
