@@ -59,9 +59,10 @@ TEST_F(WindowSize, OpensAtTheSeedSizeAndLayout) {
     EXPECT_EQ(w.minimumSize(), console::mainWindowSize());
     EXPECT_EQ(w.controls().skyArea, dlu::rect(1, 1, 120, 116));
     EXPECT_EQ(w.controls().barsArea, dlu::rect(1, 117, 120, 49));
-    for (const auto& [widget, start] : w.controls().startPlaces)
-        if (widget != w.controls().barsScroll)
-            EXPECT_EQ(widget->geometry(), start) << widget->objectName().toStdString();
+    for (const auto& [widget, start] : w.controls().startPlaces) {
+        if (widget == w.controls().barsScroll) continue;
+        EXPECT_EQ(widget->geometry(), start) << widget->objectName().toStdString();
+    }
 }
 
 TEST_F(WindowSize, GrowingScalesTheViewsAndGivesTheTrafficBoxTheHeight) {

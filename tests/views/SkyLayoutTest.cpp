@@ -83,8 +83,11 @@ TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
     std::vector<GnssSystem> systems(10, GnssSystem::gps);
     systems.insert(systems.end(), 10, GnssSystem::galileo);
     const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50});
-    for (std::size_t k = 0; k < plan.columns.size(); ++k)
-        if (k == 0 || plan.columns[k].row != plan.columns[k - 1].row) EXPECT_EQ(plan.columns[k].left, 0) << k;
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        if (k == 0 || plan.columns[k].row != plan.columns[k - 1].row) {
+            EXPECT_EQ(plan.columns[k].left, 0) << k;
+        }
+    }
     EXPECT_EQ(plan.columns[10].row, 1);
 }
 
