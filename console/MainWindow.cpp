@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
 #include "TrafficBox.h"
+#include "WindowSizeMemory.h"
 
 namespace console {
 namespace {
@@ -38,7 +40,7 @@ MainWindow::MainWindow(QWidget* parent)
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     setWindowIcon(vantelIcon());
-    setFixedSize(mainWindowSize());
+    setMinimumSize(mainWindowSize());
 
     aboutAction_ = new QAction(QStringLiteral("About VTL Lite(&A)..."), this);
     aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
@@ -64,6 +66,8 @@ MainWindow::MainWindow(QWidget* parent)
     connectCommands();
     connectRecording();
     connectCampaign();
+    connectBarsScroll();
+    restoreWindowSize(*this);
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -232,6 +236,12 @@ bool MainWindow::timerActive(TimerId id) const {
             return replayTimer_.isActive();
     }
     return false;
+}
+
+// The size is kept for the next run; the window closes either way.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    storeWindowSize(*this);
+    QWidget::closeEvent(event);
 }
 
 // --- Context menu and About -----------------------------------------------------------------
