@@ -4,8 +4,9 @@
 #include <QCommandLineParser>
 #include <cstdio>
 
-#include "ViewerWindow.h"
+#include "QuitOnSignal.h"
 #include "SingleInstance.h"
+#include "ViewerWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     options.addOption({"port", "Add a serial device (e.g. a pseudo-terminal) to the port list and select it.", "path"});
     options.process(app);
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     viewer::SingleInstance instance;
     switch (instance.claim()) {
         case viewer::SingleInstance::Claim::Raised:
