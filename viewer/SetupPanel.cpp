@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
@@ -49,8 +51,13 @@ QPushButton* button(const char* caption, const QRect& rect, QWidget* parent) {
     return b;
 }
 
-QString displayLine(std::string_view line) {
+std::string_view trimmedLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    return line;
+}
+
+QString displayLine(std::string_view line) {
+    line = trimmedLine(line);
     return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
 }
 
@@ -106,6 +113,7 @@ void SetupPanel::buildControls() {
     traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setFont(viewerFont(8));
+    measureLines();
 
     connect(open_, &QPushButton::clicked, this, &SetupPanel::toggleOpen);
     connect(scan_, &QPushButton::clicked, this, &SetupPanel::scan);
@@ -144,20 +152,48 @@ void SetupPanel::appendTraffic(const QString& text) {
     traffic_->addItem(text);
 }
 
-// Scrolled once per batch: only the last position is ever drawn, and each
-// scroll lays out every entry again.
+// A line that brings its own size spares the list a text layout of every
+// line it holds each time a line comes or goes (that layout was most of the
+// viewer's work on a quiet 1 Hz receiver). The size is the style's frame,
+// measured once, around the sum of the characters' advances: sentences are
+// plain ASCII, and kerning only ever makes the drawn text a pixel narrower.
+void SetupPanel::measureLines() {
+    QStyleOptionViewItem option;
+    option.initFrom(traffic_);
+    option.font = traffic_->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.text = kOpenedText;
+    const QSize natural = traffic_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), traffic_);
+    lineFrameWidth_ = natural.width() - option.fontMetrics.horizontalAdvance(option.text);
+    lineHeight_ = natural.height();
+    for (std::size_t c = 0; c < charWidths_.size(); ++c) {
+        charWidths_[c] = option.fontMetrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    }
+}
+
+QSize SetupPanel::lineSize(std::string_view line) const {
+    int width = lineFrameWidth_;
+    for (const char c : line) width += charWidths_[static_cast<unsigned char>(c)];
+    return {width, lineHeight_};
+}
+
+// Appended without holding back the list's updates: its repaint waits for the
+// event loop anyway, and re-enabling updates would repaint the scroll bars too.
+// Scrolled once per batch: only the last position is ever drawn.
 void SetupPanel::echoLines(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    traffic_->setUpdatesEnabled(false);
     int before = 0;
     for (const std::string& line : lines) {
         before = traffic_->count();
         if (before > kTrafficLimit) delete traffic_->takeItem(0);
-        traffic_->addItem(displayLine(line));
+        auto* item = new QListWidgetItem(displayLine(line));
+        item->setSizeHint(lineSize(trimmedLine(line)));
+        traffic_->addItem(item);
     }
     const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
     traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
-    traffic_->setUpdatesEnabled(true);
 }
 
 int SetupPanel::selectedBaud() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommandTable.h"
@@ -55,6 +57,8 @@ private:
     void openDevice();
     void onLinkEnded();
     void appendTraffic(const QString& text);
+    void measureLines();
+    QSize lineSize(std::string_view line) const;
     void echoLines(const std::vector<std::string>& lines);
     int selectedBaud() const;
 
@@ -71,6 +75,9 @@ private:
     QPushButton* cold_ = nullptr;
     QPushButton* warm_ = nullptr;
     QListWidget* traffic_ = nullptr;
+    int lineFrameWidth_ = 0;
+    int lineHeight_ = 0;
+    std::array<int, 256> charWidths_{};
 };
 
 }  // namespace viewer
