@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -21,6 +20,7 @@
 #include "FaultSupport.h"
 #include "PtyPair.h"
 #include "SetupPanel.h"
+#include "TrafficView.h"
 #include "ViewerWindow.h"
 
 namespace {
@@ -46,8 +46,9 @@ bool writeAll(int fd, const std::string& bytes, const std::atomic<bool>& stop) {
     return done == bytes.size();
 }
 
-bool lastEntryIs(const QListWidget* list, const QString& text) {
-    return list->count() > 0 && list->item(list->count() - 1)->text() == text;
+bool lastEntryIs(const viewer::TrafficView* list, const QString& text) {
+    const QStringList lines = list->lines();
+    return !lines.isEmpty() && lines.back() == text;
 }
 
 void flood(long lines) {

@@ -3,15 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
+#include "TrafficView.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -27,7 +25,8 @@ const char kTitle[] = "Skyscope";
 const char* const kBaudRates[] = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
 constexpr int kComPorts = 10;
 constexpr int kDefaultEntry = 2;  // the third entry when nothing is selected
-constexpr int kTrafficLimit = 100;
+// One more than a hundred: the reader keeps no more than these either.
+constexpr std::size_t kTrafficLines = ReceivedQueue::kKeptLines;
 constexpr int kScrollBack = 5;
 
 const QRect kPortLabel = edges(5, 10, 75, 30);
@@ -51,13 +50,8 @@ QPushButton* button(const char* caption, const QRect& rect, QWidget* parent) {
     return b;
 }
 
-std::string_view trimmedLine(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    return line;
-}
-
 QString displayLine(std::string_view line) {
-    line = trimmedLine(line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
 }
 
@@ -66,7 +60,7 @@ QString displayLine(std::string_view line) {
 SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWidget* parent)
     : QWidget(parent), device_(device), options_(options), writer_([this] {
           QMetaObject::invokeMethod(
-              this, [this] { traffic_->addItem(kDoneText); }, Qt::QueuedConnection);
+              this, [this] { traffic_->addLine(kDoneText); }, Qt::QueuedConnection);
       }) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -107,13 +101,11 @@ void SetupPanel::buildControls() {
     hot_ = button("Hot Start", kHotButton, this);
     cold_ = button("Cold Start", kColdButton, this);
     warm_ = button("Warm Start", kWarmButton, this);
-    traffic_ = new QListWidget(this);
+    traffic_ = new TrafficView(kTrafficLines, this);
     traffic_->setGeometry(kTrafficList);
-    traffic_->setSelectionMode(QAbstractItemView::NoSelection);
     traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setFont(viewerFont(8));
-    measureLines();
 
     connect(open_, &QPushButton::clicked, this, &SetupPanel::toggleOpen);
     connect(scan_, &QPushButton::clicked, this, &SetupPanel::scan);
@@ -149,51 +141,18 @@ void SetupPanel::refreshEnabled() {
 void SetupPanel::appendTraffic(const QString& text) {
     device_.deliverReceived();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    traffic_->addItem(text);
+    traffic_->addLine(text);
 }
 
-// A line that brings its own size spares the list a text layout of every
-// line it holds each time a line comes or goes (that layout was most of the
-// viewer's work on a quiet 1 Hz receiver). The size is the style's frame,
-// measured once, around the sum of the characters' advances: sentences are
-// plain ASCII, and kerning only ever makes the drawn text a pixel narrower.
-void SetupPanel::measureLines() {
-    QStyleOptionViewItem option;
-    option.initFrom(traffic_);
-    option.font = traffic_->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    option.features = QStyleOptionViewItem::HasDisplay;
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.text = kOpenedText;
-    const QSize natural = traffic_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), traffic_);
-    lineFrameWidth_ = natural.width() - option.fontMetrics.horizontalAdvance(option.text);
-    lineHeight_ = natural.height();
-    for (std::size_t c = 0; c < charWidths_.size(); ++c) {
-        charWidths_[c] = option.fontMetrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
-    }
-}
-
-QSize SetupPanel::lineSize(std::string_view line) const {
-    int width = lineFrameWidth_;
-    for (const char c : line) width += charWidths_[static_cast<unsigned char>(c)];
-    return {width, lineHeight_};
-}
-
-// Appended without holding back the list's updates: its repaint waits for the
-// event loop anyway, and re-enabling updates would repaint the scroll bars too.
 // Scrolled once per batch: only the last position is ever drawn.
 void SetupPanel::echoLines(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     int before = 0;
     for (const std::string& line : lines) {
         before = traffic_->count();
-        if (before > kTrafficLimit) delete traffic_->takeItem(0);
-        auto* item = new QListWidgetItem(displayLine(line));
-        item->setSizeHint(lineSize(trimmedLine(line)));
-        traffic_->addItem(item);
+        traffic_->addLine(displayLine(line));
     }
-    const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
-    traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
+    traffic_->scrollToRow(std::max(before - kScrollBack, 0));
 }
 
 int SetupPanel::selectedBaud() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +12,11 @@
 
 class QCheckBox;
 class QComboBox;
-class QListWidget;
 class QPushButton;
 
 namespace viewer {
+
+class TrafficView;
 
 // The left half of the window: port and rate, open/close, scan, commands and
 // the traffic list. Every append to the list happens on the user-interface
@@ -41,7 +41,7 @@ public:
     QPushButton* warmButton() const { return warm_; }
     QCheckBox* powerSaveBox() const { return powerSave_; }
     QCheckBox* augmentationBox() const { return augmentation_; }
-    QListWidget* trafficList() const { return traffic_; }
+    TrafficView* trafficList() const { return traffic_; }
 
 signals:
     void receiverAttached();
@@ -57,8 +57,6 @@ private:
     void openDevice();
     void onLinkEnded();
     void appendTraffic(const QString& text);
-    void measureLines();
-    QSize lineSize(std::string_view line) const;
     void echoLines(const std::vector<std::string>& lines);
     int selectedBaud() const;
 
@@ -74,10 +72,7 @@ private:
     QPushButton* hot_ = nullptr;
     QPushButton* cold_ = nullptr;
     QPushButton* warm_ = nullptr;
-    QListWidget* traffic_ = nullptr;
-    int lineFrameWidth_ = 0;
-    int lineHeight_ = 0;
-    std::array<int, 256> charWidths_{};
+    TrafficView* traffic_ = nullptr;
 };
 
 }  // namespace viewer

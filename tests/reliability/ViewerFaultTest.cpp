@@ -29,6 +29,7 @@
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
+#include "TrafficView.h"
 #include "ViewerWindow.h"
 
 namespace reliability {
@@ -36,9 +37,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool listHas(const QListWidget* list, const QString& prefix) {
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->text().startsWith(prefix)) return true;
+bool listHas(const viewer::TrafficView* list, const QString& prefix) {
+    for (const QString& line : list->lines())
+        if (line.startsWith(prefix)) return true;
     return false;
 }
 
@@ -172,7 +173,7 @@ TEST(ViewerFlood, WindowShowsTheNewestLinesAndFixAfterABurst) {
     std::thread feeder([&] { pty.send(burst + kLastRmc); });
     const QString last = QString::fromStdString(kLastRmc).trimmed();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return setup->trafficList()->count() > 0 && setup->trafficList()->item(setup->trafficList()->count() - 1)->text() == last; },
+        [&] { return !setup->trafficList()->lines().isEmpty() && setup->trafficList()->lines().back() == last; },
         60000));
     feeder.join();
     EXPECT_LE(setup->trafficList()->count(), 102);  // "GPS Open..." and the kept lines
