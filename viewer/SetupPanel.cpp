@@ -25,8 +25,7 @@ const char kTitle[] = "Skyscope";
 const char* const kBaudRates[] = {"1200", "2400", "4800", "9600", "14400", "19200", "38400", "57600", "115200"};
 constexpr int kComPorts = 10;
 constexpr int kDefaultEntry = 2;  // the third entry when nothing is selected
-// One more than a hundred: the reader keeps no more than these either.
-constexpr std::size_t kTrafficLines = ReceivedQueue::kKeptLines;
+constexpr int kTrafficLimit = 100;
 constexpr int kScrollBack = 5;
 
 const QRect kPortLabel = edges(5, 10, 75, 30);
@@ -101,7 +100,7 @@ void SetupPanel::buildControls() {
     hot_ = button("Hot Start", kHotButton, this);
     cold_ = button("Cold Start", kColdButton, this);
     warm_ = button("Warm Start", kWarmButton, this);
-    traffic_ = new TrafficView(kTrafficLines, this);
+    traffic_ = new TrafficView(this);
     traffic_->setGeometry(kTrafficList);
     traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -150,7 +149,7 @@ void SetupPanel::echoLines(const std::vector<std::string>& lines) {
     int before = 0;
     for (const std::string& line : lines) {
         before = traffic_->count();
-        traffic_->addLine(displayLine(line));
+        traffic_->addLine(displayLine(line), kTrafficLimit);
     }
     traffic_->scrollToRow(std::max(before - kScrollBack, 0));
 }

@@ -15,16 +15,19 @@ constexpr int kRowPadding = 2;  // above and below each line's text
 
 }  // namespace
 
-TrafficView::TrafficView(std::size_t capacity, QWidget* parent) : QAbstractScrollArea(parent), capacity_(capacity) {
+TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
     measureFont();
 }
 
 void TrafficView::addLine(const QString& line) {
-    if (capacity_ == 0) return;
-    if (lines_.size() == capacity_) lines_.pop_front();
     lines_.push_back({line, textWidth(line)});
     updateRanges();
     viewport()->update();
+}
+
+void TrafficView::addLine(const QString& line, int limit) {
+    if (count() > limit) lines_.pop_front();
+    addLine(line);
 }
 
 void TrafficView::scrollToRow(int row) {

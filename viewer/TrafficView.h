@@ -4,22 +4,22 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <cstddef>
 #include <deque>
 
 namespace viewer {
 
-// The traffic list: the newest lines in a ring of fixed capacity, drawn
-// straight from it. An item view lays out and restyles its rows, and repaints
-// both scroll bars, whenever a row comes or goes, which on a quiet 1 Hz
-// receiver was most of the viewer's work; this one draws only the rows in
-// sight and touches a scroll bar only when its range changes.
+// The traffic list, drawn straight from its lines. An item view lays out and
+// restyles its rows, and repaints both scroll bars, whenever a row comes or
+// goes, which on a quiet 1 Hz receiver was most of the viewer's work; this
+// one draws only the rows in sight and touches a scroll bar only when its
+// range changes.
 class TrafficView : public QAbstractScrollArea {
 public:
-    explicit TrafficView(std::size_t capacity, QWidget* parent = nullptr);
+    explicit TrafficView(QWidget* parent = nullptr);
 
-    // Appends at the end; beyond the capacity the oldest line goes.
     void addLine(const QString& line);
+    // Drops the oldest line first when more than `limit` are held.
+    void addLine(const QString& line, int limit);
     // Puts `row` (0 the oldest line) at the top, as far as the lines reach.
     void scrollToRow(int row);
     void clear();
@@ -44,7 +44,6 @@ private:
     int rowsInSight() const;
     void updateRanges();
 
-    std::size_t capacity_;
     std::deque<Line> lines_;
     int lineHeight_ = 1;
     std::array<int, 256> charWidths_{};

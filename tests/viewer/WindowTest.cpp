@@ -18,9 +18,9 @@
 #include "PtyPair.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
-#include "TrafficView.h"
 #include "SingleInstance.h"
 #include "StatusPanel.h"
+#include "TrafficView.h"
 #include "ViewerWindow.h"
 
 using namespace viewer;
@@ -291,7 +291,7 @@ TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
 // The traffic list measures lines itself: the widest line held can be
 // scrolled fully into sight, and once it has left the list the range shrinks.
 TEST(TrafficView, HorizontalRangeFollowsTheWidestLineHeld) {
-    TrafficView view(3);
+    TrafficView view;
     view.resize(120, 60);
     view.show();
     const QString wide = "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75";
@@ -299,7 +299,7 @@ TEST(TrafficView, HorizontalRangeFollowsTheWidestLineHeld) {
     view.addLine(wide);
     const int reach = view.horizontalScrollBar()->maximum() + view.viewport()->width();
     EXPECT_GE(reach, QFontMetrics(view.font()).horizontalAdvance(wide));
-    for (int i = 0; i < 3; ++i) view.addLine("$GPRMC");
-    EXPECT_EQ(view.lines(), (QStringList{"$GPRMC", "$GPRMC", "$GPRMC"}));
+    for (int i = 0; i < 2; ++i) view.addLine("$GPRMC", 1);
+    EXPECT_EQ(view.lines(), (QStringList{"$GPRMC", "$GPRMC"}));
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
 }
