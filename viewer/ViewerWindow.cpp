@@ -29,11 +29,10 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
     // One posted call stands for all the reader gathered until it runs, so a
-    // flood never queues more than one.
-    device_.setHandOver([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { device_.deliverReceived(); }, Qt::QueuedConnection);
-    });
+    // flood never queues more than one. Posted by name: the queued call is
+    // then built and read inside Qt, under its lock, and carries nothing of
+    // ours from the reader thread.
+    device_.setHandOver([this] { QMetaObject::invokeMethod(this, "deliverReceived", Qt::QueuedConnection); });
     buildMenu();
     setFixedSize(kWindowSize);
 
