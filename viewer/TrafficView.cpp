@@ -101,16 +101,19 @@ void TrafficView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+// Drawn at a baseline rather than into a rectangle: a rectangle with flags
+// lays out each line's text once more before drawing it.
 void TrafficView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Text));
     const int top = verticalScrollBar()->value();
     const int left = kTextMargin - horizontalScrollBar()->value();
+    const int ascent = QFontMetrics(font()).ascent();
     for (int row = 0; top + row < count() && row * lineHeight_ < viewport()->height(); ++row) {
         const Line& line = lines_[static_cast<std::size_t>(top + row)];
         const QRect rect(left, row * lineHeight_, line.width + kTextMargin, lineHeight_);
         if (!event->rect().intersects(rect)) continue;
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+        p.drawText(QPoint(left, rect.top() + kRowPadding + ascent), line.text);
     }
 }
 
