@@ -163,17 +163,9 @@ public:
     bool emptyBlock = false;
 };
 
-inline std::string withoutLineFeeds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\n') out += c;
-    return out;
-}
-
 // Replay of the file at `path` (whose bytes are `content`) to its end. Every
-// byte other than LF must be shown exactly once (the reader adds and drops
-// only line feeds), each tick must make progress, and no block may outgrow
+// byte must be echoed exactly once and unchanged (the log of a replay is a
+// copy of the file), each tick must make progress, and no block may outgrow
 // one tick's reading.
 inline std::string checkReplayFile(const std::string& path, std::string_view content) {
     views::ReplayReader reader;
@@ -190,7 +182,7 @@ inline std::string checkReplayFile(const std::string& path, std::string_view con
     if (sink.emptyBlock) return "an empty block was echoed";
     constexpr std::size_t kTickBytes = views::ReplayReader::kPassesPerTick * (views::ReplayReader::kBytesPerPass + 2);
     if (sink.largestBlock > 2 * kTickBytes + 2) return "one tick echoed more than it can read";
-    if (withoutLineFeeds(sink.echoed) != withoutLineFeeds(content)) return "replayed text differs from the file";
+    if (sink.echoed != content) return "replayed text differs from the file";
     return {};
 }
 
