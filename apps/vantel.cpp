@@ -1,5 +1,6 @@
 // vantel: the desktop control and test tool for NMEA 0183 GPS receivers.
 //   vantel [--port NAME] [--baud N] [--open] [--replay FILE]
+//          [--replay-speed X1..X60|Max] [--replay-start HH:MM:SS]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
@@ -23,7 +24,13 @@ int main(int argc, char** argv) {
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the port at start."));
     QCommandLineOption replay(QStringLiteral("replay"), QStringLiteral("Replay a recorded NMEA file at start."),
                               QStringLiteral("FILE"));
-    options.addOptions({port, baud, open, replay});
+    QCommandLineOption replaySpeed(QStringLiteral("replay-speed"),
+                                   QStringLiteral("Replay speed: X1 ... X60, or Max (as fast as it paints)."),
+                                   QStringLiteral("SPEED"));
+    QCommandLineOption replayStart(QStringLiteral("replay-start"),
+                                   QStringLiteral("Start the replay at the first epoch of this UTC time."),
+                                   QStringLiteral("HH:MM:SS"));
+    options.addOptions({port, baud, open, replay, replaySpeed, replayStart});
     options.process(app);
 
     // Declared before the window, so the window closes its port first.
@@ -37,6 +44,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         window.selectPort(options.isSet(port) ? options.value(port) : window.portName(), rate);
+    }
+    if (options.isSet(replaySpeed) && !window.setReplaySpeed(options.value(replaySpeed))) {
+        std::fprintf(stderr, "vantel: invalid replay speed '%s' (X1 ... X60 or Max)\n",
+                     qPrintable(options.value(replaySpeed)));
+        return 2;
+    }
+    if (options.isSet(replayStart) && !window.setReplayStart(options.value(replayStart))) {
+        std::fprintf(stderr, "vantel: invalid replay start '%s' (HH:MM:SS, UTC)\n",
+                     qPrintable(options.value(replayStart)));
+        return 2;
     }
     if (options.isSet(replay)) window.selectReplayFile(options.value(replay));
     window.show();

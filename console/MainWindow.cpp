@@ -14,6 +14,8 @@
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
 #include "PortSettingsDialog.h"
+#include "RecentFiles.h"
+#include "ReplayBar.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
 #include "TrafficBox.h"
@@ -67,6 +69,8 @@ MainWindow::MainWindow(QWidget* parent)
     connectRecording();
     connectCampaign();
     connectBarsScroll();
+    connectReplayBar();
+    rememberStartReadOuts();
     restoreWindowSize(*this);
 
     refreshSourceControls();
@@ -212,10 +216,7 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
 }
 
 void MainWindow::showTraffic(std::string_view text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    // A replay block follows its held GGA line's CR LF with the LF that the
-    // next line's CR stands for; one line break is what that means.
-    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
+    const QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
 }
 
@@ -238,9 +239,10 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// The size is kept for the next run; the window closes either way.
+// The size is kept for the next run, without the replay's strip; the window
+// closes either way.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storeWindowSize(*this);
+    storeWindowSize(size() - QSize(0, replayBarHeight()));
     QWidget::closeEvent(event);
 }
 
@@ -249,6 +251,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(campaignAction_);
+    QMenu* recent = menu.addMenu(QStringLiteral("Recent files"));
+    const QStringList files = recentReplayFiles();
+    recent->setEnabled(!files.isEmpty());
+    for (const QString& path : files)
+        recent->addAction(path, this, [this, path] { replayFile(path); });
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -12,6 +12,7 @@
 #include "DrainWaiting.h"
 #include "Format.h"
 #include "MainWindow.h"
+#include "ReplayBar.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
 
@@ -131,6 +132,17 @@ void MainWindow::showReadOuts(nmea::Changes changes) {
         if (changes & row.bit) (c_.*row.label)->setText(text(r.*row.readOut));
 }
 
+// The read-outs' texts before anything was received, which a jump in a
+// replay starts from again.
+void MainWindow::rememberStartReadOuts() {
+    startReadOuts_.clear();
+    for (const LabelRow& row : kLabelRows) startReadOuts_.push_back((c_.*row.label)->text());
+}
+
+void MainWindow::showStartReadOuts() {
+    for (std::size_t i = 0; i < startReadOuts_.size(); ++i) (c_.*kLabelRows[i].label)->setText(startReadOuts_[i]);
+}
+
 // Timer 2: one second of a running time-to-first-fix measurement.
 void MainWindow::onTtffTick() {
     ++receive_.status().ttffSeconds;
@@ -209,7 +221,9 @@ void MainWindow::wheelEvent(QWheelEvent* e) {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
-    placeControls(c_, windowPlaces(size()));
+    const int strip = replayBarHeight();
+    placeControls(c_, windowPlaces(size() - QSize(0, strip)));
+    if (strip > 0) replayBar_->setGeometry(0, height() - strip, width(), strip);
     skyStale_ = barsStale_ = true;
     QWidget::resizeEvent(e);
 }

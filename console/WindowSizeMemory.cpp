@@ -12,13 +12,13 @@ namespace {
 constexpr char kSizeKey[] = "window/size";
 constexpr char kOwner[] = "vantel";
 
-// An INI file, readable and mendable by hand, whatever the platform.
+}  // namespace
+
+// An INI file, readable and mendable by hand.
 std::unique_ptr<QSettings> desktopSettings() {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOwner),
                                        QString::fromLatin1(kOwner));
 }
-
-}  // namespace
 
 QSize rememberedWindowSize(QSettings& settings, QSize minimum, QSize available) {
     const QVariant stored = settings.value(QString::fromLatin1(kSizeKey));
@@ -40,9 +40,9 @@ void restoreWindowSize(QWidget& window) {
     window.resize(rememberedWindowSize(*settings, window.minimumSize(), available));
 }
 
-void storeWindowSize(const QWidget& window) {
+void storeWindowSize(QSize size) {
     const auto settings = desktopSettings();
-    rememberWindowSize(*settings, window.size());
+    rememberWindowSize(*settings, size);
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <memory>
 
 class QSettings;
 class QWidget;
@@ -13,10 +14,13 @@ namespace console {
 QSize rememberedWindowSize(QSettings& settings, QSize minimum, QSize available);
 void rememberWindowSize(QSettings& settings, QSize size);
 
-// The desktop tool's own settings file (vantel/vantel.ini in the user's
-// configuration folder): the size `window` had, applied to it; and its
-// size now, stored.
+// The desktop tool's own settings file: vantel/vantel.ini in the user's
+// configuration folder, an INI file whatever the platform.
+std::unique_ptr<QSettings> desktopSettings();
+
+// The size `window` had, applied to it; and `size` (the window's own size
+// without what a replay added to it), stored.
 void restoreWindowSize(QWidget& window);
-void storeWindowSize(const QWidget& window);
+void storeWindowSize(QSize size);
 
 }  // namespace console

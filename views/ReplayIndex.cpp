@@ -1,5 +1,6 @@
 #include "ReplayIndex.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "ReplayCutter.h"
@@ -42,6 +43,30 @@ std::uint32_t fieldTimeOfDay(std::string_view field) {
         }
     }
     return static_cast<std::uint32_t>((parts[0] * 3600 + parts[1] * 60 + parts[2]) * 1000) + ms;
+}
+
+std::uint32_t typedTimeOfDay(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::string field(text);
+    if (text.size() >= 8 && text[2] == ':' && text[5] == ':') field = std::string(text.substr(0, 2)) +
+                                                                     std::string(text.substr(3, 2)) +
+                                                                     std::string(text.substr(6));
+    if (field.size() > 6 && field[6] != '.') return ReplayIndex::kNoTime;
+    for (std::size_t i = 7; i < field.size(); ++i)
+        if (digit(field[i]) < 0) return ReplayIndex::kNoTime;
+    return fieldTimeOfDay(field);
+}
+
+std::string timeOfDayText(std::uint32_t msOfDay) {
+    if (msOfDay == ReplayIndex::kNoTime) return {};
+    const std::uint32_t s = msOfDay / 1000;
+    char text[16];
+    if (msOfDay % 1000 == 0)
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", s / 3600, s / 60 % 60, s % 60, msOfDay % 1000 / 10);
+    return text;
 }
 
 ReplayIndex::~ReplayIndex() {

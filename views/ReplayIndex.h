@@ -74,5 +74,9 @@ private:
 // "hhmmss", "hhmmss.sss" (a sentence's time field) to milliseconds of the
 // day; ReplayIndex::kNoTime when it is no time.
 std::uint32_t fieldTimeOfDay(std::string_view field);
+// A time as a user types it: "hh:mm:ss", "hh:mm:ss.s" or "hhmmss".
+std::uint32_t typedTimeOfDay(std::string_view text);
+// "hh:mm:ss", or "hh:mm:ss.ss" for a time within a second; "" for kNoTime.
+std::string timeOfDayText(std::uint32_t msOfDay);
 
 }  // namespace views
