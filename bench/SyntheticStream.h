@@ -5,7 +5,9 @@
 // epoch() a 1 Hz GPS receiver (GGA, GSA, three GSV, RMC), multiEpoch() a
 // multi-constellation NMEA 4.11 receiver with 35 satellites.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "Checksum.h"
@@ -39,6 +41,22 @@ inline std::string epoch(int i) {
     out += line("$GPRMC,%02d%02d%02d.000,A,4807.%04d,N,01131.%04d,E,%d.%d,%03d.4,230394,003.1,W", h, m, s, i % 10000,
                 (i * 7) % 10000, i % 40, i % 10, i % 360);
     return out;
+}
+
+// A recording of epoch() text of at least `bytes` bytes, written to `path`;
+// returns the epochs it holds.
+inline std::uint64_t writeRecording(const std::string& path, std::uint64_t bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string chunk;
+    std::uint64_t written = 0;
+    int i = 0;
+    while (written < bytes) {
+        chunk.clear();
+        for (int k = 0; k < 1000; ++k) chunk += epoch(i++);
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        written += chunk.size();
+    }
+    return static_cast<std::uint64_t>(i);
 }
 
 // One constellation as a multi-GNSS receiver reports it: talker, NMEA 4.11

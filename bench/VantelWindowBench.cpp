@@ -1,6 +1,8 @@
 // The whole desktop window, offscreen: how fast it takes a receiver's stream
 // with every read-out, the traffic box and the view redraws, whether its
-// memory stays flat over a minute of that, and what one replayed epoch costs.
+// memory stays flat over a minute of that, what one replayed epoch costs,
+// how many epochs "as fast as it paints" replays in a second, and a seek in a
+// 1 GB log with what its index takes in memory.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -15,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "MainWindow.h"
+#include "ReplayBar.h"
 #include "PtyPair.h"
 #include "SyntheticStream.h"
 
@@ -165,6 +169,69 @@ void WindowReplayEpoch(benchmark::State& state) {
     }
 }
 BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
+
+// Epochs per second at "Max": batches of ticks, each followed by the paint
+// it asks for, with read-outs, traffic box and views.
+void WindowReplayAsFastAsItPaints(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("day.txt");
+    bench::writeRecording(path.toStdString(), 40u << 20);
+    console::MainWindow w;
+    w.show();
+    w.setReplaySpeed(QStringLiteral("Max"));
+    w.selectReplayFile(path);
+    std::size_t epochs = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        w.openClose();
+        const auto start = std::chrono::steady_clock::now();
+        while (w.openSource() == console::Source::replay) {
+            epochs = w.replayEpoch();
+            w.onReplayTick();
+            QCoreApplication::processEvents();
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (w.openSource() == console::Source::replay) w.openClose();
+    }
+    state.counters["epochs_per_s"] = static_cast<double>(epochs) / seconds;
+}
+BENCHMARK(WindowReplayAsFastAsItPaints)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A seek to a random epoch of a 1 GB log, read-outs, traffic box and the
+// paint after it included; and what opening the log (the index of its
+// epochs) adds to the window's memory.
+void WindowSeekOneGigabyte(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gigabyte.txt");
+    bench::writeRecording(path.toStdString(), 1ull << 30);
+    console::MainWindow w;
+    w.show();
+    w.selectReplayFile(path);
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    const auto start = std::chrono::steady_clock::now();
+    w.openClose();
+    w.pauseReplay(true);
+    long peak = before;
+    while (!w.replayIndex().finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        peak = std::max(peak, residentKb());
+    }
+    const double indexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    w.onIndexTick();
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::size_t> pick(1, w.replayIndex().epochs() - 1);
+    for (auto _ : state) {
+        w.seekReplay(pick(random));
+        QCoreApplication::processEvents();
+    }
+    state.counters["index_s_in_window"] = indexSeconds;
+    state.counters["epochs"] = static_cast<double>(w.replayIndex().epochs());
+    state.counters["rss_growth_MB"] = static_cast<double>(peak - before) / 1e3;
+}
+BENCHMARK(WindowSeekOneGigabyte)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
