@@ -68,6 +68,9 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     position = new QLabel(this);
     position->setObjectName(QStringLiteral("replayPosition"));
     position->setTextFormat(Qt::PlainText);
+    // Its text changes every epoch: a size of its own would lay the bar out
+    // anew each time.
+    position->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     indexProgress = new QProgressBar(this);
     indexProgress->setObjectName(QStringLiteral("replayIndexProgress"));
     indexProgress->setFormat(QString::fromLatin1(kIndexFormat));
@@ -105,7 +108,8 @@ void ReplayBar::showPosition(std::size_t epoch, std::size_t epochs, bool complet
     const QString total = QString::number(std::max(epoch, epochs)) + (complete ? QString() : QString::fromUtf8(kMoreToCome));
     position->setText(QString::fromLatin1(kPosition).arg(stamp).arg(epoch).arg(total));
     const QSignalBlocker quiet(slider);
-    slider->setRange(1, static_cast<int>(std::max<std::size_t>({1, epoch, epochs})));
+    const int last = static_cast<int>(std::max<std::size_t>({1, epoch, epochs}));
+    if (slider->maximum() != last) slider->setRange(1, last);
     if (!slider->isSliderDown()) slider->setValue(static_cast<int>(std::max<std::size_t>(1, epoch)));
 }
 
