@@ -2,10 +2,14 @@
 // parser, per replayed epoch of a one-hour, 1 Hz recording (GGA, GSA, three
 // GSV and RMC per epoch, CR LF line ends); the epoch index of a 1 GB log on
 // one core, with the memory it takes; and a seek in that log as the window
-// does it (30 epochs replayed silently before the target, then the target).
+// does it (30 epochs replayed silently before the target, then the target),
+// plain and gzip-compressed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +61,22 @@ const GigabyteLog& gigabyteLog() {
     return log;
 }
 
+// The same log compressed (zlib's fastest level, as a logger might).
+struct GzipGigabyteLog {
+    GzipGigabyteLog() : path(tempPath("replay-bench-1g") + ".gz") {
+        std::ifstream in(gigabyteLog().path, std::ios::binary);
+        gzFile out = gzopen(path.c_str(), "wb1");
+        std::string chunk(1 << 20, '\0');
+        while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+            gzwrite(out, chunk.data(), static_cast<unsigned>(in.gcount()));
+        gzclose(out);
+        compressedBytes = std::filesystem::file_size(path);
+    }
+    ~GzipGigabyteLog() { std::filesystem::remove(path); }
+    std::string path;
+    std::uint64_t compressedBytes = 0;
+};
+
 void ReplayOneHour(benchmark::State& state) {
     const std::string path = tempPath("replay-bench");
     {
@@ -103,12 +123,15 @@ void IndexOneGigabyte(benchmark::State& state) {
 BENCHMARK(IndexOneGigabyte)->Unit(benchmark::kSecond)->Iterations(2);
 
 // A seek to a random epoch of the 1 GB log, as the window makes it.
-void SeekAnyEpochOfOneGigabyte(benchmark::State& state) {
-    const GigabyteLog& log = gigabyteLog();
+void seekAnyEpoch(benchmark::State& state, const std::string& path) {
     views::ReplayIndex index;
-    index.build(log.path);
+    const auto start = std::chrono::steady_clock::now();
+    index.build(path);
+    state.counters["index_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["index_MB"] = static_cast<double>(index.memoryBytes()) / 1e6;
     views::ReplayReader reader;
-    reader.open(log.path);
+    reader.open(path);
+    reader.useCheckpoints(index.checkpoints());
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::size_t> pick(1, index.epochs() - 1);
     for (auto _ : state) {
@@ -122,6 +145,17 @@ void SeekAnyEpochOfOneGigabyte(benchmark::State& state) {
         benchmark::DoNotOptimize(sink.echoed);
     }
 }
+
+void SeekAnyEpochOfOneGigabyte(benchmark::State& state) {
+    seekAnyEpoch(state, gigabyteLog().path);
+}
 BENCHMARK(SeekAnyEpochOfOneGigabyte)->Unit(benchmark::kMillisecond);
+
+void SeekAnyEpochOfOneGigabyteGzip(benchmark::State& state) {
+    static const GzipGigabyteLog log;
+    state.counters["gzip_MB"] = static_cast<double>(log.compressedBytes) / 1e6;
+    seekAnyEpoch(state, log.path);
+}
+BENCHMARK(SeekAnyEpochOfOneGigabyteGzip)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,6 +93,7 @@ void MainWindow::openReplay() {
     openSource_ = Source::replay;
     sourceOpen_ = true;
     replayIndex_.start(replayPath_.toStdString());
+    replay_.useCheckpoints(replayIndex_.checkpoints());
     indexTimer_.start();
     rememberReplayFile(replayPath_);
     showReplayBar(true);

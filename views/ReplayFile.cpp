@@ -15,7 +15,9 @@ namespace {
 
 // Enough of the head to find a GGA among the first epochs' sentences.
 constexpr std::size_t kHeadBytes = 64 * 1024;
-constexpr unsigned kGzipBuffer = 256 * 1024;
+constexpr std::size_t kInputBuffer = 256 * 1024;
+// zlib's gzip wrapper: 16 + the largest window.
+constexpr int kGzipWindowBits = 16 + MAX_WBITS;
 constexpr std::string_view kGgaMark = "GGA,";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -25,19 +27,79 @@ bool isLineEnd(char c) {
 
 }  // namespace
 
+// --- Checkpoints -------------------------------------------------------------------
+
+struct GzipCheckpoints::Entry {
+    std::uint64_t text = 0;
+    std::uint64_t file = 0;
+    z_stream stream{};
+    ~Entry() { inflateEnd(&stream); }
+};
+
+GzipCheckpoints::GzipCheckpoints(std::uint64_t spacing) : spacing_(spacing) {}
+GzipCheckpoints::~GzipCheckpoints() = default;
+
+void GzipCheckpoints::offer(std::uint64_t text, std::uint64_t file, const void* stream) {
+    const std::lock_guard lock(mutex_);
+    const std::uint64_t last = entries_.empty() ? 0 : entries_.back()->text;
+    if (text < last + spacing_) return;
+    auto entry = std::make_unique<Entry>();
+    if (inflateCopy(&entry->stream, const_cast<z_stream*>(static_cast<const z_stream*>(stream))) != Z_OK) return;
+    entry->text = text;
+    entry->file = file;
+    entries_.push_back(std::move(entry));
+}
+
+bool GzipCheckpoints::find(std::uint64_t text, std::uint64_t after, std::uint64_t& atText,
+                           std::uint64_t& atFile) const {
+    const std::lock_guard lock(mutex_);
+    const auto past = std::upper_bound(entries_.begin(), entries_.end(), text,
+                                       [](std::uint64_t t, const std::unique_ptr<Entry>& e) { return t < e->text; });
+    if (past == entries_.begin() || (*(past - 1))->text <= after) return false;
+    atText = (*(past - 1))->text;
+    atFile = (*(past - 1))->file;
+    return true;
+}
+
+// zlib's state points back at its stream: a copy is made in place, never
+// moved.
+bool GzipCheckpoints::copyInto(std::uint64_t atText, void* stream) const {
+    const std::lock_guard lock(mutex_);
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), atText,
+                                     [](const std::unique_ptr<Entry>& e, std::uint64_t t) { return e->text < t; });
+    if (at == entries_.end() || (*at)->text != atText) return false;
+    return inflateCopy(static_cast<z_stream*>(stream), &(*at)->stream) == Z_OK;
+}
+
+std::size_t GzipCheckpoints::size() const {
+    const std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+// Each keeps a 32 KB window and zlib's state of about 7 KB.
+std::size_t GzipCheckpoints::memoryBytes() const {
+    constexpr std::size_t kEntryBytes = sizeof(Entry) + (1u << MAX_WBITS) + 8 * 1024;
+    return size() * kEntryBytes;
+}
+
+// --- File ----------------------------------------------------------------------------
+
 struct ReplayFile::Source {
     explicit Source(int f) : fd(f) {}
     ~Source() {
-        // gzclose closes the descriptor it was given.
-        if (gz)
-            gzclose(gz);
-        else
-            ::close(fd);
+        if (inflating) inflateEnd(&z);
+        ::close(fd);
     }
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
     int fd;
-    gzFile gz = nullptr;
+    bool gzip = false;
+    // The gzip text's decompression: its stream, input, and where it is.
+    z_stream z{};
+    bool inflating = false;
+    bool ended = false;
+    std::vector<unsigned char> input;
+    std::uint64_t text = 0;
 };
 
 ReplayFile::ReplayFile() = default;
@@ -64,15 +126,14 @@ ReplayFile::Opened ReplayFile::open(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return Opened::notAFile;
     diskSize_ = static_cast<std::uint64_t>(st.st_size);
     unsigned char magic[2] = {};
-    if (::pread(fd, magic, sizeof magic, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b) {
-        source->gz = gzdopen(fd, "rb");
-        if (!source->gz) {
-            error_ = ENOMEM;
-            return Opened::cannotOpen;
-        }
-        gzbuffer(source->gz, kGzipBuffer);
-    }
+    source->gzip = ::pread(fd, magic, sizeof magic, 0) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+    if (source->gzip) source->input.resize(kInputBuffer);
     source_ = std::move(source);
+    if (source_->gzip && !restartInflate()) {
+        error_ = ENOMEM;
+        close();
+        return Opened::cannotOpen;
+    }
     if (!readHead()) {
         close();
         return Opened::noLineEnds;
@@ -95,8 +156,8 @@ bool ReplayFile::readHead() {
             break;
         }
         if (head.empty()) head.assign(chunk.data(), n);
-        lineEnd = std::find_if(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), isLineEnd) !=
-                  chunk.begin() + static_cast<std::ptrdiff_t>(n);
+        const auto end = chunk.begin() + static_cast<std::ptrdiff_t>(n);
+        lineEnd = std::find_if(chunk.begin(), end, isLineEnd) != end;
         at += n;
     }
     if (!lineEnd) return false;
@@ -107,6 +168,7 @@ bool ReplayFile::readHead() {
 
 void ReplayFile::close() {
     source_.reset();
+    checkpoints_.reset();
 }
 
 bool ReplayFile::isOpen() const {
@@ -114,15 +176,16 @@ bool ReplayFile::isOpen() const {
 }
 
 bool ReplayFile::compressed() const {
-    return source_ && source_->gz;
+    return source_ && source_->gzip;
+}
+
+void ReplayFile::useCheckpoints(std::shared_ptr<GzipCheckpoints> checkpoints) {
+    checkpoints_ = std::move(checkpoints);
 }
 
 std::size_t ReplayFile::read(char* into, std::size_t size) {
-    if (!source_) return 0;
-    if (source_->gz) {
-        const int n = gzread(source_->gz, into, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-        return n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
+    if (!source_ || size == 0) return 0;
+    if (source_->gzip) return inflateSome(into, size);
     ssize_t n;
     do {
         n = ::read(source_->fd, into, size);
@@ -130,25 +193,85 @@ std::size_t ReplayFile::read(char* into, std::size_t size) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+// Decompresses until some text comes out. Members of a gzip file written
+// one after another (a log appended to, compressed by parts) follow on; a
+// damaged stream, or one cut short, ends the text where it breaks.
+std::size_t ReplayFile::inflateSome(char* into, std::size_t size) {
+    Source& s = *source_;
+    if (s.ended) return 0;
+    s.z.next_out = reinterpret_cast<Bytef*>(into);
+    s.z.avail_out = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+    const uInt wanted = s.z.avail_out;
+    while (s.z.avail_out == wanted && !s.ended) {
+        if (s.z.avail_in == 0) {
+            ssize_t n;
+            do {
+                n = ::read(s.fd, s.input.data(), s.input.size());
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                s.ended = true;
+                break;
+            }
+            s.z.next_in = s.input.data();
+            s.z.avail_in = static_cast<uInt>(n);
+        }
+        const int rc = inflate(&s.z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            inflateReset(&s.z);
+        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && s.z.avail_in == 0)) {
+            s.ended = true;
+        }
+    }
+    const std::size_t produced = wanted - s.z.avail_out;
+    s.text += produced;
+    if (checkpoints_ && produced > 0 && !s.ended) {
+        const off_t at = ::lseek(s.fd, 0, SEEK_CUR);
+        if (at >= 0) checkpoints_->offer(s.text, static_cast<std::uint64_t>(at) - s.z.avail_in, &s.z);
+    }
+    return produced;
+}
+
+bool ReplayFile::restartInflate() {
+    Source& s = *source_;
+    if (s.inflating) inflateEnd(&s.z);
+    s.z = z_stream{};
+    s.inflating = inflateInit2(&s.z, kGzipWindowBits) == Z_OK;
+    s.ended = false;
+    s.text = 0;
+    return s.inflating && ::lseek(s.fd, 0, SEEK_SET) == 0;
+}
+
 bool ReplayFile::seek(std::uint64_t offset) {
     if (!source_) return false;
-    if (source_->gz) {
-        // A damaged stream leaves zlib in an error that a rewind clears.
-        if (gzseek(source_->gz, static_cast<z_off_t>(offset), SEEK_SET) >= 0) return true;
-        gzclearerr(source_->gz);
-        return gzrewind(source_->gz) == 0 && offset == 0;
+    if (!source_->gzip) return ::lseek(source_->fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    Source& s = *source_;
+    const std::uint64_t after = offset >= s.text && !s.ended ? s.text : 0;
+    std::uint64_t text = 0, file = 0;
+    if (checkpoints_ && checkpoints_->find(offset, after, text, file)) {
+        if (s.inflating) inflateEnd(&s.z);
+        s.z = z_stream{};
+        s.inflating = checkpoints_->copyInto(text, &s.z);
+        if (!s.inflating) return false;
+        s.z.next_in = nullptr;
+        s.z.avail_in = 0;
+        s.ended = false;
+        s.text = text;
+        if (::lseek(s.fd, static_cast<off_t>(file), SEEK_SET) < 0) return false;
+    } else if (offset < s.text || s.ended) {
+        if (!restartInflate()) return false;
     }
-    return ::lseek(source_->fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    std::vector<char> skipped(kInputBuffer);
+    while (s.text < offset) {
+        if (inflateSome(skipped.data(), std::min<std::uint64_t>(skipped.size(), offset - s.text)) == 0) return false;
+    }
+    return true;
 }
 
 std::uint64_t ReplayFile::diskOffset() const {
     if (!source_) return 0;
-    if (source_->gz) {
-        const z_off_t at = gzoffset(source_->gz);
-        return at > 0 ? static_cast<std::uint64_t>(at) : 0;
-    }
     const off_t at = ::lseek(source_->fd, 0, SEEK_CUR);
-    return at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    if (at <= 0) return 0;
+    return static_cast<std::uint64_t>(at) - (source_->gzip ? source_->z.avail_in : 0);
 }
 
 }  // namespace views

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ReplayCutter.h"
-#include "ReplayFile.h"
 
 namespace views {
 
@@ -81,6 +80,7 @@ void ReplayIndex::clear() {
     epochs_ = 0;
     bytesRead_ = bytesTotal_ = 0;
     path_.clear();
+    checkpoints_.reset();
     const std::lock_guard lock(mutex_);
     starts_.clear();
     times_.clear();
@@ -92,7 +92,8 @@ bool ReplayIndex::start(const std::string& path) {
     if (probe.open(path) != ReplayFile::Opened::ok) return false;
     path_ = path;
     bytesTotal_ = probe.diskSize();
-    thread_ = std::thread([this, path] { run(path); });
+    checkpoints_ = std::make_shared<GzipCheckpoints>();
+    thread_ = std::thread([this, path, checkpoints = checkpoints_] { run(path, checkpoints); });
     return true;
 }
 
@@ -102,13 +103,15 @@ bool ReplayIndex::build(const std::string& path) {
     if (probe.open(path) != ReplayFile::Opened::ok) return false;
     path_ = path;
     bytesTotal_ = probe.diskSize();
-    run(path);
+    checkpoints_ = std::make_shared<GzipCheckpoints>();
+    run(path, checkpoints_);
     return true;
 }
 
-void ReplayIndex::run(const std::string& path) {
+void ReplayIndex::run(const std::string& path, std::shared_ptr<GzipCheckpoints> checkpoints) {
     ReplayFile file;
     if (file.open(path) == ReplayFile::Opened::ok) {
+        file.useCheckpoints(std::move(checkpoints));
         ReplayCutter cutter(file.epochSentence(), file.byteOrderMark(), kKeep);
         std::vector<char> chunk(kReadChunk);
         std::vector<Entry> batch;
@@ -166,8 +169,9 @@ std::size_t ReplayIndex::firstEpochAt(std::uint32_t msOfDay) const {
 }
 
 std::size_t ReplayIndex::memoryBytes() const {
+    const std::size_t restarts = checkpoints_ ? checkpoints_->memoryBytes() : 0;
     const std::lock_guard lock(mutex_);
-    return starts_.size() * sizeof(std::uint64_t) + times_.size() * sizeof(std::uint32_t);
+    return starts_.size() * sizeof(std::uint64_t) + times_.size() * sizeof(std::uint32_t) + restarts;
 }
 
 }  // namespace views

@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "ReplayFile.h"
 
 namespace views {
 
@@ -50,13 +53,16 @@ public:
     std::size_t firstEpochAt(std::uint32_t msOfDay) const;
     // What the index holds in memory.
     std::size_t memoryBytes() const;
+    // A gzip file's restart places, made while it is indexed; a reader of
+    // the same file seeks with them.
+    std::shared_ptr<GzipCheckpoints> checkpoints() const { return checkpoints_; }
 
 private:
     struct Entry {
         std::uint64_t start;
         std::uint32_t time;
     };
-    void run(const std::string& path);
+    void run(const std::string& path, std::shared_ptr<GzipCheckpoints> checkpoints);
     void publish(std::vector<Entry>& batch);
 
     std::thread thread_;
@@ -66,6 +72,7 @@ private:
     std::atomic<std::uint64_t> bytesRead_{0};
     std::atomic<std::uint64_t> bytesTotal_{0};
     std::string path_;
+    std::shared_ptr<GzipCheckpoints> checkpoints_;
     mutable std::mutex mutex_;
     std::deque<std::uint64_t> starts_;
     std::deque<std::uint32_t> times_;

@@ -66,6 +66,8 @@ public:
     // Goes to `offset`, the first byte of epoch `epoch` as the index found it
     // (or 0 with epoch 0, the file's start): the next tick plays that epoch.
     bool seek(std::uint64_t offset, std::size_t epoch);
+    // A gzip file's restart places (see ReplayIndex::checkpoints), for seeks.
+    void useCheckpoints(std::shared_ptr<GzipCheckpoints> checkpoints) { file_.useCheckpoints(std::move(checkpoints)); }
     // Epochs whose first line has been parsed since the start.
     std::size_t epoch() const { return epoch_; }
     // Of the text: where the next tick goes on.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -106,8 +107,11 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_FALSE(contextEntryEnabled());
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
-    // A replay is no port to restart either.
-    w.selectReplayFile(QStringLiteral("/dev/null"));
+    // A replay is no port to restart either. (/dev/null is no recording: it
+    // is refused with a message box.)
+    QTemporaryFile recording;
+    ASSERT_TRUE(recording.open());
+    w.selectReplayFile(recording.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);
     EXPECT_FALSE(w.campaignAction()->isEnabled());

@@ -162,5 +162,35 @@ TEST(ReplayIndex, AGzipFileCutShortEndsWhereItsTextEnds) {
     EXPECT_EQ(index.epochs(), p.epochLines.size());
 }
 
+// Seeks in a compressed file start from the nearest restart place the
+// reading made, in either direction, across the members of a file that was
+// compressed in parts.
+TEST(GzipCheckpoints, SeeksFromTheNearestPlaceGiveTheTextThere) {
+    TempDir dir;
+    const std::string first = epochs(3000, "\r\n");
+    const std::string second = epochs(2000, "\n");
+    const std::string path = dir.file("parts.gz");
+    writeGzip(dir.file("a.gz"), first);
+    writeGzip(dir.file("b.gz"), second);
+    dir.write("parts.gz", test::readAll(dir.file("a.gz")) + test::readAll(dir.file("b.gz")));
+    const std::string text = first + second;
+    ReplayFile file;
+    ASSERT_EQ(file.open(path), ReplayFile::Opened::ok);
+    ASSERT_TRUE(file.compressed());
+    auto checkpoints = std::make_shared<GzipCheckpoints>(16 * 1024);
+    file.useCheckpoints(checkpoints);
+    std::string read;
+    char chunk[4096];
+    for (std::size_t n; (n = file.read(chunk, sizeof chunk)) > 0;) read.append(chunk, n);
+    ASSERT_EQ(read, text);
+    EXPECT_GT(checkpoints->size(), text.size() / (32 * 1024));
+    for (std::size_t offset : {text.size() - 10, std::size_t{5}, first.size() + 3, text.size() / 2, std::size_t{70000}}) {
+        ASSERT_TRUE(file.seek(offset)) << offset;
+        const std::size_t n = file.read(chunk, 8);
+        EXPECT_EQ(std::string(chunk, n), text.substr(offset, 8)) << offset;
+    }
+    EXPECT_FALSE(file.seek(text.size() + 1));
+}
+
 }  // namespace
 }  // namespace views
