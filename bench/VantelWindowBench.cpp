@@ -22,8 +22,8 @@
 #include <thread>
 
 #include "MainWindow.h"
-#include "ReplayBar.h"
 #include "PtyPair.h"
+#include "ReplayBar.h"
 #include "SyntheticStream.h"
 
 namespace {

@@ -117,8 +117,8 @@ void IndexOneGigabyte(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(kGigabyte) / 1e6;
     state.counters["index_MB"] = static_cast<double>(indexBytes) / 1e6;
     state.counters["rss_growth_MB"] = static_cast<double>(rssGrowthKb) / 1e3;
-    state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(kGigabyte) / 1e6 * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["MB_per_s"] =
+        benchmark::Counter(static_cast<double>(kGigabyte) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(IndexOneGigabyte)->Unit(benchmark::kSecond)->Iterations(2);
 

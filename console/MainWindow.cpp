@@ -254,8 +254,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* recent = menu.addMenu(QStringLiteral("Recent files"));
     const QStringList files = recentReplayFiles();
     recent->setEnabled(!files.isEmpty());
-    for (const QString& path : files)
-        recent->addAction(path, this, [this, path] { replayFile(path); });
+    for (const QString& path : files) recent->addAction(path, this, [this, path] { replayFile(path); });
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -2,6 +2,7 @@
 // replay bar's controls (pause, step, seek, jump to a time), the epoch
 // index's progress, drag and drop and the recent files.
 #include <QAction>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QComboBox>
 #include <QShortcut>
 #include <QSlider>
 #include <QUrl>

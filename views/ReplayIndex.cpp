@@ -48,9 +48,8 @@ std::uint32_t typedTimeOfDay(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     std::string field(text);
-    if (text.size() >= 8 && text[2] == ':' && text[5] == ':') field = std::string(text.substr(0, 2)) +
-                                                                     std::string(text.substr(3, 2)) +
-                                                                     std::string(text.substr(6));
+    if (text.size() >= 8 && text[2] == ':' && text[5] == ':')
+        field = std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)) + std::string(text.substr(6));
     if (field.size() > 6 && field[6] != '.') return ReplayIndex::kNoTime;
     for (std::size_t i = 7; i < field.size(); ++i)
         if (digit(field[i]) < 0) return ReplayIndex::kNoTime;

@@ -46,7 +46,8 @@ std::string epochAt(int i, const std::string& lineEnd = "\r\n") {
                     std::to_string(first + 1) + ",20,200,25," + std::to_string(first + 2) + ",60,300,40," +
                     std::to_string(first + 3) + ",10,050,20");
     }
-    out += line("$GPRMC," + std::string(t) + ",A,4807.038,N,01131.000,E," + std::to_string(i % 30) + ".0,084.4,311226,,");
+    out +=
+        line("$GPRMC," + std::string(t) + ",A,4807.038,N,01131.000,E," + std::to_string(i % 30) + ".0,084.4,311226,,");
     return out;
 }
 

@@ -79,7 +79,10 @@ TEST(ReplayIndex, EachEpochItFindsIsTheOneTheReplayPlays) {
     };
     std::string mixed;
     for (int i = 0; i < 30; ++i)
-        mixed += "$GNGGA,1200" + std::to_string(10 + i) + ",x*00" + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r") +
+        mixed += "$GNGGA,1200" + std::to_string(10 + i) + ",x*00" +
+                 (i % 3 == 0   ? "\r\n"
+                  : i % 3 == 1 ? "\n"
+                               : "\r") +
                  "$GNGSA,A,3*00\n";
     const std::string spliced = "\xEF\xBB\xBF$GPGSA,1$GPGGA,000001,a*00\r\n$GPGSA,2\r\n" + crlf;
     const Case cases[] = {
@@ -135,7 +138,7 @@ TEST(ReplayIndex, BuildsOnItsThreadAndFindsEpochsByTime) {
         std::size_t epoch;
     };
     const Case cases[] = {
-        {"235958", 1}, {"235959", 3}, {"000000", 4}, {"000002", 6}, {"000004.5", 6},
+        {"235958", 1},   {"235959", 3}, {"000000", 4}, {"000002", 6}, {"000004.5", 6},
         {"000004.6", 7}, {"120000", 0}, {"000006", 0}, {"235957", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(index.firstEpochAt(fieldTimeOfDay(c.time)), c.epoch) << c.time;
@@ -184,7 +187,8 @@ TEST(GzipCheckpoints, SeeksFromTheNearestPlaceGiveTheTextThere) {
     for (std::size_t n; (n = file.read(chunk, sizeof chunk)) > 0;) read.append(chunk, n);
     ASSERT_EQ(read, text);
     EXPECT_GT(checkpoints->size(), text.size() / (32 * 1024));
-    for (std::size_t offset : {text.size() - 10, std::size_t{5}, first.size() + 3, text.size() / 2, std::size_t{70000}}) {
+    for (std::size_t offset :
+         {text.size() - 10, std::size_t{5}, first.size() + 3, text.size() / 2, std::size_t{70000}}) {
         ASSERT_TRUE(file.seek(offset)) << offset;
         const std::size_t n = file.read(chunk, 8);
         EXPECT_EQ(std::string(chunk, n), text.substr(offset, 8)) << offset;
