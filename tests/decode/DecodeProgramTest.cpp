@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ struct BadCall {
     const char* name;
     std::vector<std::string> args;
 };
+
+void PrintTo(const BadCall& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& a : c.args) *os << " " << a;
+}
 
 class RefusedCall : public testing::TestWithParam<BadCall> {};
 
