@@ -192,9 +192,9 @@ TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
         const char* message;
     };
     const Row rows[] = {
-        {{}, "vantel-ttff: --port is required\n"},
+        {{}, "vantel-ttff: --port is required (see --help)\n"},
         {{"--port", "/dev/null", "--mode", "lukewarm", "--runs", "5"},
-         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\"\n"},
+         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\" (see --help)\n"},
         {{"--port", "/nonexistent/tty", "--mode", "cold", "--runs", "5"},
          "vantel-ttff: cannot open port /nonexistent/tty: No such file or directory\n"},
     };
