@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
 }
 
 TEST(DecodeProgram, ReadsAFileOrStandardInput) {
