@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "CommandLine.h"
+#include "QuitOnSignal.h"
 #include "SingleInstance.h"
 #include "ViewerWindow.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     app.setApplicationName("Skyscope");
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     viewer::SingleInstance instance;
     if (!instance.claim()) return 0;  // the running viewer came to the front
 

@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "DesktopLook.h"
 #include "MainWindow.h"
+#include "QuitOnSignal.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("vantel"));
     console::installDesktopFonts();
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     console::MainWindow window;
     if (options.isSet("port") || options.isSet("baud")) {
         const QString port = options.isSet("port") ? QString::fromStdString(options.value("port")) : window.portName();

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "HandheldWindow.h"
+#include "QuitOnSignal.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("vantelce"));
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     handheld::HandheldWindow window;
     if (options.isSet("port")) window.selectPort(QString::fromStdString(options.value("port")));
     window.show();
