@@ -13,6 +13,7 @@
 
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
 #include "PortSettingsDialog.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
@@ -113,8 +114,10 @@ void MainWindow::openPort() {
     std::int32_t rc = port_.openWithOwnerWindow(portName_.toStdString(), this, 0, 0, kQueueSize, kQueueSize);
     if (rc != serial::kOk) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-        // The reason (busy, no permission, no such device) for those who look.
-        c_.statusLine->setToolTip(rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc)) : QString());
+        // The reason (busy, no permission, no such device) and what to do.
+        const QString why = QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
+        c_.statusLine->setToolTip(why);
+        prompts_->reportPortOpenFailure(this, why);
         return;
     }
     port_.setup(portBaud_, 8, 0, 0);

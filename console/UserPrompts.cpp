@@ -58,4 +58,16 @@ void DialogPrompts::reportReplayRefused(QWidget* parent, const QString& path, co
     QMessageBox::warning(parent, titleOf(parent), path + u'\n' + why, QMessageBox::Ok);
 }
 
+// Not modal to the program: the box waits for its OK while everything else
+// goes on, and a later failure replaces it rather than piling up.
+void DialogPrompts::reportPortOpenFailure(QWidget* parent, const QString& why) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(why));
+    if (portFailureBox_) portFailureBox_->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, titleOf(parent), why, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("port open failure"));
+    box->open();
+    portFailureBox_ = box;
+}
+
 }  // namespace console

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
 
 namespace console {
 
-// The questions the window asks its user about files. The window uses the
+// The questions the window asks its user about files and ports. The window uses the
 // dialogs below; tests answer with a fake.
 class UserPrompts {
 public:
@@ -22,6 +24,8 @@ public:
     virtual void reportLogStopped(QWidget* parent, const QString& path, const QString& why) = 0;
     // The recording at `path` is not replayed, for the reason `why`.
     virtual void reportReplayRefused(QWidget* parent, const QString& path, const QString& why) = 0;
+    // The port did not open; `why` names it, its device and the reason.
+    virtual void reportPortOpenFailure(QWidget* parent, const QString& why) = 0;
 };
 
 class DialogPrompts : public UserPrompts {
@@ -33,6 +37,11 @@ public:
     void reportLogStopped(QWidget* parent, const QString& path, const QString& why) override;
     // Also on stderr, for a file named on the command line.
     void reportReplayRefused(QWidget* parent, const QString& path, const QString& why) override;
+    // Also on stderr, for a port named on the command line.
+    void reportPortOpenFailure(QWidget* parent, const QString& why) override;
+
+private:
+    QPointer<QMessageBox> portFailureBox_;
 };
 
 }  // namespace console

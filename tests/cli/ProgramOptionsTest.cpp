@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -108,6 +109,30 @@ TEST_P(Program, ManPageListsExactlyTheOptionsOfHelp) {
     const std::set<std::string> inHelp = helpOptions(help.out);
     EXPECT_TRUE(inHelp.count("--help") && inHelp.count("--version")) << help.out;
     EXPECT_EQ(manOptions(page), inHelp);
+}
+
+// Started from a terminal, the desktop tool tells it why what the command
+// line asked for failed (the window shows it in a box as well).
+TEST(ProgramErrors, VantelSaysOnStderrWhyAPortOrReplayFromTheCommandLineFailed) {
+    char folder[] = "/tmp/vantel-errors-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    struct Call {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Call calls[] = {
+        {{"--replay", "/nonexistent/run.txt"}, "vantel: /nonexistent/run.txt: No such file or directory\n"},
+        {{"--port", "/dev/vantel-no-such-port", "--open"}, "vantel: /dev/vantel-no-such-port: no such device\n"},
+    };
+    for (const Call& c : calls) {
+        const ProgramResult r = runProgram(programPath("vantel"), c.args, kTimeoutMs, -1, SIGTERM, true);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line) << r.err;
+    }
+    for (const char* v : {"QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) unsetenv(v);
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Program, testing::ValuesIn(kPrograms),
