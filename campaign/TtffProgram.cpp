@@ -10,6 +10,7 @@
 #include "Campaign.h"
 #include "CampaignLimits.h"
 #include "Export.h"
+#include "OpenFailure.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"
 
@@ -130,13 +131,9 @@ TtffParse fail(std::string message) {
     return p;
 }
 
+// "vantel-ttff: cannot open port COM1 (/dev/ttyS0): permission denied: ..."
 std::string openError(const std::string& port, std::int32_t code) {
-    // Ports are opened exclusively: these are what another holder gives us.
-    const bool held = code == EBUSY || code == EWOULDBLOCK;
-    const std::string reason = held                      ? "in use by another program"
-                               : code > 0 && code < 4096 ? std::strerror(code)
-                                                         : "error " + std::to_string(code);
-    return "vantel-ttff: cannot open port " + port + ": " + reason + "\n";
+    return "vantel-ttff: cannot open port " + serial::openFailureText(port, code) + "\n";
 }
 
 // Creates the export file if need be, without truncating it: a path that

@@ -13,6 +13,7 @@
 #include "Compose.h"
 #include "Format.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
 #include "NmeaMessageDialog.h"
 #include "Restart.h"
 #include "SignalBars.h"
@@ -118,7 +119,7 @@ void HandheldWindow::openClose() {
         closePort();
         return;
     }
-    if (!openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix));
+    if (const std::int32_t rc = openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix), rc);
 }
 
 // While open, a new choice closes the port and opens the new one; while
@@ -129,20 +130,22 @@ void HandheldWindow::onPortChanged() {
     portOpen_ = false;
     enablePortCommands(false);
     stopTtff();
-    if (openPort()) return;
+    const std::int32_t rc = openPort();
+    if (rc == serial::kOk) return;
     c_.openButton->setText(QString::fromLatin1(kOpenCaption));
-    showPortOpenError(QString::fromLatin1(kReopenError));
+    showPortOpenError(QString::fromLatin1(kReopenError), rc);
 }
 
-bool HandheldWindow::openPort() {
+std::int32_t HandheldWindow::openPort() {
     const std::string device = portName().toStdString();
-    if (port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
+    if (const std::int32_t rc = port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize))
+        return rc;
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
     c_.openButton->setText(QString::fromLatin1(kCloseCaption));
     enablePortCommands(true);
-    return true;
+    return serial::kOk;
 }
 
 void HandheldWindow::closePort() {
@@ -157,8 +160,9 @@ void HandheldWindow::enablePortCommands(bool enabled) {
     for (QPushButton* b : c_.portCommands()) b->setEnabled(enabled);
 }
 
-void HandheldWindow::showPortOpenError(const QString& text) {
-    messageBox_(this, text);
+// The box keeps its own words on the first line; the second says why.
+void HandheldWindow::showPortOpenError(const QString& text, std::int32_t error) {
+    messageBox_(this, text + u'\n' + QString::fromStdString(serial::openFailureText(portName().toStdString(), error)));
 }
 
 void HandheldWindow::restart(const std::string& sentence) {

@@ -80,10 +80,11 @@ private:
     int addDevice(const QString& path);
     void connectControls();
     void onPortChanged();
-    bool openPort();
+    // serial::kOk, else the open's error.
+    std::int32_t openPort();
     void closePort();
     void enablePortCommands(bool enabled);
-    void showPortOpenError(const QString& text);
+    void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
     void appendToTrafficBox(const QString& text);
     void showReadOuts(nmea::Changes changes);

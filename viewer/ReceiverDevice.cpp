@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "GridProjector.h"
+#include "OpenFailure.h"
 #include "Numbers.h"
 
 namespace viewer {
@@ -26,7 +27,11 @@ int ReceiverDevice::open(const std::string& portName, int baudRate) {
     // Held across the open so that the reader's first fix update cannot reach
     // the observers ahead of the opening notification.
     std::lock_guard lock(observerMutex_);
-    if (!link->open()) return -1;
+    if (!link->open()) {
+        openFailure_ = serial::openFailureText(link->portName(), resolve_(link->portName()), link->openError());
+        return -1;
+    }
+    openFailure_.clear();
     link_ = std::move(link);
     stateCode_ = kJustOpened;
     const FixRecord record = link_->fixRecord();

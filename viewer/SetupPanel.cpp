@@ -190,7 +190,9 @@ void SetupPanel::openDevice() {
         emit receiverAttached();
         return;
     }
-    QMessageBox::information(this, kTitle, kOpenFailedText);
+    QMessageBox box(QMessageBox::Information, kTitle, kOpenFailedText, QMessageBox::Ok, this);
+    box.setInformativeText(QString::fromStdString(device_.openFailure()));
+    box.exec();
     emit receiverDetached();
 }
 

@@ -234,7 +234,7 @@ TEST_F(HandheldPort, PortChangeReopensOrReportsTheFailure) {
     EXPECT_EQ(other.receive(20), "\r\n$PKTVL111,COLD*4C\r\n");
 
     w.selectPort("/dev/vantel-no-such-port");
-    EXPECT_EQ(boxes, QStringList({"COM port open error!"}));
+    EXPECT_EQ(boxes, QStringList({"COM port open error!\n/dev/vantel-no-such-port: no such device"}));
     EXPECT_FALSE(w.portOpen());
     EXPECT_EQ(c().openButton->text(), "Open");
     for (QPushButton* b : c().portCommands()) EXPECT_FALSE(b->isEnabled());
