@@ -31,12 +31,17 @@ constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 2
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;
+constexpr const char* kSettingsName = "vantel";
+constexpr char kPortKey[] = "port/name";
+constexpr char kBaudKey[] = "port/baud";
+constexpr int kHighestBaud = 4000000;
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
-      prompts_(std::make_unique<DialogPrompts>()),
+      stored_(std::make_unique<views::ProgramSettings>(QString::fromLatin1(kSettingsName))),
+      prompts_(std::make_unique<DialogPrompts>(stored_.get())),
       replayPeriodMs_(views::replayPeriodMs(views::kDefaultReplaySpeed)),
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
@@ -68,7 +73,9 @@ MainWindow::MainWindow(QWidget* parent)
     connectRecording();
     connectCampaign();
     connectBarsScroll();
-    restoreWindowSize(*this);
+    restoreWindowSize(*this, *stored_);
+    views::restoreWindowPosition(*this, *stored_);
+    restorePortChoice();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -129,7 +136,20 @@ void MainWindow::openPort() {
         c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
                                       .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
+    storePortChoice();
     if (campaignWindow_) campaignWindow_->setPortOpen(true);
+}
+
+// The last port that opened, at its rate; the command line's choice, applied
+// after this, wins.
+void MainWindow::restorePortChoice() {
+    if (const auto name = stored_->text(kPortKey)) portName_ = *name;
+    if (const auto baud = stored_->number(kBaudKey, 1, kHighestBaud)) portBaud_ = static_cast<unsigned>(*baud);
+}
+
+void MainWindow::storePortChoice() {
+    stored_->setValue(kPortKey, portName_);
+    stored_->setValue(kBaudKey, portBaud_);
 }
 
 void MainWindow::closePort() {
@@ -241,9 +261,10 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// The size is kept for the next run; the window closes either way.
+// Size and place are kept for the next run; the window closes either way.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storeWindowSize(*this);
+    storeWindowSize(*this, *stored_);
+    views::storeWindowPosition(*this, *stored_);
     QWidget::closeEvent(event);
 }
 

@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace views {
+class ProgramSettings;
+}
+
 namespace console {
 
 // The questions the window asks its user about files and ports. The window uses the
@@ -28,8 +32,11 @@ public:
     virtual void reportPortOpenFailure(QWidget* parent, const QString& why) = 0;
 };
 
+// The file dialogs start in the folder last used for logs or for replays
+// (kept in `settings` when given).
 class DialogPrompts : public UserPrompts {
 public:
+    explicit DialogPrompts(views::ProgramSettings* settings = nullptr) : settings_(settings) {}
     QString logFileToSave(QWidget* parent) override;
     QString replayFileToOpen(QWidget* parent) override;
     bool confirmOverwrite(QWidget* parent, const QString& path) override;
@@ -41,6 +48,7 @@ public:
     void reportPortOpenFailure(QWidget* parent, const QString& why) override;
 
 private:
+    views::ProgramSettings* settings_;
     QPointer<QMessageBox> portFailureBox_;
 };
 

@@ -14,6 +14,7 @@
 #include "Format.h"
 #include "MessageRegistry.h"
 #include "OpenFailure.h"
+#include "ProgramSettings.h"
 #include "NmeaMessageDialog.h"
 #include "Restart.h"
 #include "SignalBars.h"
@@ -32,6 +33,7 @@ constexpr char kOpenCaption[] = "Open";
 constexpr char kCloseCaption[] = "Close";
 constexpr char kOpenErrorSuffix[] = " port open error!";
 constexpr char kReopenError[] = "COM port open error!";
+constexpr char kPortKey[] = "port/name";
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -57,11 +59,16 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     ttffTimer_.setInterval(kTtffPeriodMs);
     fillPortList();
     connectControls();
+    // The last port that opened; a --port given to the program wins.
+    if (const auto port = stored_.text(kPortKey)) selectPort(*port);
+    views::restoreWindowPosition(*this, stored_);
 }
 
 HandheldWindow::~HandheldWindow() {
     // The listener posts to this window: join it before the window goes.
     port_.close();
+    // Here rather than at a close: a window ended by a signal keeps its place too.
+    views::storeWindowPosition(*this, stored_);
 }
 
 QString HandheldWindow::caption() {
@@ -143,6 +150,7 @@ std::int32_t HandheldWindow::openPort() {
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
+    stored_.setValue(kPortKey, portName());
     c_.openButton->setText(QString::fromLatin1(kCloseCaption));
     enablePortCommands(true);
     return serial::kOk;

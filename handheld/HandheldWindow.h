@@ -12,6 +12,7 @@
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "WindowSerialPort.h"
 
@@ -95,6 +96,7 @@ private:
 
     HandheldControls c_;
     MessageBox messageBox_;
+    views::ProgramSettings stored_{QStringLiteral("vantelce")};
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
