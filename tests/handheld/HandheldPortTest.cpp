@@ -275,3 +275,12 @@ TEST_F(HandheldPort, MessageDialogOkSendsBothSentencesAndKeepsTheChoice) {
     EXPECT_EQ(pty.drain(200ms), "");
     EXPECT_EQ(w.messageRates().selection.size(), 5u);
 }
+
+// The fixture's window opened the pty: the next window starts on it, and
+// a --port given to the program still wins.
+TEST_F(HandheldPort, TheNextWindowStartsOnThePortThatOpened) {
+    HandheldWindow next;
+    EXPECT_EQ(next.portName(), QString::fromStdString(pty.slavePath()));
+    next.selectPort("COM3");
+    EXPECT_EQ(next.portName(), "COM3:");
+}

@@ -283,3 +283,16 @@ TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
     second.join();
     EXPECT_FALSE(secondClaimed);
 }
+
+TEST_F(WindowFixture, TheNextWindowStartsOnThePortAndRateThatOpened) {
+    setup->baudList()->setCurrentText("38400");
+    setup->portList()->setCurrentIndex(0);
+    setup->toggleOpen();
+    ASSERT_TRUE(window->device().isOpen());
+    setup->toggleOpen();
+    setup->portList()->setCurrentIndex(4);
+    setup->baudList()->setCurrentText("4800");
+    ViewerWindow next;
+    EXPECT_EQ(next.setupPanel()->portList()->currentText(), "COM1:");
+    EXPECT_EQ(next.setupPanel()->baudList()->currentText(), "38400");
+}
