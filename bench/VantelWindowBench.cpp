@@ -63,11 +63,15 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
+            finished_ = true;
         });
     }
-    // Stops writing; returns the second of the last epoch written.
+    // Stops writing; returns the second of the last epoch written. The
+    // window keeps reading meanwhile: a writer blocked on a full terminal
+    // would otherwise never see the stop, and the join would wait for ever.
     int stop() {
         stop_ = true;
+        while (!finished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -77,6 +81,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
     std::atomic<int> next_{0};
 };
 
