@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "ReceivePath.h"
 #include "ReplayReader.h"
 #include "Stopwatch.h"
+#include "TrafficBox.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
@@ -135,6 +137,7 @@ private:
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
+    void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
     void recordReceived(std::string_view text);
 
@@ -176,6 +179,7 @@ private:
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
+    std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
     views::Stopwatch stopwatch_;
     views::ReplayReader replay_;

@@ -7,12 +7,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
 #include "ReceivePath.h"
+#include "TrafficBox.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {
@@ -85,7 +87,7 @@ private:
     void enablePortCommands(bool enabled);
     void showPortOpenError(const QString& text);
     void readWaiting();
-    void appendToTrafficBox(const QString& text);
+    void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
     void showTtff();
     void redrawViews();
@@ -98,6 +100,7 @@ private:
     views::WindowSerialPort port_;
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
+    std::optional<views::TrafficBox> traffic_;
     MessageRates rates_;
 
     QImage skyImage_;

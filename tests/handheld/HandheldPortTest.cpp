@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <thread>
 
@@ -159,6 +160,32 @@ TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
     EXPECT_FALSE(c().trafficBox->toPlainText().contains(",1\n"));
     ASSERT_TRUE(receive("line\r\n"));
     EXPECT_TRUE(c().trafficBox->toPlainText().endsWith(",2999\nline\n"));
+}
+
+// Empty lines by the hundred thousand, whatever their line ends, leave the
+// box within its 30 lines and 20 more, and the line after them is shown; and
+// the box remembers nothing of what it dropped (no undo history).
+TEST_F(HandheldPort, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
+    std::string mixed;
+    for (int i = 0; i < 50000; ++i) mixed += "\r\n\n\r";
+    const std::pair<const char*, std::string> floods[] = {
+        {"lone CR", std::string(200000, '\r')},
+        {"lone LF", std::string(200000, '\n')},
+        {"mixed", mixed},
+    };
+    for (const auto& [name, flood] : floods) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + name;
+        std::thread feeder([&] { pty.send(flood + after + "\r\n"); });
+        const QString shown = QString::fromStdString(after);
+        const bool seen = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(shown); }, 30000);
+        if (!seen) pty.hangUp();  // lets the feeder's write end
+        feeder.join();
+        ASSERT_TRUE(seen) << name;
+        EXPECT_LE(c().trafficBox->blockCount(), 51) << name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), shown) << name;
+    }
+    EXPECT_FALSE(c().trafficBox->isUndoRedoEnabled());
+    EXPECT_EQ(c().trafficBox->document()->availableUndoSteps(), 0);
 }
 
 TEST_F(HandheldPort, GsvGroupWithALostMessageIsNeitherCountedNorDrawn) {
