@@ -16,6 +16,7 @@
 #include "NmeaLog.h"
 #include "ReceivePath.h"
 #include "ReplayReader.h"
+#include "SignalBars.h"
 #include "Stopwatch.h"
 #include "TrafficBox.h"
 #include "UserPrompts.h"
@@ -108,6 +109,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -125,6 +129,7 @@ private:
     void connectCommands();
     void connectRecording();
     void connectCampaign();
+    void connectBarsScroll();
     void onComButton();
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
@@ -139,11 +144,11 @@ private:
     void showTtff();
     void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
-    void recordReceived(std::string_view text);
 
     void redrawSky();
     void redrawBars();
     void composeViews();
+    void composeBars(const views::ViewLook& look);
 
     // `sentence` without its checksum, as commands::RestartCommand holds it.
     void restart(const char* statusText, const char* sentence);
@@ -159,6 +164,12 @@ private:
     void switchPortBaud(unsigned baud);
 
     void toggleLog();
+    void stopLog();
+    void keepInLog(std::string_view text);
+    void flushLog();
+    QString logLoss() const;
+    void refuseReplay(views::ReplayReader::Opened refusal);
+    void reportReplayRefused(const QString& why);
     void toggleStopwatch();
 
     MainWindowControls c_;
@@ -181,6 +192,7 @@ private:
 
     std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
+    QString logPath_;
     views::Stopwatch stopwatch_;
     views::ReplayReader replay_;
     QString replayPath_;
@@ -190,6 +202,7 @@ private:
     QImage skyImage_;
     QImage barsImage_;
     bool skyStale_ = true;
+    views::BarsScroll barsScroll_;
     bool barsStale_ = true;
     int highestSnrSeen_;
 

@@ -89,6 +89,7 @@ private:
     void readWaiting();
     void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
+    void stopTtff();
     void showTtff();
     void redrawViews();
     void composeViews();
