@@ -63,11 +63,15 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
+            done_ = true;
         });
     }
-    // Stops writing; returns the second of the last epoch written.
+    // Stops writing; returns the second of the last epoch written. The
+    // feeder may be waiting in a write to a full pty that only the window
+    // drains, so the event loop runs until the feeder has let go.
     int stop() {
         stop_ = true;
+        while (!done_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -77,6 +81,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> next_{0};
 };
 
@@ -86,10 +91,16 @@ struct LiveWindow {
         w.show();
         w.openClose();
     }
-    // Runs the window's event loop until it has shown the epoch `second`.
-    void drainUntil(int second) {
+    // Runs the window's event loop until it has shown the epoch `second`,
+    // or for at most a minute; says whether it was shown.
+    bool drainUntil(int second) {
         const QString expected = shownTime(second);
-        while (w.controls().utcTime->text() != expected) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (w.controls().utcTime->text() != expected) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     PtyPair pty;
     console::MainWindow w;
@@ -115,7 +126,10 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
             }
         }
         const int last = feeder.stop();
-        live.drainUntil(last);
+        if (!live.drainUntil(last)) {
+            state.SkipWithError("the window did not show the last epoch within a minute");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         epochs = last + 1;

@@ -84,7 +84,7 @@ void MainWindow::readWaiting() {
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
     // The box shows the slice's lines in one edit, however many came.
-    traffic_->show();
+    traffic_->showSoon();
     flushLog();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }

@@ -77,7 +77,7 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 void HandheldWindow::readWaiting() {
     const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice,
                                            [this](std::string_view chunk) { receive_.feed(chunk); });
-    traffic_->show();
+    traffic_->showSoon();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 

@@ -6,11 +6,19 @@
 #include <algorithm>
 
 namespace views {
+namespace {
+
+// About one refresh of a 60 Hz screen.
+constexpr qint64 kFrameMs = 16;
+
+}  // namespace
 
 TrafficBox::TrafficBox(QPlainTextEdit& box, const TrafficBoxLimits& limits) : box_(box), limits_(limits) {
     // Every insertion and trim would stay in the undo stack of a read-only
     // box for as long as the program runs.
     box_.setUndoRedoEnabled(false);
+    pending_.setSingleShot(true);
+    pending_.callOnTimeout([this] { show(); });
 }
 
 // After a line end the last block is empty: it holds no line yet.
@@ -109,7 +117,14 @@ void TrafficBox::update(std::size_t gone) {
     edit.endEditBlock();
 }
 
+void TrafficBox::showSoon() {
+    if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kFrameMs) return show();
+    if (!pending_.isActive()) pending_.start(static_cast<int>(kFrameMs - sinceShown_.elapsed()));
+}
+
 void TrafficBox::show() {
+    pending_.stop();
+    sinceShown_.start();
     QTextDocument& document = *box_.document();
     // Anything but this object's own edits since the last show (or none yet)
     // is replaced, so what the box shows is always what is kept.

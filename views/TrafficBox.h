@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -36,6 +38,8 @@ struct TrafficBoxLimits {
 class TrafficBox {
 public:
     TrafficBox(QPlainTextEdit& box, const TrafficBoxLimits& limits);
+    TrafficBox(const TrafficBox&) = delete;
+    TrafficBox& operator=(const TrafficBox&) = delete;
 
     // Each byte is one character, as the receivers' 8-bit text is shown.
     // CR LF, a lone CR and a lone LF each end a line; a CR ending one piece
@@ -43,6 +47,10 @@ public:
     void add(std::string_view bytes);
     // Updates the widget and scrolls to the newest text.
     void show();
+    // The same at the end of a read slice: at once when the box was last
+    // shown a frame ago or longer, else when that frame is over. A flood
+    // brings many slices per frame, and nobody sees more than one of them.
+    void showSoon();
     void append(std::string_view bytes) {
         add(bytes);
         show();
@@ -66,6 +74,9 @@ private:
     bool changed_ = false;
     // The open line was cut at its start since the last show.
     bool openLineCut_ = false;
+
+    QElapsedTimer sinceShown_;
+    QTimer pending_;
 
     // What the widget showed after the last show.
     std::uint64_t shownFirst_ = 0;

@@ -235,11 +235,12 @@ TEST_F(PortFixture, ALongBurstIsReadToTheLastLine) {
             if (n <= 0) ::poll(&p, 1, 100);
         }
     });
-    const bool shown = QTest::qWaitFor([&] { return c().utcTime->text() == "12:35:19"; }, 20000);
+    // The box follows within a frame of the read-outs.
+    const QString last = qs("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n");
+    const bool shown = QTest::qWaitFor(
+        [&] { return c().utcTime->text() == "12:35:19" && c().trafficBox->toPlainText().endsWith(last); }, 20000);
     sender.join();
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(
-        c().trafficBox->toPlainText().endsWith("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"));
     EXPECT_EQ(c().trafficBox->document()->findBlockByNumber(c().trafficBox->blockCount() - 3).text(),
               "$GPGGA,013959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 #include <string>
 
@@ -95,6 +96,25 @@ TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
         EXPECT_EQ(box.document()->lastBlock().previous().text(), "newest") << k.name;
         EXPECT_LE(box.document()->characterCount(), 221 * 20) << k.name;
     }
+}
+
+// Slices within one frame of the last show wait for the frame's end, then
+// show together; after a quiet frame a slice shows at once.
+TEST(TrafficBox, ShowSoonShowsAtMostOncePerFrameAndNothingIsLeftBehind) {
+    QPlainTextEdit box;
+    views::TrafficBox traffic(box, {200, 20});
+    traffic.add("1\n");
+    traffic.showSoon();
+    EXPECT_EQ(box.toPlainText(), "1\n");
+    for (const char* slice : {"2\n", "3\n", "4"}) {
+        traffic.add(slice);
+        traffic.showSoon();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.toPlainText() == "1\n2\n3\n4"; }, 5000));
+    QTest::qWait(40);
+    traffic.add("5");
+    traffic.showSoon();
+    EXPECT_EQ(box.toPlainText(), "1\n2\n3\n45");
 }
 
 TEST(TrafficBox, KeepsNoUndoHistory) {
