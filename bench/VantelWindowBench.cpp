@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +115,16 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
     LiveWindow live;
     int epochs = 0;
     long rssStart = 0, rssEnd = 0;
+    // How late a 50 ms timer of the window's thread fires during the flood:
+    // the longest time the window does not answer.
+    QTimer answering;
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    answering.callOnTimeout([&] {
+        if (sinceTick.isValid()) longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    answering.start(50);
     for (auto _ : state) {
         Feeder feeder(live.pty, stream);
         feeder.start(epochs);
@@ -139,6 +152,7 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
         benchmark::Counter(static_cast<double>(epochs) * stream.sentencesPerEpoch, benchmark::Counter::kIsRate);
     state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
     state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
+    state.counters["longest_timer_gap_ms"] = static_cast<double>(longestGapMs);
 }
 
 void WindowLiveStream(benchmark::State& state) {
