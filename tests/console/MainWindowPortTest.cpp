@@ -15,6 +15,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "EmptyLineFloods.h"
 #include "MainWindow.h"
 #include "PortSettingsDialog.h"
 #include "PtyPair.h"
@@ -249,23 +250,11 @@ TEST_F(PortFixture, ALongBurstIsReadToTheLastLine) {
 // box within its 200 lines and 20 more, and the line after them is shown.
 TEST_F(PortFixture, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
     open();
-    std::string mixed;
-    for (int i = 0; i < 50000; ++i) mixed += "\r\n\n\r";
-    const std::pair<const char*, std::string> floods[] = {
-        {"lone CR", std::string(200000, '\r')},
-        {"lone LF", std::string(200000, '\n')},
-        {"mixed", mixed},
-    };
-    for (const auto& [name, flood] : floods) {
-        const std::string after = std::string("$GPTXT,01,01,02,after ") + name;
-        // More than the terminal holds: written from a thread while the window reads.
-        std::thread feeder([&] { pty.send(flood + after + "\r\n"); });
-        const bool shown = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(qs(after)); }, 30000);
-        if (!shown) pty.hangUp();  // lets the feeder's write end
-        feeder.join();
-        ASSERT_TRUE(shown) << name;
-        EXPECT_LE(c().trafficBox->blockCount(), 221) << name;
-        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), qs(after)) << name;
+    for (const EmptyLineFlood& flood : emptyLineFloods()) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
+        ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
+        EXPECT_LE(c().trafficBox->blockCount(), 221) << flood.name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), qs(after)) << flood.name;
     }
 }
 

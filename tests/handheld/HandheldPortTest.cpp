@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "EmptyLineFloods.h"
 #include "HandheldWindow.h"
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
@@ -197,23 +198,12 @@ TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
 // box within its 30 lines and 20 more, and the line after them is shown; and
 // the box remembers nothing of what it dropped (no undo history).
 TEST_F(HandheldPort, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
-    std::string mixed;
-    for (int i = 0; i < 50000; ++i) mixed += "\r\n\n\r";
-    const std::pair<const char*, std::string> floods[] = {
-        {"lone CR", std::string(200000, '\r')},
-        {"lone LF", std::string(200000, '\n')},
-        {"mixed", mixed},
-    };
-    for (const auto& [name, flood] : floods) {
-        const std::string after = std::string("$GPTXT,01,01,02,after ") + name;
-        std::thread feeder([&] { pty.send(flood + after + "\r\n"); });
-        const QString shown = QString::fromStdString(after);
-        const bool seen = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(shown); }, 30000);
-        if (!seen) pty.hangUp();  // lets the feeder's write end
-        feeder.join();
-        ASSERT_TRUE(seen) << name;
-        EXPECT_LE(c().trafficBox->blockCount(), 51) << name;
-        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), shown) << name;
+    for (const EmptyLineFlood& flood : emptyLineFloods()) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
+        ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
+        EXPECT_LE(c().trafficBox->blockCount(), 51) << flood.name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), QString::fromStdString(after))
+            << flood.name;
     }
     EXPECT_FALSE(c().trafficBox->isUndoRedoEnabled());
     EXPECT_EQ(c().trafficBox->document()->availableUndoSteps(), 0);
