@@ -1,6 +1,7 @@
 #include "TrafficBox.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -70,7 +71,8 @@ void TrafficBox::add(std::string_view bytes) {
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         at = end + (crLf ? 2 : 1);
         blocks_.emplace_back();
-        if (static_cast<int>(blocks_.size()) > 2 * burstKeeps) dropOldest(static_cast<int>(blocks_.size()) - burstKeeps);
+        if (static_cast<int>(blocks_.size()) > 2 * burstKeeps)
+            dropOldest(static_cast<int>(blocks_.size()) - burstKeeps);
     }
     const int lines = lineCount();
     if (lines > limits_.maxLines + limits_.trimLines) dropOldest(lines - limits_.maxLines);
@@ -100,18 +102,21 @@ void TrafficBox::rebuild() {
 
 // Only the ends change: the lines gone at the top go in one cut, the new
 // text at the bottom in one insertion, so the widget lays out no line twice.
+// The cursor is placed by position: moving it by blocks or to a block's
+// start lays out every block it passes, the ones about to go included.
 void TrafficBox::update(std::size_t gone) {
-    QTextCursor edit(box_.document());
+    QTextDocument& document = *box_.document();
+    QTextCursor edit(&document);
     edit.beginEditBlock();
     if (gone > 0) {
-        edit.movePosition(QTextCursor::Start);
-        edit.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(gone));
+        edit.setPosition(document.findBlockByNumber(static_cast<int>(gone)).position(), QTextCursor::KeepAnchor);
         edit.removeSelectedText();
     }
     // The block that was open at the last show: it has grown, or it was cut.
     const std::size_t open = shownBlocks_ - 1 - gone;
-    edit.movePosition(QTextCursor::End);
-    if (openLineCut_) edit.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    const QTextBlock last = document.lastBlock();
+    edit.setPosition(last.position() + last.length() - 1);
+    if (openLineCut_) edit.setPosition(last.position(), QTextCursor::KeepAnchor);
     const QString text = joined(open, openLineCut_ ? 0 : shownOpenChars_);
     if (!text.isEmpty() || edit.hasSelection()) edit.insertText(text);
     edit.endEditBlock();
@@ -144,7 +149,7 @@ void TrafficBox::show() {
     openLineCut_ = changed_ = false;
 
     QTextCursor end(&document);
-    end.movePosition(QTextCursor::End);
+    end.setPosition(document.characterCount() - 1);
     box_.setTextCursor(end);
     box_.ensureCursorVisible();
 }
