@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -63,15 +66,15 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
-            finished_ = true;
+            done_ = true;
         });
     }
     // Stops writing; returns the second of the last epoch written. The
-    // window keeps reading meanwhile: a writer blocked on a full terminal
-    // would otherwise never see the stop, and the join would wait for ever.
+    // feeder may be waiting in a write to a full pty that only the window
+    // drains, so the event loop runs until the feeder has let go.
     int stop() {
         stop_ = true;
-        while (!finished_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!done_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -81,7 +84,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> finished_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> next_{0};
 };
 
@@ -91,10 +94,16 @@ struct LiveWindow {
         w.show();
         w.openClose();
     }
-    // Runs the window's event loop until it has shown the epoch `second`.
-    void drainUntil(int second) {
+    // Runs the window's event loop until it has shown the epoch `second`,
+    // or for at most a minute; says whether it was shown.
+    bool drainUntil(int second) {
         const QString expected = shownTime(second);
-        while (w.controls().utcTime->text() != expected) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (w.controls().utcTime->text() != expected) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     PtyPair pty;
     console::MainWindow w;
@@ -106,6 +115,16 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
     LiveWindow live;
     int epochs = 0;
     long rssStart = 0, rssEnd = 0;
+    // How late a 50 ms timer of the window's thread fires during the flood:
+    // the longest time the window does not answer.
+    QTimer answering;
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    answering.callOnTimeout([&] {
+        if (sinceTick.isValid()) longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    answering.start(50);
     for (auto _ : state) {
         Feeder feeder(live.pty, stream);
         feeder.start(epochs);
@@ -120,7 +139,10 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
             }
         }
         const int last = feeder.stop();
-        live.drainUntil(last);
+        if (!live.drainUntil(last)) {
+            state.SkipWithError("the window did not show the last epoch within a minute");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         epochs = last + 1;
@@ -130,6 +152,7 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
         benchmark::Counter(static_cast<double>(epochs) * stream.sentencesPerEpoch, benchmark::Counter::kIsRate);
     state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
     state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
+    state.counters["longest_timer_gap_ms"] = static_cast<double>(longestGapMs);
 }
 
 void WindowLiveStream(benchmark::State& state) {

@@ -17,7 +17,6 @@
 #include "PortSettingsDialog.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
-#include "TrafficBox.h"
 #include "WindowSizeMemory.h"
 
 namespace console {
@@ -68,6 +67,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
 
     c_ = buildMainWindowControls(this);
+    traffic_.emplace(*c_.trafficBox, kTrafficLimits);
     connectButtons();
     connectCommands();
     connectRecording();
@@ -157,6 +157,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
+    traffic_->show();
     flushLog();
     sourceOpen_ = false;
     port_.close();
@@ -234,12 +235,21 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
     showTraffic(text);
 }
 
-void MainWindow::showTraffic(std::string_view text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+// Kept among the box's lines; the box shows them at the next showTraffic or
+// at the end of the read slice.
+void MainWindow::keepTraffic(std::string_view text) {
     // A replay block follows its held GGA line's CR LF with the LF that the
     // next line's CR stands for; one line break is what that means.
-    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
-    views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
+    constexpr std::string_view kHeldLineEnd = "\r\n\n";
+    if (text.find(kHeldLineEnd) == std::string_view::npos) return traffic_->add(text);
+    std::string shown(text);
+    for (std::size_t at = 0; (at = shown.find(kHeldLineEnd, at)) != std::string::npos; at += 2) shown.erase(at + 2, 1);
+    traffic_->add(shown);
+}
+
+void MainWindow::showTraffic(std::string_view text) {
+    keepTraffic(text);
+    traffic_->show();
 }
 
 void MainWindow::showStatus(const QString& text) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #include "ReplayReader.h"
 #include "SignalBars.h"
 #include "Stopwatch.h"
+#include "TrafficBox.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
@@ -141,8 +143,8 @@ private:
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
+    void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
-    void recordReceived(std::string_view text);
 
     void redrawSky();
     void redrawBars();
@@ -193,6 +195,7 @@ private:
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
+    std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
     QString logPath_;
     views::Stopwatch stopwatch_;

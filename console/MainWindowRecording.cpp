@@ -157,6 +157,7 @@ void MainWindow::onReplayTick() {
     // A new speed takes effect from this tick on.
     replayTimer_.start(replayPeriodMs_);
     const views::ReplayReader::Tick result = replay_.tick(*this);
+    traffic_->show();
     flushLog();
     if (result == views::ReplayReader::Tick::Running || openSource_ != Source::replay) return;
     openClose();
@@ -178,7 +179,7 @@ void MainWindow::parseLine(std::string_view line) {
 }
 
 void MainWindow::echoBlock(std::string_view block) {
-    recordReceived(block);
+    echo(block);
 }
 
 }  // namespace console

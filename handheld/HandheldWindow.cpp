@@ -55,6 +55,7 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     : QWidget(parent), messageBox_(showMessageBox), highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     c_ = buildHandheldControls(this);
+    attachTrafficBox();
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);
     fillPortList();

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "HandheldLayout.h"
 #include "ProgramSettings.h"
 #include "ReceivePath.h"
+#include "TrafficBox.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {
@@ -87,7 +89,7 @@ private:
     void enablePortCommands(bool enabled);
     void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
-    void appendToTrafficBox(const QString& text);
+    void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
     void stopTtff();
     void showTtff();
@@ -102,6 +104,7 @@ private:
     views::WindowSerialPort port_;
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
+    std::optional<views::TrafficBox> traffic_;
     MessageRates rates_;
 
     QImage skyImage_;

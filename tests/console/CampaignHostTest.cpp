@@ -110,7 +110,7 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     // A replay is no port to restart either.
     QTemporaryFile recording;
     ASSERT_TRUE(recording.open());
-    recording.write("$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n");
+    recording.write(nmea::withChecksum("$GPGGA,120000,,,,,0,00,,,M,,M,,").append("\r\n").c_str());
     recording.flush();
     w.selectReplayFile(recording.fileName());
     w.openClose();

@@ -6,11 +6,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <string_view>
 #include <thread>
 
+#include "EmptyLineFloods.h"
 #include "HandheldWindow.h"
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
@@ -120,8 +122,9 @@ TEST_F(HandheldPort, ClosingThePortEndsTheMeasurement) {
         w.onTtffTick();
         w.onTtffTick();
         close();
-        if (std::string_view(name) == "receiver unplugged")
+        if (std::string_view(name) == "receiver unplugged") {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+        }
         EXPECT_FALSE(w.timerActive(TimerId::ttff)) << name;
         EXPECT_FALSE(w.receiverStatus().ttffRunning) << name;
         w.onTtffTick();
@@ -189,6 +192,21 @@ TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
     EXPECT_FALSE(c().trafficBox->toPlainText().contains(",1\n"));
     ASSERT_TRUE(receive("line\r\n"));
     EXPECT_TRUE(c().trafficBox->toPlainText().endsWith(",2999\nline\n"));
+}
+
+// Empty lines by the hundred thousand, whatever their line ends, leave the
+// box within its 30 lines and 20 more, and the line after them is shown; and
+// the box remembers nothing of what it dropped (no undo history).
+TEST_F(HandheldPort, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
+    for (const EmptyLineFlood& flood : emptyLineFloods()) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
+        ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
+        EXPECT_LE(c().trafficBox->blockCount(), 51) << flood.name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), QString::fromStdString(after))
+            << flood.name;
+    }
+    EXPECT_FALSE(c().trafficBox->isUndoRedoEnabled());
+    EXPECT_EQ(c().trafficBox->document()->availableUndoSteps(), 0);
 }
 
 TEST_F(HandheldPort, GsvGroupWithALostMessageIsNeitherCountedNorDrawn) {
