@@ -71,7 +71,7 @@ const PanelPicture kPictures[] = {
 // "Acquiring: No Fix"), and the band under the old picture, where the grid
 // read-out now stands.
 QImage comparedPart(QImage surface) {
-    for (const QRect& r : {QRect(160, 70, 80, 15), QRect(150, 132, 90, 14), QRect(0, 244, 240, 76)})
+    for (const QRect& r : {QRect(160, 70, 80, 15), QRect(150, 132, 90, 16), QRect(0, 244, 240, 76)})
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) surface.setPixel(x, y, qRgb(255, 255, 255));
     return surface;

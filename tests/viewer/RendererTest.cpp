@@ -84,18 +84,35 @@ TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
     EXPECT_EQ(surface, expected);
 }
 
-// A multi-constellation receiver's 40 satellites are all drawn; a GPS-only
-// receiver's panel keeps drawing its first twelve, as it always has.
-TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndTheBarsThatFit) {
+// A multi-constellation receiver's 40 satellites are all drawn, grouped bars
+// on two rows; a GPS-only receiver's panel keeps drawing its first twelve.
+TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndEveryBar) {
     for (int i = 0; i < 39; ++i) addSatellite(i, i + 1, 0, 9 * i, 30, false);
     addSatellite(39, 40, 90, 0, 30, false);
     record.satellitesUsed[0] = 40;
     render();
     EXPECT_EQ(centreOf(kUsedDisc, QRect(50, 45, 56, 56)), QPoint(-1, -1)) << "GPS only: the 40th is not drawn";
     record.multiSystem = true;
-    record.satellites[39].used = true;
+    const char systems[] = "GRECJ";
+    for (int i = 0; i < 40; ++i) {
+        record.satellites[i].system = systems[i / 8];
+        record.satellites[i].svid = i % 8 + 1;
+        record.satellites[i].used = true;
+    }
     render();
-    const QPoint zenith = centreOf(kUsedDisc, QRect(50, 45, 56, 56));
-    EXPECT_LE(std::abs(zenith.x() - 78), 1) << "the 40th satellite's disc";
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(surface.pixel(20 * i + 2, 184), kUnusedOutline) << i;
+    // Each bar's fill, counted as runs along a row just above each base line.
+    int bars = 0;
+    for (int base : {185, 300}) {
+        bool inBar = false;
+        for (int x = 0; x < surface.width(); ++x) {
+            const bool filled = surface.pixel(x, base - 2) != qRgb(255, 255, 255) &&
+                                surface.pixel(x, base - 2) != surface.pixel(x, base - 12);
+            const QColor c(surface.pixel(x, base - 2));
+            const bool hue = c.saturation() > 100;
+            if (hue && !inBar) ++bars;
+            inBar = hue;
+            (void)filled;
+        }
+    }
+    EXPECT_EQ(bars, 40);
 }

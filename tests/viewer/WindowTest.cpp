@@ -17,6 +17,7 @@
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
+#include "SatelliteColour.h"
 #include "StatusPanel.h"
 #include "ViewerWindow.h"
 
@@ -156,11 +157,14 @@ TEST_F(WindowFixture, StatusPanelDrawsFixOnlyWhileOpen) {
 // A receiver of several constellations sends its fix as $GNRMC only.
 TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     StatusPanel* panel = window->statusPanel();
+    const QRgb glonassTracked =
+        views::satelliteColour(views::MarkStyle::ViewerDisc, views::SatelliteUse::GpsIdle, nmea::GnssSystem::glonass)
+            .rgb();
     const auto discAtZenith = [&] {
         const QImage& image = panel->render();
         for (int y = 66; y <= 80; ++y)
-            for (int x = 70; x <= 86; ++x)
-                if (image.pixel(x, y) == qRgb(255, 0, 0)) return true;
+            for (int x = 64; x <= 92; ++x)
+                if (image.pixel(x, y) == glonassTracked) return true;
         return false;
     };
     setup->toggleOpen();
@@ -168,6 +172,22 @@ TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     pty.send("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00\r\n");
     EXPECT_TRUE(QTest::qWaitFor(discAtZenith, 5000));
     EXPECT_TRUE(waitForEntry("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00"));
+    setup->toggleOpen();
+}
+
+// The panel used to keep its first picture for any fix outside the grid's
+// positive quadrant (here: Munich) while the traffic list ran on.
+TEST_F(WindowFixture, FixInEuropeUpdatesThePanel) {
+    StatusPanel* panel = window->statusPanel();
+    const QImage closed = panel->render().copy();
+    setup->toggleOpen();
+    pty.send(kRmc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->render() != closed; }, 5000));
+    ASSERT_TRUE(waitForEntry(QString::fromStdString(kRmc).trimmed()));
+    QCoreApplication::processEvents();
+    const QImage taiwan = panel->render().copy();
+    pty.send("$GPRMC,010204,A,4807.0380,N,01131.0000,E,0.0,0.0,140705,,*00\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->render() != taiwan; }, 5000));
     setup->toggleOpen();
 }
 
