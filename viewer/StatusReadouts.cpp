@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <string_view>
+#include <utility>
 
 namespace viewer {
 namespace {
@@ -73,36 +73,65 @@ bool isUsed(const FixRecord& r, const SatelliteEntry& s) {
     return std::find(r.satellitesUsed.begin(), r.satellitesUsed.end(), prn8) != r.satellitesUsed.end();
 }
 
-std::string satelliteLabel(const FixRecord& r, const SatelliteEntry& s) {
-    if (r.multiSystem && s.system != 0) return format("%c%02d", s.system, s.svid);
-    return format("%2d", s.prn);
+std::optional<nmea::GnssSystem> systemOfLetter(char letter) {
+    for (int i = 0; i < nmea::kSystemCount; ++i) {
+        const auto system = static_cast<nmea::GnssSystem>(i);
+        if (letter != 0 && nmea::systemLetter(system) == letter) return system;
+    }
+    return std::nullopt;
 }
 
 // A GPS-only receiver's panel draws its first twelve satellites, as it
 // always has; the table behind it holds them all.
 constexpr int kGpsOnlyMarks = 12;
 
-std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
+SatelliteMark commonMark(const FixRecord& r, const SatelliteEntry& s, int column) {
+    SatelliteMark m;
+    m.column = column;
+    m.sky = skyPoint(s.azimuth, s.elevation);
+    m.used = isUsed(r, s);
+    m.snr = s.snr;
+    m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
+    m.snrText = format("%2d", s.snr);
+    return m;
+}
+
+// A GPS-only receiver's number as it sent it; its disc shows the first two digits.
+std::vector<SatelliteMark> gpsMarks(const FixRecord& r) {
     std::vector<SatelliteMark> marks;
-    const int limit = r.multiSystem ? FixRecord::kMaxSatellites : kGpsOnlyMarks;
-    const int count = std::min<int>(r.satellitesInView, limit);
+    const int count = std::min<int>(r.satellitesInView, kGpsOnlyMarks);
     for (int i = 0; i < count; ++i) {
         const SatelliteEntry& s = r.satellites[i];
         if (s.prn == 0) continue;
-        SatelliteMark m;
-        m.column = i;
-        m.label = satelliteLabel(r, s);
-        if (r.multiSystem && s.system != 0) {
-            m.system = s.system;
-            m.number = format("%02d", s.svid);
-        }
-        // A lettered label fits its disc whole; a bare number shows its first two digits.
-        m.discText = s.system != 0 && r.multiSystem ? m.label : m.label.substr(0, 2);
-        m.sky = skyPoint(s.azimuth, s.elevation);
-        m.used = isUsed(r, s);
-        m.snr = s.snr;
-        m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
-        m.snrText = format("%2d", s.snr);
+        SatelliteMark m = commonMark(r, s, i);
+        m.label = format("%2d", s.prn);
+        m.discText = m.label.substr(0, 2);
+        marks.push_back(m);
+    }
+    return marks;
+}
+
+// Every satellite with its identity (G05, R12, S133), in the order of the
+// systems and their numbers. A number that fits no system's scheme names no
+// satellite and is not drawn.
+std::vector<SatelliteMark> everySystemMarks(const FixRecord& r) {
+    std::vector<std::pair<nmea::SatelliteId, int>> ids;
+    const int count = std::min<int>(r.satellitesInView, FixRecord::kMaxSatellites);
+    for (int i = 0; i < count; ++i) {
+        const SatelliteEntry& s = r.satellites[i];
+        if (const auto system = systemOfLetter(s.system); s.prn != 0 && system) ids.push_back({{*system, s.svid}, i});
+    }
+    std::stable_sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+        if (a.first.system != b.first.system) return nmea::indexOf(a.first.system) < nmea::indexOf(b.first.system);
+        return a.first.svid < b.first.svid;
+    });
+    std::vector<SatelliteMark> marks;
+    for (const auto& [id, i] : ids) {
+        SatelliteMark m = commonMark(r, r.satellites[i], i);
+        m.system = id.system;
+        m.label = nmea::idText(id);
+        m.number = m.label.substr(1);
+        m.discText = m.label;
         marks.push_back(m);
     }
     return marks;
@@ -115,102 +144,7 @@ std::string gridText(const FixRecord& r) {
     return format("E %d  N %d", g.easting, g.northing);
 }
 
-bool overlaps(const SkyPoint& a, const SkyPoint& sa, const SkyPoint& b, const SkyPoint& sb) {
-    // One pixel of air between two discs.
-    return std::abs(a.x - b.x) * 2 < sa.x + sb.x + 2 && std::abs(a.y - b.y) * 2 < sa.y + sb.y + 2;
-}
-
-// Candidate offsets, nearest first: the place itself, then rings of sixteen
-// directions every 2 pixels out to 48.
-std::vector<SkyPoint> spreadOffsets() {
-    std::vector<SkyPoint> offsets{{0, 0}};
-    for (int radius = 2; radius <= 48; radius += 2)
-        for (int k = 0; k < 16; ++k) {
-            const double a = k * 22.5 * kRadiansPerDegree;
-            offsets.push_back({static_cast<int>(std::lround(radius * std::sin(a))),
-                               static_cast<int>(std::lround(-radius * std::cos(a)))});
-        }
-    return offsets;
-}
-
-// Group order on the bars: the systems in their usual order, unknown numbers last.
-int systemRank(char system) {
-    static constexpr std::string_view kOrder = "GSRECJI";
-    const auto at = kOrder.find(system);
-    return system != 0 && at != std::string_view::npos ? static_cast<int>(at) : static_cast<int>(kOrder.size());
-}
-
-// One try at a column width; false when some bar found no row.
-bool placeBars(const std::vector<SatelliteMark>& marks, const std::vector<int>& labelWidth, const BarArea& area,
-               int column, BarLayout& out) {
-    std::vector<std::size_t> order(marks.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return systemRank(marks[a].system) < systemRank(marks[b].system); });
-    out = {};
-    int row = 0, x = 0;
-    char group = -1;
-    for (std::size_t i : order) {
-        const int w = std::max(column, labelWidth[i] + area.labelGap);
-        const bool newGroup = marks[i].system != group;
-        const int lead = newGroup && x > 0 ? area.groupGap : 0;
-        const int caption = newGroup && marks[i].system != 0 ? area.captionWidth : 0;
-        if (x + lead + caption + w > area.width) {
-            if (++row >= area.rows) return false;
-            x = 0;
-            group = -1;
-        }
-        if (marks[i].system != group) {
-            if (x > 0) x += area.groupGap;
-            if (marks[i].system != 0) {
-                out.captions.push_back({marks[i].system, row, x});
-                x += area.captionWidth;
-            }
-            group = marks[i].system;
-        }
-        out.bars.push_back({i, row, x, w});
-        x += w;
-    }
-    out.rowsUsed = row + 1;
-    return true;
-}
-
 }  // namespace
-
-std::vector<SkyPoint> spreadDiscs(const std::vector<SkyPoint>& at, const std::vector<SkyPoint>& size,
-                                  const SkyPoint& area) {
-    static const std::vector<SkyPoint> offsets = spreadOffsets();
-    std::vector<SkyPoint> placed;
-    placed.reserve(at.size());
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        SkyPoint chosen = at[i];
-        for (const SkyPoint& o : offsets) {
-            const SkyPoint c{at[i].x + o.x, at[i].y + o.y};
-            const bool inside = c.x - size[i].x / 2 >= 0 && c.y - size[i].y / 2 >= 0 &&
-                                c.x + (size[i].x + 1) / 2 <= area.x && c.y + (size[i].y + 1) / 2 <= area.y;
-            if (!inside && (o.x != 0 || o.y != 0)) continue;
-            bool clear = true;
-            for (std::size_t j = 0; j < placed.size() && clear; ++j) clear = !overlaps(c, size[i], placed[j], size[j]);
-            if (clear) {
-                chosen = c;
-                break;
-            }
-        }
-        placed.push_back(chosen);
-    }
-    return placed;
-}
-
-BarLayout groupedBars(const std::vector<SatelliteMark>& marks, const std::vector<int>& labelWidth,
-                      const BarArea& area) {
-    BarLayout layout;
-    for (int column = area.widest; column >= area.narrowest; --column)
-        if (placeBars(marks, labelWidth, area, column, layout)) return layout;
-    // Too many for the area even at the narrowest: draw those that fit.
-    placeBars(marks, labelWidth, area, area.narrowest, layout);
-    layout.rowsUsed = area.rows;
-    return layout;
-}
 
 SkyPoint skyPoint(int azimuth, int elevation) {
     const double r = 90.0 - elevation;
@@ -260,7 +194,7 @@ StatusReadouts describeFix(const FixRecord& r, const ClockFace& now) {
     out.pdop = format("%02.01f ", r.pdop);
     out.grid = gridText(r);
     out.multiSystem = r.multiSystem;
-    if (r.satellitesInView != 0) out.satellites = satelliteMarks(r);
+    if (r.satellitesInView != 0) out.satellites = r.multiSystem ? everySystemMarks(r) : gpsMarks(r);
     return out;
 }
 

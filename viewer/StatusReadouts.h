@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <Satellites.h>
 
 #include "FixRecord.h"
 
@@ -21,8 +24,10 @@ struct SatelliteMark {
     int column = 0;        // table index: bar column and label slot
     std::string label;     // under the bar
     std::string discText;  // inside the sky-plot disc
-    char system = 0;       // beside other constellations: G, S, R, E, C, J, I; else 0
-    std::string number;    // the number within its system, under a grouped bar
+    // Beside other constellations: the satellite's system and its number
+    // within it ("05" of G05), under a bar grouped with its system's.
+    std::optional<nmea::GnssSystem> system;
+    std::string number;
     SkyPoint sky;
     bool used = false;
     int snr = 0;
@@ -36,54 +41,15 @@ struct StatusReadouts {
     // Easting and northing of a valid fix, "outside grid" off the grid, empty without a fix.
     std::string grid;
     std::vector<SatelliteMark> satellites;
-    bool multiSystem = false;  // marks carry their system: grouped bars, hues per system
+    // The marks carry their system, in the order of the systems and their
+    // numbers; satellites of no known system are left out.
+    bool multiSystem = false;
 };
 
 // Sky plot: zenith at (78, 73), north up, east right, 0.7 px per degree.
 SkyPoint skyPoint(int azimuth, int elevation);
 // Full scale is 43 dB = 30 px; stronger signals draw a fixed, taller 34 px bar.
 int barHeight(int snr);
-
-// Discs of a crowded sky, moved the least distance that keeps each clear of
-// the ones placed before it (a few pixels, then rings further out); a disc
-// that finds no clear place stays where its satellite is. `size` is each
-// disc's width and height; a moved disc stays inside (0, 0)-`area`.
-std::vector<SkyPoint> spreadDiscs(const std::vector<SkyPoint>& at, const std::vector<SkyPoint>& size,
-                                  const SkyPoint& area);
-
-// Signal bars grouped per constellation, each group led by a caption cell
-// with its system letter (repeated where a group wraps to the next row):
-// the widest columns, from `widest` down to `narrowest`, that put every bar
-// on `rows` rows of `width` pixels. A column is never narrower than its
-// label (`labelWidth`, by mark) and its gap. Bars that fit nowhere are left
-// out: `bars` is then shorter than `marks`.
-struct BarPlace {
-    std::size_t mark = 0;
-    int row = 0;
-    int left = 0;
-    int width = 0;
-};
-struct GroupCaption {
-    char system = 0;
-    int row = 0;
-    int left = 0;
-};
-struct BarLayout {
-    std::vector<BarPlace> bars;
-    std::vector<GroupCaption> captions;
-    int rowsUsed = 0;
-};
-struct BarArea {
-    int width = 0;
-    int rows = 1;
-    int captionWidth = 7;
-    int groupGap = 0;
-    int labelGap = 3;  // between neighbouring labels
-    int widest = 14;
-    int narrowest = 9;
-};
-BarLayout groupedBars(const std::vector<SatelliteMark>& marks, const std::vector<int>& labelWidth,
-                      const BarArea& area);
 
 ClockFace currentLocalTime();
 // The fix time (UTC) in the local zone; `fallback` when it is no valid calendar time.

@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "SatelliteColour.h"
+#include "SkyLayout.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -45,15 +45,23 @@ const QRect kPdopRect(175, 225, 65, 20);
 // Under the picture, in the band that was blank.
 const QRect kGridRect(65, 245, 175, 18);
 
-// Beside other constellations: grouped bars on two rows, the second one in
-// the band under the picture; a smaller face for the three-character discs
-// and the bar numbers.
+// Beside other constellations: a small marker per satellite with its identity
+// on a pill beside it, kept left of the read-outs and above the bars; bars
+// grouped per constellation on two rows, the second one in the band under
+// the picture, numbered within their system in a smaller face.
+constexpr int kIdentityPoints = 7;
+constexpr int kSmallestBarPoints = 6;  // for the bar numbers of a very full sky
+constexpr int kSkyMarkRadius = 2;
+constexpr int kPillPadding = 4;
+// Left of the Date and Time labels, above the bars.
+const views::Box kSkyLabelArea{1, 1, 136, 147};
+const QColor kLeader(150, 150, 150);
 constexpr int kSecondRowBase = 300;
-constexpr int kGroupedPoints = 7;
-constexpr int kSmallestGroupedPoints = 6;  // for the bar numbers of a very full sky
-constexpr int kLeaderMinimum = 3;  // a disc moved further than this points at its place
-// Where moved discs may go: left of the read-outs, above the bars.
-constexpr SkyPoint kSkyArea{149, 148};
+constexpr int kBarRowHeight = 50;
+constexpr int kBarLabelGaps[] = {3, 2, 1};  // between neighbouring bar numbers, roomy first
+// The caption letter parts one constellation from the next.
+constexpr int kBarGroupGap = 0;
+constexpr int kCaptionGap = 2;
 // Read-outs too wide for their rectangle are condensed down to this stretch,
 // then set smaller.
 constexpr int kNarrowestStretch = 62;
@@ -169,18 +177,10 @@ void drawReadouts(QPainter& p, const StatusReadouts& s) {
     p.setFont(font);
 }
 
-std::optional<nmea::GnssSystem> systemOf(char letter) {
-    for (int i = 0; i < nmea::kSystemCount; ++i) {
-        const auto system = static_cast<nmea::GnssSystem>(i);
-        if (letter != 0 && nmea::systemLetter(system) == letter) return system;
-    }
-    return std::nullopt;
-}
-
-// A GPS-only receiver's marks (system 0) keep the classic shades.
+// A GPS-only receiver's marks (no system) keep the classic shades.
 QColor markColour(views::MarkStyle style, const SatelliteMark& m) {
     return views::satelliteColour(style, m.used ? views::SatelliteUse::GpsUsed3D : views::SatelliteUse::GpsIdle,
-                                  systemOf(m.system));
+                                  m.system);
 }
 
 void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
@@ -231,52 +231,75 @@ QColor labelColour(const SatelliteMark& m) {
     return m.used ? Qt::white : Qt::black;
 }
 
-// Three-character labels in a smaller face, on pills moved clear of each
-// other; a moved pill keeps a thin leader to its satellite's place.
-QFont groupedFont(int points) {
+// Every system's identities are three characters or more: a smaller,
+// condensed face.
+QFont identityFont(int points) {
     QFont font = viewerFont(points);
     font.setStretch(QFont::Condensed);
     return font;
 }
 
-void drawGroupedSky(QPainter& p, const std::vector<SatelliteMark>& marks) {
-    p.setFont(groupedFont(kGroupedPoints));
+views::Point point(const SkyPoint& s) {
+    return {s.x, s.y};
+}
+
+// The zenith first: that is where the labels crowd, and the first served get
+// the places next to their markers.
+std::vector<std::size_t> zenithFirst(const std::vector<SatelliteMark>& marks) {
+    std::vector<std::size_t> order(marks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto fromZenith = [](const SkyPoint& s) {
+        return (s.x - kSkyCentre.x()) * (s.x - kSkyCentre.x()) + (s.y - kSkyCentre.y()) * (s.y - kSkyCentre.y());
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return fromZenith(marks[a].sky) < fromZenith(marks[b].sky); });
+    return order;
+}
+
+// A small marker at each satellite's place and its identity on a pill of the
+// marker's colour beside it, set where it covers no other label or marker;
+// a pill set apart keeps a thin leader to its marker.
+void drawIdentitySky(QPainter& p, const std::vector<SatelliteMark>& all) {
+    std::vector<SatelliteMark> marks;
+    for (std::size_t i : zenithFirst(all)) marks.push_back(all[i]);
+    p.setFont(identityFont(kIdentityPoints));
     const QFontMetrics metrics(p.font());
-    std::vector<SkyPoint> at, size;
-    for (const SatelliteMark& m : marks) {
-        at.push_back(m.sky);
-        size.push_back({metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + 4, metrics.height()});
-    }
-    const std::vector<SkyPoint> placed = spreadDiscs(at, size, kSkyArea);
+    std::vector<views::LabelRequest> requests;
+    for (const SatelliteMark& m : marks)
+        requests.push_back({point(m.sky), metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + kPillPadding,
+                            metrics.height()});
+    const std::vector<views::LabelSpot> spots = views::placeLabels(requests, kSkyMarkRadius, kSkyLabelArea);
     p.setRenderHint(QPainter::Antialiasing, true);
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (std::abs(placed[i].x - at[i].x) + std::abs(placed[i].y - at[i].y) <= kLeaderMinimum) continue;
-        const QColor c = markColour(views::MarkStyle::ViewerDisc, marks[i]);
-        p.setPen(QPen(c, 1));
-        p.drawLine(at[i].x, at[i].y, placed[i].x, placed[i].y);
-        p.setBrush(c);
-        p.drawEllipse(QPoint(at[i].x, at[i].y), 2, 2);
+        if (!spots[i].leader) continue;
+        const views::Box& b = spots[i].box;
+        p.setPen(QPen(kLeader, 1));
+        p.drawLine(marks[i].sky.x, marks[i].sky.y, std::clamp(marks[i].sky.x, b.left, b.right()),
+                   std::clamp(marks[i].sky.y, b.top, b.bottom()));
+    }
+    p.setPen(Qt::NoPen);
+    for (const SatelliteMark& m : marks) {
+        p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
+        p.drawEllipse(QPoint(m.sky.x, m.sky.y), kSkyMarkRadius, kSkyMarkRadius);
     }
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        const QRect box(placed[i].x - size[i].x / 2, placed[i].y - size[i].y / 2, size[i].x, size[i].y);
+        const views::Box& b = spots[i].box;
+        const QRect box(b.left, b.top, b.width, b.height);
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(markColour(views::MarkStyle::ViewerDisc, marks[i]));
-        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), size[i].y / 2.0, size[i].y / 2.0);
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), b.height / 2.0, b.height / 2.0);
         p.setPen(labelColour(marks[i]));
         p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(marks[i].discText));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-QString barLabel(const SatelliteMark& m) {
-    return QString::fromLatin1(m.system != 0 ? m.number : m.label);
-}
-
-void drawGroupedBar(QPainter& p, const SatelliteMark& m, const BarPlace& place, int base, int labelHeight) {
+void drawGroupedBar(QPainter& p, const SatelliteMark& m, int left, int width, int base) {
     p.setPen(Qt::black);
-    p.drawText(QRect(place.left, base + 1, place.width, labelHeight), Qt::AlignHCenter | Qt::AlignTop, barLabel(m));
+    p.drawText(QRect(left, base + 1, width, QFontMetrics(p.font()).height()), Qt::AlignHCenter | Qt::AlignTop,
+               QString::fromLatin1(m.number));
     if (m.snr == 0) return;
-    const QRect bar = edges(place.left + 1, base - m.barHeight, place.left + place.width - 1, base).normalized();
+    const QRect bar = edges(left + 1, base - m.barHeight, left + width - 1, base).normalized();
     const QColor c = markColour(views::MarkStyle::ViewerBar, m);
     if (m.used) {
         p.fillRect(bar, c);
@@ -288,43 +311,65 @@ void drawGroupedBar(QPainter& p, const SatelliteMark& m, const BarPlace& place, 
     p.drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
-// Bars grouped per constellation on one or two rows, each group led by its
-// system letter in the system's hue.
-// The layout of the largest label face that puts every bar on the rows.
-BarLayout fitBars(QPainter& p, const std::vector<SatelliteMark>& marks, const BarArea& area) {
-    BarLayout layout;
-    for (int points = kGroupedPoints; points >= kSmallestGroupedPoints; --points) {
-        p.setFont(groupedFont(points));
-        const QFontMetrics metrics(p.font());
-        std::vector<int> labelWidth;
-        for (const SatelliteMark& m : marks) labelWidth.push_back(metrics.horizontalAdvance(barLabel(m)));
-        layout = groupedBars(marks, labelWidth, area);
-        if (layout.bars.size() == marks.size()) break;
-    }
-    return layout;
-}
-
-// Bars grouped per constellation on one or two rows, each group led by its
-// system letter in the system's hue.
-void drawGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
-    BarArea area;
-    area.width = surface.width();
-    area.rows = surface.height() > kSecondRowBase + QFontMetrics(groupedFont(kGroupedPoints)).height() ? 2 : 1;
-    const BarLayout layout = fitBars(p, marks, area);
-    const int labelHeight = QFontMetrics(p.font()).height();
-    const int bases[] = {kBarBase, kSecondRowBase};
-    if (layout.rowsUsed > 1) drawGuideLines(p, kSecondRowBase, surface.width());
-    for (const BarPlace& place : layout.bars)
-        drawGroupedBar(p, marks[place.mark], place, bases[place.row], labelHeight);
-    QFont bold = p.font();
+QFont captionFont(const QFont& identity) {
+    QFont bold = identity;
     bold.setWeight(QFont::Bold);
     bold.setStretch(QFont::Unstretched);
-    p.setFont(bold);
-    for (const GroupCaption& c : layout.captions) {
-        p.setPen(views::systemColour(*systemOf(c.system)));
-        p.drawText(QRect(c.left, bases[c.row] + 1, area.captionWidth, labelHeight), Qt::AlignHCenter | Qt::AlignTop,
-                   QString(QChar::fromLatin1(c.system)));
+    return bold;
+}
+
+views::BarsPlan tryBars(QPainter& p, const std::vector<nmea::GnssSystem>& systems,
+                        const std::vector<SatelliteMark>& marks, int width, int rows, int points, int gap) {
+    p.setFont(identityFont(points));
+    const QFontMetrics metrics(p.font());
+    // Two digits set the column; SBAS's three widen only their own.
+    std::vector<int> wider;
+    for (const SatelliteMark& m : marks)
+        wider.push_back(metrics.horizontalAdvance(QString::fromLatin1(m.number)) + gap);
+    const int lead = QFontMetrics(captionFont(p.font())).horizontalAdvance(QStringLiteral("W")) + kCaptionGap;
+    views::BarsMetrics bars{metrics.horizontalAdvance(QStringLiteral("00")) + gap, kBarGroupGap, kBarRowHeight, lead};
+    bars.widerColumns = wider;
+    return views::planBars(systems, width, rows * kBarRowHeight, bars);
+}
+
+// The bars of the roomiest gap and then the largest face that put every one
+// on the rows; the tightest otherwise, its columns past the edge left out.
+views::BarsPlan planGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, int width, int rows) {
+    std::vector<nmea::GnssSystem> systems;
+    for (const SatelliteMark& m : marks) systems.push_back(*m.system);
+    views::BarsPlan plan;
+    for (int gap : kBarLabelGaps)
+        for (int points = kIdentityPoints; points >= kSmallestBarPoints; --points) {
+            plan = tryBars(p, systems, marks, width, rows, points, gap);
+            if (!plan.scrolls(width)) return plan;
+        }
+    return plan;
+}
+
+// Bars grouped per constellation on one row, or two where the panel is tall
+// enough: the second in the band under the picture. Each group (and each
+// row it wraps onto) opens with its system letter in the system's hue.
+void drawGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
+    const int rows = surface.height() > kSecondRowBase + QFontMetrics(identityFont(kIdentityPoints)).height() ? 2 : 1;
+    const views::BarsPlan plan = planGroupedBars(p, marks, surface.width(), rows);
+    const int bases[] = {kBarBase, kSecondRowBase};
+    if (plan.rows > 1) drawGuideLines(p, kSecondRowBase, surface.width());
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        const views::BarSlot& slot = plan.columns[k];
+        if (slot.left + slot.width > surface.width()) continue;
+        drawGroupedBar(p, marks[k], slot.left, slot.width, bases[slot.row]);
     }
+    const QFont font = p.font();
+    p.setFont(captionFont(font));
+    for (const views::GroupLead& lead : plan.leads) {
+        if (lead.slot.left >= surface.width()) continue;
+        p.setPen(views::systemColour(*marks[lead.firstColumn].system));
+        p.drawText(QRect(lead.slot.left, bases[lead.slot.row] + 1, plan.columns[lead.firstColumn].left - lead.slot.left,
+                         QFontMetrics(font).height()),
+                   Qt::AlignHCenter | Qt::AlignTop,
+                   QString(QChar::fromLatin1(nmea::systemLetter(*marks[lead.firstColumn].system))));
+    }
+    p.setFont(font);
 }
 
 }  // namespace
@@ -367,7 +412,7 @@ void renderStatus(QImage& surface, const QImage& background, const FixRecord* re
         drawClassicSatellites(p, s.satellites, surface.width());
         return;
     }
-    drawGroupedSky(p, s.satellites);
+    drawIdentitySky(p, s.satellites);
     drawGroupedBars(p, s.satellites, surface.size());
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <iterator>
 
+#include "SatelliteColour.h"
 #include "StatusRenderer.h"
 
 using namespace viewer;
@@ -84,14 +87,16 @@ TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
     EXPECT_EQ(surface, expected);
 }
 
-// A multi-constellation receiver's 40 satellites are all drawn, grouped bars
-// on two rows; a GPS-only receiver's panel keeps drawing its first twelve.
-TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndEveryBar) {
+// A multi-constellation receiver's 40 satellites are all drawn: markers, and
+// bars grouped per system on two rows. A GPS-only receiver's panel keeps
+// drawing its first twelve.
+TEST_F(RenderFixture, FortySatellitesDrawEveryMarkerAndEveryBar) {
     for (int i = 0; i < 39; ++i) addSatellite(i, i + 1, 0, 9 * i, 30, false);
     addSatellite(39, 40, 90, 0, 30, false);
     record.satellitesUsed[0] = 40;
     render();
     EXPECT_EQ(centreOf(kUsedDisc, QRect(50, 45, 56, 56)), QPoint(-1, -1)) << "GPS only: the 40th is not drawn";
+
     record.multiSystem = true;
     const char systems[] = "GRECJ";
     for (int i = 0; i < 40; ++i) {
@@ -100,19 +105,29 @@ TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndEveryBar) {
         record.satellites[i].used = true;
     }
     render();
-    // Each bar's fill, counted as runs along a row just above each base line.
+    const auto usedBar = [](char letter) {
+        for (int k = 0; k < nmea::kSystemCount; ++k) {
+            const auto system = static_cast<nmea::GnssSystem>(k);
+            if (nmea::systemLetter(system) == letter)
+                return views::satelliteColour(views::MarkStyle::ViewerBar, views::SatelliteUse::GpsUsed3D, system)
+                    .rgb();
+        }
+        return QRgb{};
+    };
     int bars = 0;
     for (int base : {185, 300}) {
-        bool inBar = false;
+        QRgb previous = 0;
         for (int x = 0; x < surface.width(); ++x) {
-            const bool filled = surface.pixel(x, base - 2) != qRgb(255, 255, 255) &&
-                                surface.pixel(x, base - 2) != surface.pixel(x, base - 12);
-            const QColor c(surface.pixel(x, base - 2));
-            const bool hue = c.saturation() > 100;
-            if (hue && !inBar) ++bars;
-            inBar = hue;
-            (void)filled;
+            const QRgb c = surface.pixel(x, base - 2);
+            const bool inBar = std::any_of(std::begin(systems), std::end(systems) - 1,
+                                           [&](char letter) { return c == usedBar(letter); });
+            if (inBar && c != previous) ++bars;
+            previous = inBar ? c : 0;
         }
     }
     EXPECT_EQ(bars, 40);
+    const QRgb zenithDisc =
+        views::satelliteColour(views::MarkStyle::ViewerDisc, views::SatelliteUse::GpsUsed3D, nmea::GnssSystem::qzss)
+            .rgb();
+    EXPECT_EQ(surface.pixel(78, 73), zenithDisc) << "the 40th satellite's marker";
 }

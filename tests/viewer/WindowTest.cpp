@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +15,10 @@
 #include <thread>
 
 #include "PtyPair.h"
+#include "SatelliteColour.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
-#include "SatelliteColour.h"
 #include "StatusPanel.h"
 #include "ViewerWindow.h"
 
@@ -285,6 +286,45 @@ TEST(ScanDialog, SilentPortIsNoneAfterTheWaitAndLaterEntriesFollowCom10) {
     EXPECT_EQ(listed[10], "Scan /dev/ttyUSB7...(None)");
     EXPECT_EQ(dialog.foundIndex(), -1);
     EXPECT_EQ(dialog.headerText(), "Scanning finished");
+}
+
+// A by-id device name is wider than the list: its middle gives way so that
+// the result stays in sight; the tooltip keeps the whole line.
+TEST(ScanDialog, LongDeviceNameKeepsItsResultInSight) {
+    const std::string longName = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    PtyPair silent;
+    ViewerOptions options;
+    options.resolve = [&](std::string_view name) {
+        return name == longName ? silent.slavePath() : std::string("/nonexistent/tty");
+    };
+    options.scan = {10ms, 300ms};
+    std::vector<std::string> names = comNames();
+    names.push_back(longName);
+    ScanDialog dialog(names, 4800, options);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(dialog.resultList()).contains("Scan completed."); }, 10000));
+    const QListWidgetItem* item = dialog.resultList()->item(10);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().startsWith("Scan /dev/")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().endsWith("port0...(None)")) << item->text().toStdString();
+    EXPECT_LE(dialog.resultList()->fontMetrics().horizontalAdvance(item->text()),
+              dialog.resultList()->viewport()->width());
+    EXPECT_EQ(item->toolTip().toStdString(), "Scan " + longName + "...(None)");
+}
+
+// The closed box shows the end of a long device name (where by-id names
+// differ); its tooltip and the opened list give the whole of it.
+TEST(SetupPanel, LongPortNameIsWholeInTooltipAndList) {
+    const std::string longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ViewerOptions options;
+    options.extraPorts = [&] { return std::vector<std::string>{longName}; };
+    ViewerWindow window(options);
+    QComboBox* ports = window.setupPanel()->portList();
+    EXPECT_EQ(ports->toolTip(), "COM1:");
+    window.selectPort(longName);
+    EXPECT_EQ(ports->toolTip().toStdString(), longName);
+    EXPECT_EQ(ports->itemData(ports->currentIndex(), Qt::ToolTipRole).toString().toStdString(), longName);
+    EXPECT_GE(ports->view()->minimumWidth(), ports->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
 }
 
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
