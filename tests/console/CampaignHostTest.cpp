@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "Checksum.h"
@@ -106,8 +107,13 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_FALSE(contextEntryEnabled());
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
-    // A replay is no port to restart either.
-    w.selectReplayFile(QStringLiteral("/dev/null"));
+    // A replay is no port to restart either. (A device such as /dev/null is
+    // refused as a replay, with a message box; a small log is not.)
+    QTemporaryFile log;
+    ASSERT_TRUE(log.open());
+    log.write("$GPGGA,,,,,,0,,,,,,,,*66\r\n");
+    log.flush();
+    w.selectReplayFile(log.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);
     EXPECT_FALSE(w.campaignAction()->isEnabled());
