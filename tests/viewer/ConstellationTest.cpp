@@ -9,18 +9,12 @@
 
 #include "FixParser.h"
 #include "StatusReadouts.h"
+#include "ViewerTestText.h"
 
 using namespace viewer;
+using namespace viewer::test;
 
 namespace {
-
-std::string sentence(const std::string& body) {
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 // "G05:46u": label, SNR and the used mark of every satellite drawn, in the
 // drawing order (by system, then number, beside other constellations).

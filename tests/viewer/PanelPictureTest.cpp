@@ -13,18 +13,12 @@
 
 #include "FixParser.h"
 #include "StatusRenderer.h"
+#include "ViewerTestText.h"
 
 using namespace viewer;
+using namespace viewer::test;
 
 namespace {
-
-std::string sentence(const std::string& body) {
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
 
 // FNV-1a over the pixels: the same figure on every Qt version.
 std::uint64_t pixelSum(const QImage& image) {
@@ -78,30 +72,13 @@ QImage comparedPart(QImage surface) {
     return surface;
 }
 
-struct ZoneGuard {
-    ZoneGuard() {
-        if (const char* old = std::getenv("TZ")) saved = old, had = true;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved;
-    bool had = false;
-};
-
 }  // namespace
 
 TEST(PanelPicture, GpsOnlyStreamDrawsTheSamePicture) {
     // The checksums are of the pictures drawn in the project's face; another
     // face draws other (equally right) glyphs.
     if (QFontInfo(viewerFont(10)).family() != "DejaVu Sans") GTEST_SKIP() << "not the DejaVu Sans face";
-    ZoneGuard zone;
+    ZoneGuard zone("UTC0");
     const QImage background = drawBackgroundPicture();
     for (const PanelPicture& p : kPictures) {
         FixParser parser;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "StatusReadouts.h"
+#include "ViewerTestText.h"
 
 using namespace viewer;
+using namespace viewer::test;
 
 TEST(StatusReadouts, SkyPointTruncatesTowardZero) {
     const struct {
@@ -46,22 +48,6 @@ FixRecord sampleRecord() {
     return r;
 }
 
-struct ZoneGuard {
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved = old, had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved;
-    bool had = false;
-};
 }  // namespace
 
 TEST(StatusReadouts, FormatsEveryReadout) {
