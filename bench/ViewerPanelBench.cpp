@@ -3,15 +3,12 @@
 // (identity labels placed clear of each other, grouped bars planned).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "FixParser.h"
+#include "OffscreenBenchMain.h"
 #include "StatusRenderer.h"
 #include "SyntheticStream.h"
 
@@ -48,13 +45,5 @@ BENCHMARK(BM_PanelFourConstellations);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }
