@@ -15,11 +15,13 @@
 #include "CommandSettings.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "ReplayIndex.h"
 #include "ReplayReader.h"
 #include "SignalBars.h"
 #include "Stopwatch.h"
+#include "TrafficBox.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
@@ -176,8 +178,8 @@ private:
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
+    void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
-    void recordReceived(std::string_view text);
 
     void redrawSky();
     void redrawBars();
@@ -203,6 +205,8 @@ private:
     void flushLog();
     QString logLoss() const;
     void refuseReplay(views::ReplayReader::Opened refusal);
+    void restorePortChoice();
+    void storePortChoice();
     void reportReplayRefused(const QString& why);
     void connectReplayBar();
     void showReplayBar(bool shown);
@@ -214,7 +218,6 @@ private:
     void rememberStartReadOuts();
     void showStartReadOuts();
     void resolvePendingJump();
-    void showTrafficBatch();
     void toggleStopwatch();
 
     MainWindowControls c_;
@@ -222,6 +225,8 @@ private:
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
     bool restartsLocked_ = false;               // a campaign owns the restarts
+    // Before the prompts, which keep their folders in it.
+    std::unique_ptr<views::ProgramSettings> stored_;
     std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;
@@ -235,6 +240,7 @@ private:
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
+    std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
     QString logPath_;
     views::Stopwatch stopwatch_;
@@ -251,10 +257,6 @@ private:
     // logged or counted, and what the sentences changed is shown after.
     bool replaySilent_ = false;
     nmea::Changes silentChanges_ = 0;
-    // While "as fast as it paints" plays a batch: the traffic box gets the
-    // batch's text once, at its end.
-    bool batchingTraffic_ = false;
-    std::string trafficBatch_;
     std::optional<std::uint32_t> pendingJump_;
     std::optional<std::uint32_t> replayStart_;
     std::vector<QString> startReadOuts_;

@@ -39,8 +39,6 @@ constexpr std::size_t kWarmUpEpochs = 30;
 // "As fast as it paints": epochs are replayed for this long, then the window
 // paints once and the next batch follows.
 constexpr int kBatchMs = 15;
-// More lines than the traffic box keeps: what a batch shows of its text.
-constexpr int kBatchTailLines = 1000;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // What a seek's silent epochs may show: read-outs and views, but nothing
 // that starts or ends a measurement.
@@ -95,7 +93,7 @@ void MainWindow::openReplay() {
     replayIndex_.start(replayPath_.toStdString());
     replay_.useCheckpoints(replayIndex_.checkpoints());
     indexTimer_.start();
-    rememberReplayFile(replayPath_);
+    rememberReplayFile(*stored_, replayPath_);
     showReplayBar(true);
     replayPaused_ = false;
     replayTimer_.start(replayPeriodMs_);
@@ -121,15 +119,14 @@ void MainWindow::closeReplay() {
     showStatus(QStringLiteral("NMEA File Closed"));
 }
 
-// A file that cannot be opened shows only the status text, its reason in the
-// tooltip; a file that is no recording at all is refused in a box as well.
+// The status text says that the replay failed; the box (and stderr, for a
+// file named on the command line) says why.
 void MainWindow::refuseReplay(views::ReplayReader::Opened refusal) {
     switch (refusal) {
         case views::ReplayReader::Opened::ok:
             return;
         case views::ReplayReader::Opened::cannotOpen:
-            showStatus(QString::fromLatin1(kReplayError));
-            c_.statusLine->setToolTip(systemError(replay_.error()));
+            reportReplayRefused(systemError(replay_.error()));
             return;
         case views::ReplayReader::Opened::notAFile:
             reportReplayRefused(QString::fromLatin1(kNotAFile));
@@ -198,15 +195,14 @@ void MainWindow::playReplayTick() {
 void MainWindow::playAsFastAsItPaints() {
     QElapsedTimer batch;
     batch.start();
-    batchingTraffic_ = true;
     views::ReplayReader::Tick result = views::ReplayReader::Tick::Running;
     while (result == views::ReplayReader::Tick::Running && batch.elapsed() < kBatchMs) result = replay_.tick(*this);
-    batchingTraffic_ = false;
-    showTrafficBatch();
     afterReplayTick(result);
 }
 
+// The traffic box shows what the ticks kept in one edit.
 void MainWindow::afterReplayTick(views::ReplayReader::Tick result) {
+    traffic_->show();
     flushLog();
     if (result == views::ReplayReader::Tick::Running) {
         showReplayPosition();
@@ -242,19 +238,7 @@ void MainWindow::echoBlock(std::string_view block) {
     if (replaySilent_) return;
     keepInLog(block);
     if (block.starts_with(kByteOrderMark)) block.remove_prefix(kByteOrderMark.size());
-    if (batchingTraffic_)
-        trafficBatch_.append(block);
-    else if (!block.empty())
-        showTraffic(block);
-}
-
-// The box keeps its last lines only: of a batch, only those are shown.
-void MainWindow::showTrafficBatch() {
-    std::size_t from = trafficBatch_.size();
-    for (int lines = 0; from > 0; --from)
-        if (trafficBatch_[from - 1] == '\n' && ++lines > kBatchTailLines) break;
-    if (from < trafficBatch_.size()) showTraffic(std::string_view(trafficBatch_).substr(from));
-    trafficBatch_.clear();
+    keepTraffic(block);
 }
 
 // --- Pause, step, seek ---------------------------------------------------------

@@ -1,8 +1,6 @@
 #include "RecentFiles.h"
 
-#include <QSettings>
-
-#include "WindowSizeMemory.h"
+#include "ProgramSettings.h"
 
 namespace console {
 namespace {
@@ -18,15 +16,15 @@ QStringList withRecent(QStringList list, const QString& path, int most) {
     return list;
 }
 
-QStringList recentReplayFiles() {
-    QStringList list = desktopSettings()->value(QString::fromLatin1(kRecentKey)).toStringList();
+QStringList recentReplayFiles(const views::ProgramSettings& settings) {
+    QStringList list = settings.value(kRecentKey).toStringList();
     // A hand-edited file may hold anything: empty entries and too many.
     list.removeAll(QString());
     return list.mid(0, kRecentFiles);
 }
 
-void rememberReplayFile(const QString& path) {
-    desktopSettings()->setValue(QString::fromLatin1(kRecentKey), withRecent(recentReplayFiles(), path));
+void rememberReplayFile(views::ProgramSettings& settings, const QString& path) {
+    settings.setValue(kRecentKey, withRecent(recentReplayFiles(settings), path));
 }
 
 }  // namespace console

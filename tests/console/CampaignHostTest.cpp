@@ -107,10 +107,11 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_FALSE(contextEntryEnabled());
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
-    // A replay is no port to restart either. (/dev/null is no recording: it
-    // is refused with a message box.)
+    // A replay is no port to restart either.
     QTemporaryFile recording;
     ASSERT_TRUE(recording.open());
+    recording.write(nmea::withChecksum("$GPGGA,120000,,,,,0,00,,,M,,M,,").append("\r\n").c_str());
+    recording.flush();
     w.selectReplayFile(recording.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);

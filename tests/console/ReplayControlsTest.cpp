@@ -20,6 +20,7 @@
 #include "FakePrompts.h"
 #include "MainWindow.h"
 #include "MainWindowLayout.h"
+#include "ProgramSettings.h"
 #include "RecentFiles.h"
 #include "ReplayBar.h"
 
@@ -328,7 +329,8 @@ TEST_F(ReplayControls, ADroppedFileIsReplayedAndRemembered) {
     QCoreApplication::sendEvent(&w, &drop);
     EXPECT_EQ(w.openSource(), Source::replay);
     EXPECT_EQ(c().fileLabel->toolTip(), file("dropped.txt"));
-    EXPECT_EQ(console::recentReplayFiles().value(0), file("dropped.txt"));
+    const views::ProgramSettings stored(QStringLiteral("vantel"));
+    EXPECT_EQ(console::recentReplayFiles(stored).value(0), file("dropped.txt"));
 }
 
 TEST(RecentFiles, NewestFirstOnceAndAtMostEight) {
