@@ -58,6 +58,11 @@ void MainWindow::connectReplayBar() {
     connect(slider, &QSlider::valueChanged, this, [this, slider](int value) {
         if (!slider->isSliderDown()) seekReplay(static_cast<std::size_t>(value));
     });
+    connect(slider, &QSlider::sliderMoved, this, [this](int value) {
+        const auto epoch = static_cast<std::size_t>(value);
+        const std::string utc = views::timeOfDayText(replayIndex_.timeOf(epoch));
+        replayBar_->showPosition(epoch, replayIndex_.epochs(), replayIndex_.finished(), QString::fromStdString(utc));
+    });
     connect(slider, &QSlider::sliderReleased, this,
             [this, slider] { seekReplay(static_cast<std::size_t>(slider->value())); });
     connect(replayBar_->utcEdit, &QLineEdit::returnPressed, this,
@@ -342,7 +347,7 @@ bool MainWindow::setReplayStart(const QString& utc) {
 // --- Position and index -----------------------------------------------------------
 
 void MainWindow::showReplayPosition() {
-    if (openSource_ != Source::replay) return;
+    if (openSource_ != Source::replay || replayBar_->slider->isSliderDown()) return;
     const std::size_t epoch = replay_.epoch();
     const std::string utc = views::timeOfDayText(replayIndex_.timeOf(epoch));
     replayBar_->showPosition(epoch, replayIndex_.epochs(), replayIndex_.finished(), QString::fromStdString(utc));
