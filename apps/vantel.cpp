@@ -35,9 +35,9 @@ bool parseBaud(const std::string& text, unsigned& rate) {
 // A speed selector item, in any case ("x10", "max").
 bool isReplaySpeed(const std::string& text) {
     const auto same = [&](const views::ReplaySpeed& speed) {
-        return std::equal(text.begin(), text.end(), speed.item.begin(), speed.item.end(),
-                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
-                                                      std::toupper(static_cast<unsigned char>(b)); });
+        return std::equal(text.begin(), text.end(), speed.item.begin(), speed.item.end(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
     };
     return std::any_of(views::kReplaySpeeds.begin(), views::kReplaySpeeds.end(), same);
 }

@@ -28,12 +28,14 @@
 #include "OffscreenBenchMain.h"
 #include "PtyPair.h"
 #include "ReplayBar.h"
+#include "ResidentMemory.h"
 #include "SyntheticStream.h"
 
 namespace {
 
 using bench::epoch;
 using bench::multiEpoch;
+using bench::residentKb;
 
 // A stream: one epoch's text for a second, and how many sentences it holds.
 struct Stream {
@@ -47,13 +49,6 @@ constexpr Stream kMultiStream{multiEpoch, 15};
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
     return QString::asprintf("%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
-}
-
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Feeds epochs to the master side of a pty as fast as the window takes

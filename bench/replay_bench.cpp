@@ -19,9 +19,12 @@
 #include "ReceivePath.h"
 #include "ReplayIndex.h"
 #include "ReplayReader.h"
+#include "ResidentMemory.h"
 #include "SyntheticStream.h"
 
 namespace {
+
+using bench::residentKb;
 
 constexpr int kEpochs = 3600;
 constexpr std::uint64_t kGigabyte = 1ull << 30;
@@ -39,13 +42,6 @@ struct ParsingSink : views::ReplaySink, nmea::ReceiveSink {
 
 std::string tempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()))).string();
-}
-
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // The 1 GB log, written once for the benchmarks that need it.

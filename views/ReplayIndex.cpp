@@ -85,24 +85,24 @@ void ReplayIndex::clear() {
     times_.clear();
 }
 
-bool ReplayIndex::start(const std::string& path) {
+bool ReplayIndex::begin(const std::string& path) {
     clear();
     ReplayFile probe;
     if (probe.open(path) != ReplayFile::Opened::ok) return false;
     path_ = path;
     bytesTotal_ = probe.diskSize();
     checkpoints_ = std::make_shared<GzipCheckpoints>();
+    return true;
+}
+
+bool ReplayIndex::start(const std::string& path) {
+    if (!begin(path)) return false;
     thread_ = std::thread([this, path, checkpoints = checkpoints_] { run(path, checkpoints); });
     return true;
 }
 
 bool ReplayIndex::build(const std::string& path) {
-    clear();
-    ReplayFile probe;
-    if (probe.open(path) != ReplayFile::Opened::ok) return false;
-    path_ = path;
-    bytesTotal_ = probe.diskSize();
-    checkpoints_ = std::make_shared<GzipCheckpoints>();
+    if (!begin(path)) return false;
     run(path, checkpoints_);
     return true;
 }

@@ -62,6 +62,8 @@ private:
         std::uint64_t start;
         std::uint32_t time;
     };
+    // Forgets what it held and makes ready to index `path`.
+    bool begin(const std::string& path);
     void run(const std::string& path, std::shared_ptr<GzipCheckpoints> checkpoints);
     void publish(std::vector<Entry>& batch);
 
