@@ -186,7 +186,7 @@ int MainWindow::replayBarHeight() const {
 // two paints.
 void MainWindow::onReplayTick() {
     // A new speed takes effect from this tick on.
-    replayTimer_.start(replayPeriodMs_);
+    if (!replayPaused_) replayTimer_.start(replayPeriodMs_);
     if (replayPeriodMs_ == views::kAsFastAsItPaints)
         playAsFastAsItPaints();
     else

@@ -107,10 +107,13 @@ protected:
         w.setPrompts(std::move(fake));
     }
     QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+    // Opened, with its index complete; its timer is stopped, so that only
+    // the test moves it on (the waits here run the event loop).
     void open(MainWindow& window, const QString& path) {
         window.selectReplayFile(path);
         window.openClose();
         ASSERT_EQ(window.openSource(), Source::replay) << window.controls().statusLine->text().toStdString();
+        window.pauseReplay(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.replayIndex().finished(); }, 10000));
         window.onIndexTick();
     }
@@ -148,7 +151,8 @@ TEST_F(ReplayControls, ASeekShowsWhatPlayingToThatEpochShows) {
     for (std::size_t target : {50u, 90u, 3u, 1u, 119u}) {
         w.seekReplay(target);
         EXPECT_EQ(w.replayEpoch(), target);
-        EXPECT_EQ(shownBy(w), playedTo(target)) << "epoch " << target;
+        const Shown seeked = shownBy(w);
+        EXPECT_EQ(seeked, playedTo(target)) << "epoch " << target;
     }
     EXPECT_EQ(c().utcTime->text(), "00:00:58");
     EXPECT_EQ(w.replayBar()->slider->value(), 119);
@@ -164,17 +168,20 @@ TEST_F(ReplayControls, ASeekShowsWhatPlayingToThatEpochShows) {
 TEST_F(ReplayControls, StepBackAndOnPauseAtTheEpochBeforeAndAfter) {
     openRecording(60);
     playTo(w, 40);
+    w.pauseReplay(false);
     EXPECT_TRUE(w.timerActive(TimerId::replay));
     w.stepReplay(-1);
     EXPECT_TRUE(w.replayPaused());
     EXPECT_FALSE(w.timerActive(TimerId::replay));
     EXPECT_EQ(w.replayEpoch(), 39u);
-    EXPECT_EQ(shownBy(w), playedTo(39));
+    const Shown back = shownBy(w);
+    EXPECT_EQ(back, playedTo(39));
     EXPECT_EQ(w.replayBar()->pauseButton->text(), "Play");
     w.stepReplay(+1);
     w.stepReplay(+1);
     EXPECT_EQ(w.replayEpoch(), 41u);
-    EXPECT_EQ(shownBy(w), playedTo(41));
+    const Shown on = shownBy(w);
+    EXPECT_EQ(on, playedTo(41));
     EXPECT_TRUE(w.replayPaused());
     w.pauseReplay(false);
     EXPECT_TRUE(w.timerActive(TimerId::replay));
@@ -187,6 +194,7 @@ TEST_F(ReplayControls, KeysPauseAndStepWhileAReplayRuns) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     playTo(w, 10);
+    w.pauseReplay(false);
     QTest::keyClick(&w, Qt::Key_Space);
     EXPECT_TRUE(w.replayPaused());
     QTest::keyClick(&w, Qt::Key_Left);
