@@ -12,6 +12,9 @@ namespace console {
 namespace {
 
 constexpr const char* kTextFilter = "Txt files (*.txt);;All Files (*.*)";
+// A recording may be any log, compressed or not.
+constexpr const char* kRecordingFilter =
+    "Txt files (*.txt);;NMEA recordings (*.txt *.nmea *.log *.gz);;All Files (*.*)";
 constexpr const char* kDefaultSuffix = "txt";
 constexpr const char* kOverwriteQuestion = "\nFile exist! Overwrite?!";
 constexpr const char* kOpenFailure = "\nFile open fial!";
@@ -20,14 +23,14 @@ constexpr char kLogFolderKey[] = "folders/log";
 constexpr char kReplayFolderKey[] = "folders/replay";
 
 QString chooseFile(QWidget* parent, QFileDialog::AcceptMode mode, views::ProgramSettings* settings,
-                   const char* folderKey) {
+                   const char* folderKey, const char* filter = kTextFilter) {
     QFileDialog dialog(parent);
     if (settings)
         if (const auto folder = settings->text(folderKey); folder && QFileInfo(*folder).isDir())
             dialog.setDirectory(*folder);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(kTextFilter));
+    dialog.setNameFilter(QString::fromLatin1(filter));
     dialog.setDefaultSuffix(QString::fromLatin1(kDefaultSuffix));
     // The window asks about an existing file itself, in its own words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -48,7 +51,7 @@ QString DialogPrompts::logFileToSave(QWidget* parent) {
 }
 
 QString DialogPrompts::replayFileToOpen(QWidget* parent) {
-    return chooseFile(parent, QFileDialog::AcceptOpen, settings_, kReplayFolderKey);
+    return chooseFile(parent, QFileDialog::AcceptOpen, settings_, kReplayFolderKey, kRecordingFilter);
 }
 
 bool DialogPrompts::confirmOverwrite(QWidget* parent, const QString& path) {
