@@ -5,7 +5,6 @@
 
 #include "GridProjector.h"
 #include "OpenFailure.h"
-#include "Numbers.h"
 
 namespace viewer {
 
@@ -89,20 +88,20 @@ void ReceiverDevice::notifyLocked(const FixRecord* record) {
     for (DeviceObserver* o : observers_) o->statusChanged(code, record);
 }
 
-// Fixes with an implausible speed are dropped whole; a valid fix whose grid
-// position is not inside the grid's positive quadrant does not redraw.
+// Fixes with an implausible speed are dropped whole. Every other fix reaches
+// the observers, wherever it lies: the grid position is a read-out, not a
+// condition for showing the fix (the panel used to keep a stale picture for
+// any fix outside the grid's positive quadrant).
 void ReceiverDevice::updateStatus(const FixRecord& r) {
     if (r.speed < 0 || r.speed > kMaxSpeedKnots) return;
-    if (r.status != 'A') {
+    if (r.status == 'A') {
+        stateCode_ = kValidFix;
+        const GridPoint g = projectFix(r);
+        gridEasting_ = g.easting;
+        gridNorthing_ = g.northing;
+    } else {
         stateCode_ = kNoFix;
-        notify(&r);
-        return;
     }
-    stateCode_ = kValidFix;
-    const GridPosition g = project(r.latDegrees, r.latMinutes, r.latSeconds, r.lonDegrees, r.lonMinutes, r.lonSeconds);
-    gridEasting_ = truncateToInt32(g.easting);
-    gridNorthing_ = truncateToInt32(g.northing);
-    if (gridEasting_ <= 0 || gridNorthing_ <= 0) return;
     notify(&r);
 }
 
