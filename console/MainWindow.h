@@ -14,6 +14,7 @@
 #include "CommandSettings.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "ReplayReader.h"
 #include "SignalBars.h"
@@ -169,6 +170,8 @@ private:
     void flushLog();
     QString logLoss() const;
     void refuseReplay(views::ReplayReader::Opened refusal);
+    void restorePortChoice();
+    void storePortChoice();
     void reportReplayRefused(const QString& why);
     void toggleStopwatch();
 
@@ -177,6 +180,8 @@ private:
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
     bool restartsLocked_ = false;               // a campaign owns the restarts
+    // Before the prompts, which keep their folders in it.
+    std::unique_ptr<views::ProgramSettings> stored_;
     std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;

@@ -13,6 +13,7 @@
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "TrafficBox.h"
 #include "WindowSerialPort.h"
@@ -82,10 +83,11 @@ private:
     int addDevice(const QString& path);
     void connectControls();
     void onPortChanged();
-    bool openPort();
+    // serial::kOk, else the open's error.
+    std::int32_t openPort();
     void closePort();
     void enablePortCommands(bool enabled);
-    void showPortOpenError(const QString& text);
+    void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
     void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
@@ -96,6 +98,7 @@ private:
 
     HandheldControls c_;
     MessageBox messageBox_;
+    views::ProgramSettings stored_{QStringLiteral("vantelce")};
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;

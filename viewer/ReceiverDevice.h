@@ -42,8 +42,9 @@ public:
     ReceiverDevice(const ReceiverDevice&) = delete;
     ReceiverDevice& operator=(const ReceiverDevice&) = delete;
 
-    // 1 opened, 0 already open, -1 the port could not be opened.
+    // 1 opened, 0 already open, -1 the port could not be opened (openFailure says why).
     int open(const std::string& portName, int baudRate);
+    const std::string& openFailure() const { return openFailure_; }
     void close();
     bool isOpen() const;
     std::optional<FixRecord> fixRecord() const;
@@ -69,6 +70,7 @@ private:
 
     PathResolver resolve_;
     std::unique_ptr<ReceiverLink> link_;
+    std::string openFailure_;
     std::function<void()> linkEnded_;
     std::atomic<std::uint8_t> stateCode_{kClosed};
     std::atomic<std::int32_t> gridEasting_{0};

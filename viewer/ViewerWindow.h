@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include "ProgramSettings.h"
 #include "ReceiverDevice.h"
 #include "ViewerOptions.h"
 
@@ -28,7 +29,9 @@ public:
 
 private:
     void buildMenu();
+    void restoreChoices();
 
+    views::ProgramSettings stored_{QStringLiteral("skyscope")};
     ViewerOptions options_;
     ReceiverDevice device_;
     QImage background_;

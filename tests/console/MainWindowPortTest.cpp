@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -66,6 +68,11 @@ TEST(MainWindowPort, OpenOnAMissingPortReportsItAndStaysClosed) {
     w.selectPort("/dev/vantel-no-such-port", 9600);
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     EXPECT_EQ(w.controls().statusLine->text(), "/dev/vantel-no-such-port open ERR!");
+    // The reason in a box that waits for its OK without stopping the window.
+    auto* box = w.findChild<QMessageBox*>("port open failure");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "/dev/vantel-no-such-port: no such device");
+    EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(w.controls().openButton->text(), "OPEN");
     EXPECT_EQ(w.openSource(), Source::none);
     EXPECT_FALSE(w.controls().coldButton->isEnabled());

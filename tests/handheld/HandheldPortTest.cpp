@@ -252,7 +252,7 @@ TEST_F(HandheldPort, PortChangeReopensOrReportsTheFailure) {
     EXPECT_EQ(other.receive(20), "\r\n$PKTVL111,COLD*4C\r\n");
 
     w.selectPort("/dev/vantel-no-such-port");
-    EXPECT_EQ(boxes, QStringList({"COM port open error!"}));
+    EXPECT_EQ(boxes, QStringList({"COM port open error!\n/dev/vantel-no-such-port: no such device"}));
     EXPECT_FALSE(w.portOpen());
     EXPECT_EQ(c().openButton->text(), "Open");
     for (QPushButton* b : c().portCommands()) EXPECT_FALSE(b->isEnabled());
@@ -292,4 +292,13 @@ TEST_F(HandheldPort, MessageDialogOkSendsBothSentencesAndKeepsTheChoice) {
     QTest::mouseClick(c().nmeaButton, Qt::LeftButton);
     EXPECT_EQ(pty.drain(200ms), "");
     EXPECT_EQ(w.messageRates().selection.size(), 5u);
+}
+
+// The fixture's window opened the pty: the next window starts on it, and
+// a --port given to the program still wins.
+TEST_F(HandheldPort, TheNextWindowStartsOnThePortThatOpened) {
+    HandheldWindow next;
+    EXPECT_EQ(next.portName(), QString::fromStdString(pty.slavePath()));
+    next.selectPort("COM3");
+    EXPECT_EQ(next.portName(), "COM3:");
 }
