@@ -155,7 +155,10 @@ void ScanDialog::finishWait(bool found) {
 
 void ScanDialog::addResult(const QString& result) {
     const QString pattern = QString("Scan %1...") + result;
-    const int width = list_->viewport()->width() - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    // The viewport has its size once the dialog shows; before, the list's own
+    // width less its frame stands in for it.
+    const int room = list_->isVisible() ? list_->viewport()->width() : list_->width() - 2 * list_->frameWidth();
+    const int width = room - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
     auto* item = new QListWidgetItem(fitted(pattern, displayName(index_), list_->fontMetrics(), width));
     item->setToolTip(pattern.arg(displayName(index_)));
     list_->addItem(item);
