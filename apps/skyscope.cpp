@@ -1,6 +1,7 @@
 // Skyscope: finds a GPS receiver on a serial port and shows its fix.
 //   skyscope [--port PATH]...   PATH is added to the port list and selected
 #include <QApplication>
+#include <cstdio>
 
 #include "CommandLine.h"
 #include "QuitOnSignal.h"
@@ -31,7 +32,17 @@ int main(int argc, char** argv) {
     // Declared before the window, so the window closes its port first.
     views::QuitOnSignal quitOnSignal;
     viewer::SingleInstance instance;
-    if (!instance.claim()) return 0;  // the running viewer came to the front
+    switch (instance.claim()) {
+        case viewer::SingleInstance::Claim::Raised:
+            std::fprintf(stderr, "skyscope: already running; its window was asked to come to the front\n");
+            return 0;
+        case viewer::SingleInstance::Claim::Unavailable:
+            std::fprintf(stderr, "skyscope: starting without the single-instance check: %s\n",
+                         qPrintable(instance.problem()));
+            break;
+        case viewer::SingleInstance::Claim::Owner:
+            break;
+    }
 
     viewer::ViewerOptions viewerOptions = viewer::defaultViewerOptions();
     const std::vector<std::string> extra = options.values("port");

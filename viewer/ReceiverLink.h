@@ -20,8 +20,9 @@ using PathResolver = std::function<std::string(std::string_view portName)>;
 PathResolver defaultPathResolver();
 
 // One open serial line to a receiver: its reader thread, parser and FixRecord.
-// Callbacks run on the reader thread and must only hand over (post), never
-// block on the user-interface thread: close() joins the reader.
+// Callbacks run on the reader thread and must only hand over, never block on
+// the user-interface thread: close() joins the reader. Whoever shows what
+// arrives gathers it per line and hands it over once per read (read-done).
 class ReceiverLink {
 public:
     static constexpr int kDefaultBaud = 4800;
@@ -29,6 +30,7 @@ public:
     using LineSink = std::function<void(std::string_view line)>;
     using StatusUpdate = std::function<void(const FixRecord& record)>;
     using EndedHandler = std::function<void()>;
+    using ReadDone = std::function<void()>;
 
     explicit ReceiverLink(PathResolver resolve = defaultPathResolver());
     ~ReceiverLink();
@@ -60,6 +62,8 @@ public:
     void setStatusUpdate(StatusUpdate update);
     // The device went away (hang-up): the reader has ended by itself.
     void setEndedHandler(EndedHandler handler);
+    // After the lines of one read have been handed to the callbacks above.
+    void setReadDone(ReadDone done);
 
     FixRecord fixRecord() const;
 
@@ -92,6 +96,7 @@ private:
     LineSink echo_;
     StatusUpdate statusUpdate_;
     EndedHandler ended_;
+    ReadDone readDone_;
 };
 
 }  // namespace viewer

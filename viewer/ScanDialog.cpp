@@ -59,16 +59,21 @@ ScanDialog::ScanDialog(std::vector<std::string> portNames, int baudRate, const V
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
     link_.setBaudRate(baudRate_);
-    // Runs on the link's reader thread after each GPRMC.
+    // Runs on the link's reader thread after each GPRMC; only the first of a
+    // port is handed over, however fast the port talks.
     link_.setStatusUpdate([this](const FixRecord&) {
-        detected_ = true;
+        if (detected_.exchange(true)) return;
         QMetaObject::invokeMethod(
             this, [this] { onDetected(); }, Qt::QueuedConnection);
     });
-    pauseTimer_.setSingleShot(true);
-    waitTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early or late: a receiver answering 4.8 s
+    // after the open would be reported as none.
+    for (QTimer* t : {&pauseTimer_, &waitTimer_}) {
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+    }
     connect(&pauseTimer_, &QTimer::timeout, this, &ScanDialog::step);
-    connect(&waitTimer_, &QTimer::timeout, this, [this] { finishWait(false); });
+    connect(&waitTimer_, &QTimer::timeout, this, &ScanDialog::waitElapsed);
     connect(this, &QDialog::finished, this, [this] { stopScan(); });
     pauseTimer_.start(timings_.pause);
 }
@@ -115,11 +120,27 @@ void ScanDialog::step() {
         return;
     }
     waiting_ = true;
+    waitEnd_ = timings_.now() + timings_.wait;
     waitTimer_.start(timings_.wait);
 }
 
 void ScanDialog::onDetected() {
     if (waiting_ && detected_) finishWait(true);
+}
+
+void ScanDialog::waitElapsed() {
+    if (!waiting_) return;
+    // A detection still queued behind this timer arrived within the wait.
+    if (detected_) {
+        finishWait(true);
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(waitEnd_ - timings_.now());
+    if (left.count() > 0) {
+        waitTimer_.start(left);
+        return;
+    }
+    finishWait(false);
 }
 
 void ScanDialog::finishWait(bool found) {
@@ -134,7 +155,10 @@ void ScanDialog::finishWait(bool found) {
 
 void ScanDialog::addResult(const QString& result) {
     const QString pattern = QString("Scan %1...") + result;
-    const int width = list_->viewport()->width() - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    // The viewport has its size once the dialog shows; before, the list's own
+    // width less its frame stands in for it.
+    const int room = list_->isVisible() ? list_->viewport()->width() : list_->width() - 2 * list_->frameWidth();
+    const int width = room - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
     auto* item = new QListWidgetItem(fitted(pattern, displayName(index_), list_->fontMetrics(), width));
     item->setToolTip(pattern.arg(displayName(index_)));
     list_->addItem(item);

@@ -1,9 +1,9 @@
 #include "SetupPanel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +12,7 @@
 
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
+#include "TrafficView.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -90,7 +91,7 @@ QString displayLine(std::string_view line) {
 SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWidget* parent)
     : QWidget(parent), device_(device), options_(options), writer_([this] {
           QMetaObject::invokeMethod(
-              this, [this] { traffic_->addItem(kDoneText); }, Qt::QueuedConnection);
+              this, [this] { traffic_->addLine(kDoneText); }, Qt::QueuedConnection);
       }) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -105,7 +106,7 @@ SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWi
 SetupPanel::~SetupPanel() {
     writer_.stop();
     device_.setLinkEndedHandler({});
-    if (ReceiverLink* link = device_.link()) link->setEchoSink({});
+    device_.setEchoSink({});
 }
 
 void SetupPanel::buildControls() {
@@ -133,9 +134,8 @@ void SetupPanel::buildControls() {
     hot_ = button("Hot Start", kHotButton, this);
     cold_ = button("Cold Start", kColdButton, this);
     warm_ = button("Warm Start", kWarmButton, this);
-    traffic_ = new QListWidget(this);
+    traffic_ = new TrafficView(this);
     traffic_->setGeometry(kTrafficList);
-    traffic_->setSelectionMode(QAbstractItemView::NoSelection);
     traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setFont(viewerFont(8));
@@ -170,20 +170,22 @@ void SetupPanel::refreshEnabled() {
     open_->setEnabled(true);
 }
 
-// Lines and "...Done" still queued from the reader or writer go in first.
+// Lines the reader gathered and "...Done" still queued from the writer go in first.
 void SetupPanel::appendTraffic(const QString& text) {
+    device_.deliverReceived();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    traffic_->addItem(text);
+    traffic_->addLine(text);
 }
 
-void SetupPanel::echoLine(const QString& line) {
-    traffic_->setUpdatesEnabled(false);
-    const int before = traffic_->count();
-    if (before > kTrafficLimit) delete traffic_->takeItem(0);
-    traffic_->addItem(line);
-    const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
-    traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
-    traffic_->setUpdatesEnabled(true);
+// Scrolled once per batch: only the last position is ever drawn.
+void SetupPanel::echoLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    int before = 0;
+    for (const std::string& line : lines) {
+        before = traffic_->count();
+        traffic_->addLine(displayLine(line), kTrafficLimit);
+    }
+    traffic_->scrollToRow(std::max(before - kScrollBack, 0));
 }
 
 int SetupPanel::selectedBaud() const {
@@ -213,11 +215,7 @@ void SetupPanel::openDevice() {
     const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
     const std::string port = ports_->itemText(index).toStdString();
     if (device_.open(port, selectedBaud()) == 1) {
-        device_.link()->setEchoSink([this](std::string_view line) {
-            const QString text = displayLine(line);
-            QMetaObject::invokeMethod(
-                this, [this, text] { echoLine(text); }, Qt::QueuedConnection);
-        });
+        device_.setEchoSink([this](const std::vector<std::string>& lines) { echoLines(lines); });
         open_->setText(kCloseCaption);
         appendTraffic(kOpenedText);
         emit receiverAttached();

@@ -327,7 +327,7 @@ views::BarsPlan tryBars(QPainter& p, const std::vector<nmea::GnssSystem>& system
     for (const SatelliteMark& m : marks)
         wider.push_back(metrics.horizontalAdvance(QString::fromLatin1(m.number)) + gap);
     const int lead = QFontMetrics(captionFont(p.font())).horizontalAdvance(QStringLiteral("W")) + kCaptionGap;
-    views::BarsMetrics bars{metrics.horizontalAdvance(QStringLiteral("00")) + gap, kBarGroupGap, kBarRowHeight, lead};
+    views::BarsMetrics bars{metrics.horizontalAdvance(QStringLiteral("00")) + gap, kBarGroupGap, kBarRowHeight, lead, {}};
     bars.widerColumns = wider;
     return views::planBars(systems, width, rows * kBarRowHeight, bars);
 }

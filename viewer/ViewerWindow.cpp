@@ -30,6 +30,11 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
       background_(drawBackgroundPicture()) {
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
+    // One posted call stands for all the reader gathered until it runs, so a
+    // flood never queues more than one. Posted by name: the queued call is
+    // then built and read inside Qt, under its lock, and carries nothing of
+    // ours from the reader thread.
+    device_.setHandOver([this] { QMetaObject::invokeMethod(this, "deliverReceived", Qt::QueuedConnection); });
     buildMenu();
     setFixedSize(kWindowSize);
 
@@ -69,6 +74,7 @@ ViewerWindow::~ViewerWindow() {
     // Here rather than at a close: a window ended by a signal keeps its place too.
     views::storeWindowPosition(*this, stored_);
     device_.close();
+    device_.setHandOver({});
     delete setup_;
     delete status_;
 }

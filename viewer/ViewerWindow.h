@@ -27,6 +27,9 @@ public:
     // Selects the port list entry reading `name`, when there is one.
     void selectPort(const std::string& name);
 
+private slots:
+    void deliverReceived() { device_.deliverReceived(); }
+
 private:
     void buildMenu();
     void restoreChoices();

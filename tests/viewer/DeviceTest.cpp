@@ -54,6 +54,7 @@ TEST(ReceiverDevice, FixUpdateSetsStateGridAndDecidesNotification) {
         RecordingObserver observer;
         ASSERT_TRUE(device.addObserver(&observer));
         device.updateStatus(c.record);
+        device.deliverReceived();
         EXPECT_EQ(device.stateCode(), c.state) << c.name;
         EXPECT_EQ(observer.seen.items().size(), c.notified ? 1u : 0u) << c.name;
         EXPECT_EQ(device.gridEasting(), c.easting) << c.name;
@@ -71,6 +72,7 @@ TEST(ReceiverDevice, ObserverListHoldsTenDistinctInOrder) {
     EXPECT_FALSE(device.removeObserver(&observers[3]));
     EXPECT_TRUE(device.addObserver(&observers[10]));
     device.updateStatus(fixAt('V', 0, {}, {}));
+    device.deliverReceived();
     EXPECT_TRUE(observers[3].seen.items().empty());
     EXPECT_EQ(observers[10].seen.items().size(), 1u);
     EXPECT_EQ(observers[9].seen.items().size(), 1u);
@@ -93,8 +95,12 @@ TEST(ReceiverDevice, OpenCloseReportStatesAndEmptyObserverList) {
     EXPECT_EQ(device.stateCode(), 0);
     EXPECT_EQ(device.open("COM3:", 4800), 0);
 
+    Collector<int> wakes;
+    device.setHandOver([&] { wakes.add(1); });
     pty.send("$GPRMC,000000,A,2500.0000,N,12100.0000,E,0.0,0.0,010105,,*00\r\n");
-    ASSERT_TRUE(observer.seen.waitForCount(2));
+    ASSERT_TRUE(wakes.waitForCount(1));
+    device.deliverReceived();
+    ASSERT_EQ(observer.seen.items().size(), 2u);
     EXPECT_EQ(device.stateCode(), 4);
     EXPECT_EQ(device.fixRecord()->latDegrees, 25);
 

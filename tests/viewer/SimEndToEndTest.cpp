@@ -14,6 +14,7 @@
 
 #include "SatelliteColour.h"
 #include "SetupPanel.h"
+#include "TrafficView.h"
 #include "StatusPanel.h"
 #include "ViewerWindow.h"
 
@@ -21,14 +22,8 @@ using namespace viewer;
 
 namespace {
 
-QStringList entries(const QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-    return out;
-}
-
-bool anyStartsWith(const QListWidget* list, const QString& prefix) {
-    for (const QString& e : entries(list))
+bool anyStartsWith(const TrafficView* list, const QString& prefix) {
+    for (const QString& e : list->lines())
         if (e.startsWith(prefix)) return true;
     return false;
 }
@@ -60,9 +55,9 @@ TEST(SimEndToEnd, ShowsFixSendsCommandsAndSurvivesHangUp) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->device().stateCode() == ReceiverDevice::kValidFix; }, 10000));
 
     QTest::mouseClick(setup->coldButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return entries(setup->trafficList()).contains("           ...Done"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup->trafficList()->lines().contains("           ...Done"); }, 5000));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return entries(setup->trafficList()).contains("GPS Close.."); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return setup->trafficList()->lines().contains("GPS Close.."); }, 15000));
     EXPECT_FALSE(window->device().isOpen());
     EXPECT_EQ(setup->openButton()->text(), "Open GPS");
     process.waitForFinished(5000);

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "SetupPanel.h"
 #include "SingleInstance.h"
 #include "StatusPanel.h"
+#include "TrafficView.h"
 #include "ViewerWindow.h"
 
 using namespace viewer;
@@ -50,9 +53,9 @@ struct WindowFixture : ::testing::Test {
         window = std::make_unique<ViewerWindow>(options);
         setup = window->setupPanel();
     }
-    QListWidget* traffic() const { return setup->trafficList(); }
+    TrafficView* traffic() const { return setup->trafficList(); }
     bool waitForEntry(const QString& text) {
-        return QTest::qWaitFor([&] { return entries(traffic()).contains(text); }, 5000);
+        return QTest::qWaitFor([&] { return traffic()->lines().contains(text); }, 5000);
     }
 };
 
@@ -80,7 +83,7 @@ TEST_F(WindowFixture, OpenAndCloseSetCaptionsMessagesAndEnabledStates) {
     EXPECT_EQ(setup->openButton()->text(), "Open GPS");
     EXPECT_TRUE(setup->scanButton()->isEnabled());
     EXPECT_FALSE(setup->coldButton()->isEnabled());
-    EXPECT_EQ(entries(traffic()),
+    EXPECT_EQ(traffic()->lines(),
               (QStringList{"GPS Open...", QString::fromStdString(kRmc.substr(0, kRmc.size() - 2)), "GPS Close.."}));
 }
 
@@ -109,7 +112,7 @@ TEST_F(WindowFixture, TrafficListDropsOldestReceivedLineBeyond100) {
     pty.send(burst);
     ASSERT_TRUE(waitForEntry("$GPGGA,149,,,,,,,1.0,1.0,M*00"));
     EXPECT_EQ(traffic()->count(), 101);
-    EXPECT_EQ(traffic()->item(0)->text(), "$GPGGA,49,,,,,,,1.0,1.0,M*00");
+    EXPECT_EQ(traffic()->lines().at(0), "$GPGGA,49,,,,,,,1.0,1.0,M*00");
 }
 
 TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
@@ -119,7 +122,7 @@ TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
     QTest::mouseClick(setup->hotButton(), Qt::LeftButton);
     EXPECT_EQ(pty.receive(43), "\r\n$PSRF104,0,0,0,96000,237759,922,12,1*2B\r\n");
     ASSERT_TRUE(waitForEntry("           ...Done"));
-    EXPECT_EQ(traffic()->item(1)->text(), "$PSRF104,0,0,0,96000,237759,922,12,1*");
+    EXPECT_EQ(traffic()->lines().at(1), "$PSRF104,0,0,0,96000,237759,922,12,1*");
 
     QTest::mouseClick(setup->powerSaveBox(), Qt::LeftButton);
     EXPECT_TRUE(setup->powerSaveBox()->isChecked());
@@ -128,7 +131,7 @@ TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
     QTest::mouseClick(setup->augmentationBox(), Qt::LeftButton);
     EXPECT_EQ(pty.receive(19), "\r\n$PSRF108,01*03\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return traffic()->count() == 7; }, 5000));
-    EXPECT_EQ(entries(traffic()).mid(3),
+    EXPECT_EQ(traffic()->lines().mid(3),
               (QStringList{"$PSRF107,0,400,1000*", "           ...Done", "$PSRF108,01*", "           ...Done"}));
 }
 
@@ -328,20 +331,37 @@ TEST(SetupPanel, LongPortNameIsWholeInTooltipAndList) {
 }
 
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
-    const QString name = QString("skyscope-test-%1-%2").arg(getuid()).arg(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    ASSERT_TRUE(first.claim());
+    QTemporaryDir dir;
+    const InstancePlace place{dir.filePath("instance"), {}};
+    SingleInstance first(place);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::Owner);
     int raised = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++raised; });
-    std::atomic<bool> secondClaimed{true};
+    std::atomic<SingleInstance::Claim> secondClaim{SingleInstance::Claim::Owner};
     // The second start runs its own blocking connect, as a second process would.
     std::thread second([&] {
-        SingleInstance other(name);
-        secondClaimed = other.claim();
+        SingleInstance other(place);
+        secondClaim = other.claim();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
     second.join();
-    EXPECT_FALSE(secondClaimed);
+    EXPECT_EQ(secondClaim.load(), SingleInstance::Claim::Raised);
+}
+
+// The traffic list measures lines itself: the widest line held can be
+// scrolled fully into sight, and once it has left the list the range shrinks.
+TEST(TrafficView, HorizontalRangeFollowsTheWidestLineHeld) {
+    TrafficView view;
+    view.resize(120, 60);
+    view.show();
+    const QString wide = "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75";
+    view.addLine("$GPGGA");
+    view.addLine(wide);
+    const int reach = view.horizontalScrollBar()->maximum() + view.viewport()->width();
+    EXPECT_GE(reach, QFontMetrics(view.font()).horizontalAdvance(wide));
+    for (int i = 0; i < 2; ++i) view.addLine("$GPRMC", 1);
+    EXPECT_EQ(view.lines(), (QStringList{"$GPRMC", "$GPRMC"}));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(WindowFixture, TheNextWindowStartsOnThePortAndRateThatOpened) {

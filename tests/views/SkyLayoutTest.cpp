@@ -46,7 +46,7 @@ TEST(PlaceLabels, ALabelAtTheEdgeTurnsInward) {
 }
 
 TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
-    const BarsMetrics m{24, 8, 50};
+    const BarsMetrics m{24, 8, 50, 0, {}};
     const std::vector<GnssSystem> eight(8, GnssSystem::gps);
     std::vector<GnssSystem> many(20, GnssSystem::gps);
     many.insert(many.end(), 15, GnssSystem::glonass);
@@ -82,7 +82,7 @@ TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
 TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
     std::vector<GnssSystem> systems(10, GnssSystem::gps);
     systems.insert(systems.end(), 10, GnssSystem::galileo);
-    const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50});
+    const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50, 0, {}});
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         if (k == 0 || plan.columns[k].row != plan.columns[k - 1].row) {
             EXPECT_EQ(plan.columns[k].left, 0) << k;
@@ -94,7 +94,7 @@ TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
 TEST(PlanBars, ACaptionLeadsEachConstellationAndEachRowItWrapsOnto) {
     std::vector<GnssSystem> systems(6, GnssSystem::gps);
     systems.insert(systems.end(), 8, GnssSystem::galileo);
-    const BarsPlan plan = planBars(systems, 100, 100, {10, 5, 50, 10});
+    const BarsPlan plan = planBars(systems, 100, 100, {10, 5, 50, 10, {}});
     ASSERT_EQ(plan.rows, 2);
     ASSERT_EQ(plan.leads.size(), 3u);
     EXPECT_EQ(plan.leads[0].slot.left, 0);
@@ -116,7 +116,7 @@ TEST(PlanBars, ACaptionLeadsEachConstellationAndEachRowItWrapsOnto) {
 TEST(PlanBars, AWiderLabelWidensItsColumnOnly) {
     const std::vector<GnssSystem> systems{GnssSystem::gps, GnssSystem::gps, GnssSystem::sbas, GnssSystem::sbas};
     const std::vector<int> wider{0, 0, 15, 0};
-    BarsMetrics m{10, 5, 50};
+    BarsMetrics m{10, 5, 50, 0, {}};
     m.widerColumns = wider;
     const BarsPlan plan = planBars(systems, 38, 100, m);
     ASSERT_EQ(plan.columns.size(), 4u);
