@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GridProjector.h"
-#include "Numbers.h"
+#include "OpenFailure.h"
 
 namespace viewer {
 
@@ -25,7 +25,11 @@ int ReceiverDevice::open(const std::string& portName, int baudRate) {
     link->setEndedHandler([this] {
         if (linkEnded_) linkEnded_();
     });
-    if (!link->open()) return -1;
+    if (!link->open()) {
+        openFailure_ = serial::openFailureText(link->portName(), resolve_(link->portName()), link->openError());
+        return -1;
+    }
+    openFailure_.clear();
     link_ = std::move(link);
     stateCode_ = kJustOpened;
     const FixRecord record = link_->fixRecord();
@@ -95,21 +99,21 @@ void ReceiverDevice::notify(std::uint8_t code, const FixRecord* record) {
     for (DeviceObserver* o : observers_) o->statusChanged(code, record);
 }
 
-// Fixes with an implausible speed are dropped whole; a valid fix whose grid
-// position is not inside the grid's positive quadrant does not redraw.
+// Fixes with an implausible speed are dropped whole. Every other fix reaches
+// the observers, wherever it lies: the grid position is a read-out, not a
+// condition for showing the fix (the panel used to keep a stale picture for
+// any fix outside the grid's positive quadrant).
 void ReceiverDevice::updateStatus(const FixRecord& r) {
     if (r.speed < 0 || r.speed > kMaxSpeedKnots) return;
-    if (r.status != 'A') {
+    if (r.status == 'A') {
+        stateCode_ = kValidFix;
+        const GridPoint g = projectFix(r);
+        gridEasting_ = g.easting;
+        gridNorthing_ = g.northing;
+    } else {
         stateCode_ = kNoFix;
-        received_.setStatus(kNoFix, r);
-        return;
     }
-    stateCode_ = kValidFix;
-    const GridPosition g = project(r.latDegrees, r.latMinutes, r.latSeconds, r.lonDegrees, r.lonMinutes, r.lonSeconds);
-    gridEasting_ = truncateToInt32(g.easting);
-    gridNorthing_ = truncateToInt32(g.northing);
-    if (gridEasting_ <= 0 || gridNorthing_ <= 0) return;
-    received_.setStatus(kValidFix, r);
+    received_.setStatus(stateCode_, r);
 }
 
 }  // namespace viewer

@@ -45,8 +45,9 @@ public:
     ReceiverDevice(const ReceiverDevice&) = delete;
     ReceiverDevice& operator=(const ReceiverDevice&) = delete;
 
-    // 1 opened, 0 already open, -1 the port could not be opened.
+    // 1 opened, 0 already open, -1 the port could not be opened (openFailure says why).
     int open(const std::string& portName, int baudRate);
+    const std::string& openFailure() const { return openFailure_; }
     void close();
     bool isOpen() const;
     std::optional<FixRecord> fixRecord() const;
@@ -85,6 +86,7 @@ private:
 
     PathResolver resolve_;
     std::unique_ptr<ReceiverLink> link_;
+    std::string openFailure_;
     std::function<void()> linkEnded_;
     ReceivedQueue received_;
     LinesSink echo_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "LineCutter.h"
@@ -55,17 +56,18 @@ int ReceiverLink::supportedBaud(int baud) {
 
 bool ReceiverLink::open() {
     if (open_) return true;
-    if (!wake_.valid()) return false;
+    if (!wake_.valid()) return (openError_ = EMFILE), false;
     serial::UniqueFd fd;
-    if (serial::openTtyExclusive(resolve_(portName_), fd) != 0) return false;
+    if ((openError_ = serial::openTtyExclusive(resolve_(portName_), fd)) != 0) return false;
     fd_ = std::move(fd);
     configureLine();
     wake_.clear();
     stop_ = false;
     try {
         reader_ = std::thread(&ReceiverLink::readerLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         serial::closeTtyExclusive(fd_);
+        openError_ = e.code().value();
         return false;
     }
     open_ = true;

@@ -47,6 +47,8 @@ public:
     // Opens the port exclusively in raw mode and starts the reader; false when
     // the port or the thread cannot be had (nothing is left open then).
     bool open();
+    // The errno of the last failed open() (EAGAIN: another program holds it).
+    int openError() const { return openError_; }
     // Ends and joins the reader, then releases the port. Safe when closed.
     void close();
     bool isOpen() const { return open_.load(); }
@@ -84,6 +86,7 @@ private:
     std::thread reader_;
     std::atomic<bool> open_{false};
     std::atomic<bool> stop_{false};
+    int openError_ = 0;
 
     mutable std::mutex recordMutex_;
     FixParser parser_;

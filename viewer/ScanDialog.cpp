@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "StatusRenderer.h"
 
@@ -26,6 +28,16 @@ const QSize kDialogSize(dx(134), dy(145));
 const QRect kOkButton(dx(99), dy(122), dx(30), dy(11));
 const QRect kList(10, 15, 230, 205);
 const QRect kHeader(10, 220, 230, 20);
+
+// A scan line or the header with a long device name: the name loses its
+// middle, so that the result at the end ("Found GPS!") always shows; the
+// item's tooltip keeps the whole line.
+QString fitted(const QString& pattern, const QString& name, const QFontMetrics& metrics, int width) {
+    const QString whole = pattern.arg(name);
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    const int room = width - metrics.horizontalAdvance(QString(pattern).replace("%1", ""));
+    return pattern.arg(metrics.elidedText(name, Qt::ElideMiddle, std::max(0, room)));
+}
 
 }  // namespace
 
@@ -83,7 +95,10 @@ QString ScanDialog::headerText() const {
 void ScanDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(viewerFont(9));
-    p.drawText(kHeader, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, headerText());
+    const QString header = index_ < 0 ? headerText()
+                                      : fitted(QString("Baudrate %1 Scanning %2...").arg(baudRate_).arg("%1"),
+                                               displayName(index_), p.fontMetrics(), kHeader.width());
+    p.drawText(kHeader, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, header);
 }
 
 void ScanDialog::step() {
@@ -100,7 +115,7 @@ void ScanDialog::step() {
     link_.setPortName(names_[static_cast<std::size_t>(index_)]);
     update();
     if (!link_.open()) {
-        list_->addItem(QString("Scan %1...(Open failed)").arg(displayName(index_)));
+        addResult("(Open failed)");
         pauseTimer_.start(timings_.pause);
         return;
     }
@@ -133,9 +148,20 @@ void ScanDialog::finishWait(bool found) {
     waiting_ = false;
     waitTimer_.stop();
     if (found && found_ < 0) found_ = index_;
-    list_->addItem(QString("Scan %1...%2").arg(displayName(index_), found ? "Found GPS!" : "(None)"));
+    addResult(found ? "Found GPS!" : "(None)");
     link_.close();
     pauseTimer_.start(timings_.pause);
+}
+
+void ScanDialog::addResult(const QString& result) {
+    const QString pattern = QString("Scan %1...") + result;
+    // The viewport has its size once the dialog shows; before, the list's own
+    // width less its frame stands in for it.
+    const int room = list_->isVisible() ? list_->viewport()->width() : list_->width() - 2 * list_->frameWidth();
+    const int width = room - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    auto* item = new QListWidgetItem(fitted(pattern, displayName(index_), list_->fontMetrics(), width));
+    item->setToolTip(pattern.arg(displayName(index_)));
+    list_->addItem(item);
 }
 
 void ScanDialog::stopScan() {

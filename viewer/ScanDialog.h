@@ -48,6 +48,7 @@ private:
     void finishWait(bool found);
     void stopScan();
     QString displayName(int index) const;
+    void addResult(const QString& result);
 
     std::vector<std::string> names_;
     int baudRate_;

@@ -1,11 +1,14 @@
 #include "SetupPanel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStylePainter>
 
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
@@ -43,6 +46,35 @@ const QRect kWarmButton = edges(30, 165, 120, 185);
 const QRect kTrafficList = edges(10, 190, 230, 290);
 constexpr int kRuleY = 85;
 
+// Device paths share their beginning (/dev/serial/by-id/usb-...) and differ
+// at the end: the closed box shows the end of a long name, the opened list is
+// wide enough for the whole of each, and the tooltip names the port in full.
+class PortBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideLeft, text.width());
+        p.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+void fitPortList(QComboBox* ports) {
+    int widest = 0;
+    for (int i = 0; i < ports->count(); ++i) {
+        ports->setItemData(i, ports->itemText(i), Qt::ToolTipRole);
+        widest = std::max(widest, ports->fontMetrics().horizontalAdvance(ports->itemText(i)));
+    }
+    ports->view()->setMinimumWidth(widest + ports->view()->verticalScrollBar()->sizeHint().width() + 16);
+    ports->setToolTip(ports->currentText());
+}
+
 QPushButton* button(const char* caption, const QRect& rect, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setGeometry(rect);
@@ -78,13 +110,15 @@ SetupPanel::~SetupPanel() {
 }
 
 void SetupPanel::buildControls() {
-    ports_ = new QComboBox(this);
+    ports_ = new PortBox(this);
     ports_->setGeometry(kPortBox);
     for (int n = 1; n <= kComPorts; ++n) ports_->addItem(QString("COM%1:").arg(n));
     if (options_.extraPorts) {
         for (const std::string& p : options_.extraPorts()) ports_->addItem(QString::fromStdString(p));
     }
     ports_->setCurrentIndex(0);
+    fitPortList(ports_);
+    connect(ports_, &QComboBox::currentTextChanged, ports_, &QWidget::setToolTip);
 
     bauds_ = new QComboBox(this);
     bauds_->setGeometry(kBaudBox);
@@ -187,7 +221,9 @@ void SetupPanel::openDevice() {
         emit receiverAttached();
         return;
     }
-    QMessageBox::information(this, kTitle, kOpenFailedText);
+    QMessageBox box(QMessageBox::Information, kTitle, kOpenFailedText, QMessageBox::Ok, this);
+    box.setInformativeText(QString::fromStdString(device_.openFailure()));
+    box.exec();
     emit receiverDetached();
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include "ProgramSettings.h"
 #include "ReceiverDevice.h"
 #include "ViewerOptions.h"
 
@@ -31,7 +32,9 @@ private slots:
 
 private:
     void buildMenu();
+    void restoreChoices();
 
+    views::ProgramSettings stored_{QStringLiteral("skyscope")};
     ViewerOptions options_;
     ReceiverDevice device_;
     QImage background_;

@@ -68,6 +68,7 @@ protected:
         QTimer::singleShot(0, setup, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 shown = box->text();
+                detail = box->informativeText();
                 box->accept();
             }
         });
@@ -76,6 +77,7 @@ protected:
         return shown;
     }
 
+    QString detail;  // the reason under the box's own text
     QTemporaryDir dir;
     std::unique_ptr<viewer::ViewerWindow> window;
     viewer::SetupPanel* setup = nullptr;
@@ -113,6 +115,7 @@ TEST_F(ViewerFaults, PortHeldByAnotherProgramFailsThenOpensOnceFree) {
     ASSERT_TRUE(holder.hold(pty.slavePath()));
     makeWindow(pty.slavePath());
     EXPECT_EQ(openExpectingMessage(), "Can not open COMPORT.");
+    EXPECT_EQ(detail, QString::fromStdString(pty.slavePath() + ": in use by another program"));
     EXPECT_FALSE(window->device().isOpen());
     EXPECT_EQ(setup->openButton()->text(), "Open GPS");
     EXPECT_TRUE(setup->scanButton()->isEnabled());

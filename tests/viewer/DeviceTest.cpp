@@ -42,7 +42,8 @@ TEST(ReceiverDevice, FixUpdateSetsStateGridAndDecidesNotification) {
     } cases[] = {
         {"valid in grid", fixAt('A', 0, {25, 0, 0}, {121, 0, 0}), 4, true, 249158, 2765983},
         {"valid west of meridian", fixAt('A', 5, {24, 0, 0}, {120, 0, 0}), 4, true, 147413, 2655590},
-        {"valid outside grid", fixAt('A', 22.4, {48, 7, 2.28}, {11, 31, 0}), 4, false, -4488931, 13677079},
+        // The panel follows a fix in Europe too: it no longer keeps a stale picture.
+        {"valid outside grid", fixAt('A', 22.4, {48, 7, 2.28}, {11, 31, 0}), 4, true, -4488931, 13677079},
         {"not valid", fixAt('V', 0, {48, 7, 2.28}, {11, 31, 0}), 3, true, 0, 0},
         {"108 knots accepted", fixAt('V', 108, {}, {}), 3, true, 0, 0},
         {"108.1 knots ignored", fixAt('V', 108.1, {}, {}), 1, false, 0, 0},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "PtyPair.h"
+#include "SatelliteColour.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
@@ -159,11 +161,14 @@ TEST_F(WindowFixture, StatusPanelDrawsFixOnlyWhileOpen) {
 // A receiver of several constellations sends its fix as $GNRMC only.
 TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     StatusPanel* panel = window->statusPanel();
+    const QRgb glonassTracked =
+        views::satelliteColour(views::MarkStyle::ViewerDisc, views::SatelliteUse::GpsIdle, nmea::GnssSystem::glonass)
+            .rgb();
     const auto discAtZenith = [&] {
         const QImage& image = panel->render();
         for (int y = 66; y <= 80; ++y)
-            for (int x = 70; x <= 86; ++x)
-                if (image.pixel(x, y) == qRgb(255, 0, 0)) return true;
+            for (int x = 64; x <= 92; ++x)
+                if (image.pixel(x, y) == glonassTracked) return true;
         return false;
     };
     setup->toggleOpen();
@@ -171,6 +176,22 @@ TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     pty.send("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00\r\n");
     EXPECT_TRUE(QTest::qWaitFor(discAtZenith, 5000));
     EXPECT_TRUE(waitForEntry("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00"));
+    setup->toggleOpen();
+}
+
+// The panel used to keep its first picture for any fix outside the grid's
+// positive quadrant (here: Munich) while the traffic list ran on.
+TEST_F(WindowFixture, FixInEuropeUpdatesThePanel) {
+    StatusPanel* panel = window->statusPanel();
+    const QImage closed = panel->render().copy();
+    setup->toggleOpen();
+    pty.send(kRmc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->render() != closed; }, 5000));
+    ASSERT_TRUE(waitForEntry(QString::fromStdString(kRmc).trimmed()));
+    QCoreApplication::processEvents();
+    const QImage taiwan = panel->render().copy();
+    pty.send("$GPRMC,010204,A,4807.0380,N,01131.0000,E,0.0,0.0,140705,,*00\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->render() != taiwan; }, 5000));
     setup->toggleOpen();
 }
 
@@ -270,6 +291,45 @@ TEST(ScanDialog, SilentPortIsNoneAfterTheWaitAndLaterEntriesFollowCom10) {
     EXPECT_EQ(dialog.headerText(), "Scanning finished");
 }
 
+// A by-id device name is wider than the list: its middle gives way so that
+// the result stays in sight; the tooltip keeps the whole line.
+TEST(ScanDialog, LongDeviceNameKeepsItsResultInSight) {
+    const std::string longName = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    PtyPair silent;
+    ViewerOptions options;
+    options.resolve = [&](std::string_view name) {
+        return name == longName ? silent.slavePath() : std::string("/nonexistent/tty");
+    };
+    options.scan = {10ms, 300ms};
+    std::vector<std::string> names = comNames();
+    names.push_back(longName);
+    ScanDialog dialog(names, 4800, options);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(dialog.resultList()).contains("Scan completed."); }, 10000));
+    const QListWidgetItem* item = dialog.resultList()->item(10);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().startsWith("Scan /dev/")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().endsWith("port0...(None)")) << item->text().toStdString();
+    EXPECT_LE(dialog.resultList()->fontMetrics().horizontalAdvance(item->text()),
+              dialog.resultList()->viewport()->width());
+    EXPECT_EQ(item->toolTip().toStdString(), "Scan " + longName + "...(None)");
+}
+
+// The closed box shows the end of a long device name (where by-id names
+// differ); its tooltip and the opened list give the whole of it.
+TEST(SetupPanel, LongPortNameIsWholeInTooltipAndList) {
+    const std::string longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ViewerOptions options;
+    options.extraPorts = [&] { return std::vector<std::string>{longName}; };
+    ViewerWindow window(options);
+    QComboBox* ports = window.setupPanel()->portList();
+    EXPECT_EQ(ports->toolTip(), "COM1:");
+    window.selectPort(longName);
+    EXPECT_EQ(ports->toolTip().toStdString(), longName);
+    EXPECT_EQ(ports->itemData(ports->currentIndex(), Qt::ToolTipRole).toString().toStdString(), longName);
+    EXPECT_GE(ports->view()->minimumWidth(), ports->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+}
+
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
     QTemporaryDir dir;
     const InstancePlace place{dir.filePath("instance"), {}};
@@ -302,4 +362,17 @@ TEST(TrafficView, HorizontalRangeFollowsTheWidestLineHeld) {
     for (int i = 0; i < 2; ++i) view.addLine("$GPRMC", 1);
     EXPECT_EQ(view.lines(), (QStringList{"$GPRMC", "$GPRMC"}));
     EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(WindowFixture, TheNextWindowStartsOnThePortAndRateThatOpened) {
+    setup->baudList()->setCurrentText("38400");
+    setup->portList()->setCurrentIndex(0);
+    setup->toggleOpen();
+    ASSERT_TRUE(window->device().isOpen());
+    setup->toggleOpen();
+    setup->portList()->setCurrentIndex(4);
+    setup->baudList()->setCurrentText("4800");
+    ViewerWindow next;
+    EXPECT_EQ(next.setupPanel()->portList()->currentText(), "COM1:");
+    EXPECT_EQ(next.setupPanel()->baudList()->currentText(), "38400");
 }
