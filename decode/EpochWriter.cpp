@@ -8,6 +8,7 @@
 
 #include "Format.h"
 #include "Satellites.h"
+#include "TrackPoint.h"
 
 namespace decode {
 namespace {
@@ -19,13 +20,16 @@ constexpr std::string_view kFix3D = "3D";
 // with at most three decimals, so six decimals of km/h keep every digit.
 constexpr int kSpeedDecimals = 6;
 
-// "2D"/"3D" from the epoch's GSA; an epoch without one (receivers that send
-// no GSA) judges by GGA: quality 0 or empty is no fix, an altitude makes it 3D.
 std::string_view fixText(const nmea::Navigation& n) {
-    if (n.fixMode == 3) return kFix3D;
-    if (n.fixMode == 2) return kFix2D;
-    if (n.fixMode != 0 || !n.quality || *n.quality == 0) return kNoFix;
-    return n.altitude ? kFix3D : kFix2D;
+    switch (analysis::fixKindOf(n)) {
+        case analysis::FixKind::fix3D:
+            return kFix3D;
+        case analysis::FixKind::fix2D:
+            return kFix2D;
+        case analysis::FixKind::none:
+            break;
+    }
+    return kNoFix;
 }
 
 void trimZeros(char* begin, char*& end) {
