@@ -63,6 +63,7 @@ MainWindow::MainWindow(QWidget* parent)
     connectCommands();
     connectRecording();
     connectCampaign();
+    connectAnalysis();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -195,6 +196,7 @@ void MainWindow::refreshSourceControls() {
     c_.openButton->setText(sourceOpen_ ? QStringLiteral("CLOSE") : QStringLiteral("OPEN"));
     c_.portLabel->setEnabled(sourceOpen_);
     c_.fileLabel->setEnabled(sourceOpen_);
+    analysisAction_->setEnabled(sourceOpen_);
 }
 
 void MainWindow::refreshCommandButtons() {
@@ -252,6 +254,7 @@ bool MainWindow::timerActive(TimerId id) const {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(campaignAction_);
+    menu.addAction(analysisAction_);
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -23,6 +23,8 @@ class QAction;
 
 namespace console {
 
+class AnalysisWindow;
+
 // Which input the window reads: the serial port or a recorded file.
 enum class Source { none = 0, port = 1, replay = 2 };
 
@@ -67,6 +69,12 @@ public:
     void showCampaignWindow();
     CampaignWindow* campaignWindow() const { return campaignWindow_; }
     QAction* campaignAction() const { return campaignAction_; }
+
+    // The "Analysis" window (context menu, Ctrl+Shift+A): opens while a port
+    // is open or a replay runs.
+    void showAnalysisWindow();
+    AnalysisWindow* analysisWindow() const { return analysisWindow_; }
+    QAction* analysisAction() const { return analysisAction_; }
 
     // Source choice without the dialogs (start options, tests). Like the
     // "COM" and "File" buttons, they close an open source and open the new
@@ -123,6 +131,8 @@ private:
     void connectCommands();
     void connectRecording();
     void connectCampaign();
+    void connectAnalysis();
+    void feedAnalysis();
     void onComButton();
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
@@ -162,6 +172,8 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
+    QAction* analysisAction_ = nullptr;
+    AnalysisWindow* analysisWindow_ = nullptr;  // a child window too
     bool restartsLocked_ = false;               // a campaign owns the restarts
     std::unique_ptr<UserPrompts> prompts_;
 

@@ -100,6 +100,7 @@ void MainWindow::recordReceived(std::string_view text) {
 }
 
 void MainWindow::parsed(std::string_view, nmea::Changes changes) {
+    feedAnalysis();
     apply(changes);
 }
 

@@ -81,7 +81,9 @@ void MainWindow::epochPassed() {
 }
 
 void MainWindow::parseLine(std::string_view line) {
-    apply(receive_.parse(line));
+    const nmea::Changes changes = receive_.parse(line);
+    feedAnalysis();
+    apply(changes);
 }
 
 void MainWindow::echoBlock(std::string_view block) {

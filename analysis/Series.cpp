@@ -1,0 +1,96 @@
+#include "Series.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace analysis {
+namespace {
+
+struct Mean {
+    double sum = 0;
+    int count = 0;
+    void add(double v) {
+        sum += v;
+        ++count;
+    }
+};
+
+// Calls `each(column, epoch)` for every epoch in the window.
+template <typename Each>
+void forColumns(const History& h, const Window& w, Each each) {
+    const auto epochs = h.epochs();
+    const double width = std::max(w.to - w.from, 1e-9) / w.columns;
+    for (std::size_t i = h.firstEpochFrom(w.from); i < epochs.size(); ++i) {
+        const int column = std::min(w.columns - 1, static_cast<int>((epochs[i].time - w.from) / width));
+        each(column, epochs[i]);
+    }
+}
+
+double columnTime(const Window& w, int column) {
+    return w.from + (w.to - w.from) * (column + 0.5) / w.columns;
+}
+
+void emit(const std::vector<Mean>& means, const Window& w, std::vector<SeriesPoint>& out) {
+    for (int c = 0; c < w.columns; ++c)
+        if (means[c].count) out.push_back({columnTime(w, c), means[c].sum / means[c].count});
+}
+
+int fixLevel(FixKind k) {
+    return k == FixKind::fix3D ? 3 : k == FixKind::fix2D ? 2 : 0;
+}
+
+}  // namespace
+
+Window windowOf(const History& h, double span, int columns) {
+    const double to = h.latestTime();
+    return {to - span, to, std::max(columns, 1)};
+}
+
+std::vector<std::vector<SeriesPoint>> signalSeries(const History& h, const Window& w) {
+    const std::size_t satellites = h.satellites().size();
+    std::vector<Mean> means(satellites * static_cast<std::size_t>(w.columns));
+    forColumns(h, w, [&](int column, const EpochRecord& e) {
+        for (const SignalSample& s : h.samplesOf(e))
+            if (s.snr > 0) means[s.satellite * static_cast<std::size_t>(w.columns) + column].add(s.snr);
+    });
+    std::vector<std::vector<SeriesPoint>> out(satellites);
+    for (std::size_t s = 0; s < satellites; ++s) {
+        const std::vector<Mean> row(means.begin() + static_cast<std::ptrdiff_t>(s * w.columns),
+                                    means.begin() + static_cast<std::ptrdiff_t>((s + 1) * w.columns));
+        emit(row, w, out[s]);
+    }
+    return out;
+}
+
+TimelineSeries timelineSeries(const History& h, const Window& w) {
+    const auto columns = static_cast<std::size_t>(w.columns);
+    std::vector<int> worst(columns, std::numeric_limits<int>::max());
+    std::vector<Mean> hdop(columns), pdop(columns);
+    std::array<std::vector<Mean>, nmea::kSystemCount> used, inView;
+    for (auto& u : used) u.resize(columns);
+    for (auto& v : inView) v.resize(columns);
+    forColumns(h, w, [&](int c, const EpochRecord& e) {
+        worst[c] = std::min(worst[c], fixLevel(e.fix));
+        if (e.hasHdop) hdop[c].add(e.hdop);
+        if (e.hasPdop) pdop[c].add(e.pdop);
+        for (int k = 0; k < nmea::kSystemCount; ++k) {
+            used[k][c].add(e.used[k]);
+            inView[k][c].add(e.inView[k]);
+        }
+    });
+    TimelineSeries out;
+    for (int c = 0; c < w.columns; ++c)
+        if (worst[c] != std::numeric_limits<int>::max()) out.fix.push_back({columnTime(w, c), double(worst[c])});
+    emit(hdop, w, out.hdop);
+    emit(pdop, w, out.pdop);
+    for (int k = 0; k < nmea::kSystemCount; ++k) {
+        // A constellation never seen in the window draws no line at all.
+        const bool seen = std::any_of(inView[k].begin(), inView[k].end(), [](const Mean& m) { return m.sum > 0; });
+        if (!seen) continue;
+        emit(used[k], w, out.used[k]);
+        emit(inView[k], w, out.inView[k]);
+    }
+    return out;
+}
+
+}  // namespace analysis
