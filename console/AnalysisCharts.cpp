@@ -183,10 +183,21 @@ void AccuracyChart::showMap(const analysis::AccuracyMap& map) {
     cep95_->replace(circle(a.cep95));
     cep50_->setName(QStringLiteral("CEP50 ") + metres(a.cep50));
     cep95_->setName(QStringLiteral("CEP95 ") + metres(a.cep95));
-    // One scale on both axes, so a circle stays a circle in a square view.
-    extent *= kMapMargin;
-    x_->setRange(-extent, extent);
-    y_->setRange(-extent, extent);
+    extent_ = extent * kMapMargin;
+    applyRange();
+}
+
+// One scale on both axes, so a circle stays a circle in any shape of view.
+void AccuracyChart::applyRange() {
+    const QRectF area = chart_->plotArea();
+    const double ratio = area.height() > 0 && area.width() > 0 ? area.width() / area.height() : 1.0;
+    x_->setRange(-extent_ * std::max(ratio, 1.0), extent_ * std::max(ratio, 1.0));
+    y_->setRange(-extent_ / std::min(ratio, 1.0), extent_ / std::min(ratio, 1.0));
+}
+
+void AccuracyChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    applyRange();
 }
 
 int AccuracyChart::pointsDrawn() const {
@@ -202,7 +213,7 @@ TimelineChart::TimelineChart(QWidget* parent)
     dopX_ = axis(dopChart_, Qt::AlignBottom, QString::fromLatin1(kMinutesTitle));
     dopY_ = axis(dopChart_, Qt::AlignLeft, QStringLiteral("DOP"));
     fixY_ = axis(dopChart_, Qt::AlignRight, QStringLiteral("fix: 0 none, 2 2D, 3 3D"));
-    fixY_->setRange(0, 3.2);
+    fixY_->setRange(0, 4);
     fixY_->setTickCount(5);
     countX_ = axis(countChart_, Qt::AlignBottom, QString::fromLatin1(kMinutesTitle));
     countY_ = axis(countChart_, Qt::AlignLeft, QStringLiteral("satellites"));
@@ -267,7 +278,7 @@ void TimelineChart::showHistory(const analysis::History& h, const analysis::Wind
         texts << QStringLiteral("%1 min: %2").arg((r.time - w.to) / kSecondsPerMinute, 0, 'f', 1).arg(ttff);
         if (r.time < w.from) continue;
         const double x = (r.time - w.to) / kSecondsPerMinute;
-        spikes << QPointF(x, 0) << QPointF(x, 3.2) << QPointF(x, 0);
+        spikes << QPointF(x, 0) << QPointF(x, 4) << QPointF(x, 0);
     }
     restartMarks_->replace(spikes);
     restarts_->setText(texts.isEmpty() ? QStringLiteral("Restarts: none")

@@ -46,7 +46,13 @@ public:
     void showMap(const analysis::AccuracyMap& map);
     int pointsDrawn() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void applyRange();
+
+    double extent_ = 1.0;
     QChart* chart_;
     QValueAxis* x_;
     QValueAxis* y_;
