@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "ViewerWindow.h"
+#include "QuitOnSignal.h"
 #include "SingleInstance.h"
+#include "ViewerWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     options.addOption({"port", "Add a serial device (e.g. a pseudo-terminal) to the port list and select it.", "path"});
     options.process(app);
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     viewer::SingleInstance instance;
     if (!instance.claim()) return 0;  // the running viewer came to the front
 

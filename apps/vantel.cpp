@@ -7,6 +7,7 @@
 
 #include "DesktopLook.h"
 #include "MainWindow.h"
+#include "QuitOnSignal.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     options.addOptions({port, baud, open, replay});
     options.process(app);
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     console::MainWindow window;
     if (options.isSet(port) || options.isSet(baud)) {
         bool ok = true;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "HandheldWindow.h"
+#include "QuitOnSignal.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     options.addOptions({port, open});
     options.process(app);
 
+    // Declared before the window, so the window closes its port first.
+    views::QuitOnSignal quitOnSignal;
     handheld::HandheldWindow window;
     if (options.isSet(port)) window.selectPort(options.value(port));
     window.show();

@@ -25,8 +25,16 @@
 namespace {
 
 using bench::epoch;
+using bench::multiEpoch;
 
-constexpr int kSentencesPerEpoch = 6;
+// A stream: one epoch's text for a second, and how many sentences it holds.
+struct Stream {
+    std::string (*epochAt)(int second);
+    int sentencesPerEpoch;
+};
+constexpr Stream kGpsStream{epoch, 6};
+// RMC, GGA, four GSA and nine GSV of 35 satellites in four constellations.
+constexpr Stream kMultiStream{multiEpoch, 15};
 
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
@@ -44,14 +52,14 @@ long residentKb() {
 // them, until told to stop; counts the epochs written.
 class Feeder {
 public:
-    explicit Feeder(PtyPair& pty) : pty_(pty) {}
+    Feeder(PtyPair& pty, Stream stream) : pty_(pty), stream_(stream) {}
     void start(int firstSecond) {
         next_ = firstSecond;
         thread_ = std::thread([this] {
             std::string chunk;
             while (!stop_) {
                 chunk.clear();
-                for (int i = 0; i < 10; ++i) chunk += epoch(next_ + i);
+                for (int i = 0; i < 10; ++i) chunk += stream_.epochAt(next_ + i);
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
@@ -66,6 +74,7 @@ public:
 
 private:
     PtyPair& pty_;
+    Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> next_{0};
@@ -88,12 +97,12 @@ struct LiveWindow {
 
 // Sentences per second through port, assembly, parser, read-outs, traffic
 // box and views, for `seconds` of wall time.
-void runLive(benchmark::State& state, double seconds) {
+void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream) {
     LiveWindow live;
     int epochs = 0;
     long rssStart = 0, rssEnd = 0;
     for (auto _ : state) {
-        Feeder feeder(live.pty);
+        Feeder feeder(live.pty, stream);
         feeder.start(epochs);
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + std::chrono::duration<double>(seconds);
@@ -113,7 +122,7 @@ void runLive(benchmark::State& state, double seconds) {
         rssEnd = residentKb();
     }
     state.counters["sentences_per_s"] =
-        benchmark::Counter(static_cast<double>(epochs) * kSentencesPerEpoch, benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(epochs) * stream.sentencesPerEpoch, benchmark::Counter::kIsRate);
     state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
     state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
 }
@@ -122,6 +131,13 @@ void WindowLiveStream(benchmark::State& state) {
     runLive(state, 5);
 }
 BENCHMARK(WindowLiveStream)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same with a 35-satellite receiver of four constellations: the views
+// draw every satellite of the sky model.
+void WindowLiveStreamMulti(benchmark::State& state) {
+    runLive(state, 5, kMultiStream);
+}
+BENCHMARK(WindowLiveStreamMulti)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void WindowLiveStream60s(benchmark::State& state) {
     runLive(state, 60);

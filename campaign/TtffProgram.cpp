@@ -268,6 +268,9 @@ int runTtffProgram(const TtffOptions& options, std::FILE* out, std::FILE* err, c
         return kExitUsage;
     }
     if (!checkWritable(options.csvPath, err) || !checkWritable(options.jsonPath, err)) return kExitUsage;
+    if (const auto others = serial::otherOpeners(port.nativeHandle()); !others.empty())
+        std::fprintf(err, "vantel-ttff: warning: %s is also open in %s, which may take its data\n",
+                     options.port.c_str(), serial::openersText(others).c_str());
 
     PortLink link(port);
     ProgramObserver observer(options, err);

@@ -1,12 +1,14 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 #include <cstring>
 
 #include "DesktopLook.h"
@@ -15,6 +17,7 @@
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
 #include "TrafficBox.h"
+#include "WindowSizeMemory.h"
 
 namespace console {
 namespace {
@@ -37,7 +40,7 @@ MainWindow::MainWindow(QWidget* parent)
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     setWindowIcon(vantelIcon());
-    setFixedSize(mainWindowSize());
+    setMinimumSize(mainWindowSize());
 
     aboutAction_ = new QAction(QStringLiteral("About VTL Lite(&A)..."), this);
     aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
@@ -64,6 +67,8 @@ MainWindow::MainWindow(QWidget* parent)
     connectRecording();
     connectCampaign();
     connectAnalysis();
+    connectBarsScroll();
+    restoreWindowSize(*this);
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -75,6 +80,8 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
     port_.close();
     receive_.flush();
+    // Too late for a message box: a terminal still hears of a lost tail.
+    if (log_.isOpen() && !log_.close()) std::fprintf(stderr, "%s: %s\n", qPrintable(logPath_), qPrintable(logLoss()));
 }
 
 QString MainWindow::caption() {
@@ -115,6 +122,10 @@ void MainWindow::openPort() {
     port_.purge();
     sourceOpen_ = true;
     showStatus(QStringLiteral("%1 open OK!\r\n").arg(portName_));
+    // The lock cannot keep out a program that had the port open before.
+    if (const auto others = serial::otherOpeners(port_.nativeHandle()); !others.empty())
+        c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
+                                      .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
     if (campaignWindow_) campaignWindow_->setPortOpen(true);
 }
@@ -124,7 +135,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
-    log_.flush();
+    flushLog();
     sourceOpen_ = false;
     port_.close();
     // A campaign in progress ends here with its runs kept (a device loss
@@ -132,26 +143,6 @@ void MainWindow::closePort() {
     if (campaignWindow_) campaignWindow_->setPortOpen(false);
     showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
     openSource_ = Source::none;
-}
-
-void MainWindow::openReplay() {
-    showStatus(QStringLiteral("Replay NMEA File"));
-    if (!replay_.open(replayPath_.toStdString())) {
-        showStatus(QStringLiteral("Replay NMEA File ERR!"));
-        return;
-    }
-    openSource_ = Source::replay;
-    sourceOpen_ = true;
-    replayTimer_.start(replayPeriodMs_);
-    showStatus(QStringLiteral("Replay NMEA File"));
-}
-
-void MainWindow::closeReplay() {
-    replayTimer_.stop();
-    replay_.close();
-    sourceOpen_ = false;
-    openSource_ = Source::none;
-    showStatus(QStringLiteral("NMEA File Closed"));
 }
 
 void MainWindow::onComButton() {
@@ -247,6 +238,12 @@ bool MainWindow::timerActive(TimerId id) const {
             return replayTimer_.isActive();
     }
     return false;
+}
+
+// The size is kept for the next run; the window closes either way.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    storeWindowSize(*this);
+    QWidget::closeEvent(event);
 }
 
 // --- Context menu and About -----------------------------------------------------------------

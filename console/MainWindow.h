@@ -15,6 +15,7 @@
 #include "NmeaLog.h"
 #include "ReceivePath.h"
 #include "ReplayReader.h"
+#include "SignalBars.h"
 #include "Stopwatch.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
@@ -114,6 +115,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -133,6 +137,7 @@ private:
     void connectCampaign();
     void connectAnalysis();
     void feedAnalysis();
+    void connectBarsScroll();
     void onComButton();
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
@@ -151,6 +156,7 @@ private:
     void redrawSky();
     void redrawBars();
     void composeViews();
+    void composeBars(const views::ViewLook& look);
 
     // `sentence` without its checksum, as commands::RestartCommand holds it.
     void restart(const char* statusText, const char* sentence);
@@ -166,6 +172,12 @@ private:
     void switchPortBaud(unsigned baud);
 
     void toggleLog();
+    void stopLog();
+    void keepInLog(std::string_view text);
+    void flushLog();
+    QString logLoss() const;
+    void refuseReplay(views::ReplayReader::Opened refusal);
+    void reportReplayRefused(const QString& why);
     void toggleStopwatch();
 
     MainWindowControls c_;
@@ -189,6 +201,7 @@ private:
     CommandSettings settings_;
 
     views::NmeaLog log_;
+    QString logPath_;
     views::Stopwatch stopwatch_;
     views::ReplayReader replay_;
     QString replayPath_;
@@ -198,6 +211,7 @@ private:
     QImage skyImage_;
     QImage barsImage_;
     bool skyStale_ = true;
+    views::BarsScroll barsScroll_;
     bool barsStale_ = true;
     int highestSnrSeen_;
 

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "DialogUnits.h"
 
@@ -31,6 +33,9 @@ constexpr int kTrafficTop = 93;
 constexpr int kTrafficHeight = 49;
 constexpr int kRowRestarts = 145;
 constexpr int kRowStatus = 159;
+
+constexpr QRect kSkyUnits(1, 1, 120, 116);
+constexpr QRect kBarsUnits(1, 117, 120, 49);
 
 const char* const kSpeedItems[] = {"X1", "X2", "X3", "X4", "X5", "X8", "X10", "X20", "X40", "X60"};
 constexpr int kStartSpeedIndex = 6;  // "X10"
@@ -186,6 +191,19 @@ void buildTrafficAndStatus(QWidget* w, MainWindowControls& c) {
     c.statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     c.statusLine->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     c.statusLine->setIndent(2);
+
+    c.barsScroll = new QScrollBar(Qt::Horizontal, w);
+    c.barsScroll->setObjectName(QStringLiteral("barsScroll"));
+    c.barsScroll->hide();
+}
+
+QRect unitsRect(const QRect& units) {
+    return dlu::rect(units.x(), units.y(), units.width(), units.height());
+}
+
+void recordStartPlaces(QWidget* w, MainWindowControls& c) {
+    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        c.startPlaces.emplace_back(child, child->geometry());
 }
 
 }  // namespace
@@ -196,14 +214,61 @@ QSize mainWindowSize() {
 
 MainWindowControls buildMainWindowControls(QWidget* window) {
     MainWindowControls c;
-    c.skyArea = dlu::rect(1, 1, 120, 116);
-    c.barsArea = dlu::rect(1, 117, 120, 49);
+    c.skyArea = unitsRect(kSkyUnits);
+    c.barsArea = unitsRect(kBarsUnits);
     buildSourceRow(window, c);
     buildPositionRows(window, c);
     buildStatusRows(window, c);
     buildCommandButtons(window, c);
     buildTrafficAndStatus(window, c);
+    recordStartPlaces(window, c);
     return c;
+}
+
+WindowPlaces windowPlaces(QSize size) {
+    const QSize start = mainWindowSize();
+    const QRect sky = unitsRect(kSkyUnits);
+    const QRect bars = unitsRect(kBarsUnits);
+    const int width = std::max(size.width(), start.width());
+    const int height = std::max(size.height(), start.height());
+    // The views widen as far as the window grows in its tighter direction,
+    // so that the sky stays about as round as it starts.
+    const double scale =
+        std::min(static_cast<double>(width) / start.width(), static_cast<double>(height) / start.height());
+    WindowPlaces p;
+    p.shiftRight = static_cast<int>((scale - 1) * sky.width());
+    p.widen = width - start.width() - p.shiftRight;
+    p.deepen = height - start.height();
+    const int viewsHeight = sky.height() + bars.height();
+    const int skyDeeper = p.deepen * sky.height() / viewsHeight;
+    p.skyArea = QRect(sky.x(), sky.y(), sky.width() + p.shiftRight, sky.height() + skyDeeper);
+    p.barsArea =
+        QRect(bars.x(), bars.y() + skyDeeper, bars.width() + p.shiftRight, bars.height() + p.deepen - skyDeeper);
+    return p;
+}
+
+void placeControls(MainWindowControls& c, const WindowPlaces& places) {
+    c.skyArea = places.skyArea;
+    c.barsArea = places.barsArea;
+    const QRect traffic = unitsRect(QRect(kRight, kTrafficTop, kWindowWidth - kRight - 2, kTrafficHeight));
+    for (const auto& [widget, start] : c.startPlaces) {
+        QRect r = start.translated(places.shiftRight, 0);
+        if (widget == c.trafficBox) {
+            r.adjust(0, 0, places.widen, places.deepen);
+        } else if (start.top() >= traffic.bottom()) {
+            r.translate(0, places.deepen);
+            if (widget == c.statusLine) r.adjust(0, 0, places.widen, 0);
+        }
+        if (widget != c.barsScroll) widget->setGeometry(r);
+    }
+    const int strip = c.barsScroll->sizeHint().height();
+    const QRect bars = places.barsArea;
+    c.barsScroll->setGeometry(bars.left() + 2, bars.bottom() - strip - 1, bars.width() - 4, strip);
+}
+
+QRect barsPictureArea(const MainWindowControls& c) {
+    if (c.barsScroll->isHidden()) return c.barsArea;
+    return c.barsArea.adjusted(0, 0, 0, -(c.barsScroll->height() + 2));
 }
 
 }  // namespace console

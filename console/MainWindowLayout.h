@@ -2,8 +2,11 @@
 
 #include <QRect>
 #include <QSize>
+#include <utility>
+#include <vector>
 
 class QComboBox;
+class QScrollBar;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,6 +57,8 @@ struct MainWindowControls {
     QLabel* utcTime = nullptr;
 
     QPlainTextEdit* trafficBox = nullptr;
+    // Under the bars while they are wider than their area.
+    QScrollBar* barsScroll = nullptr;
 
     QPushButton* factoryButton = nullptr;
     QPushButton* hotButton = nullptr;
@@ -75,7 +80,31 @@ struct MainWindowControls {
     QPushButton* versionButton = nullptr;
     QPushButton* settingsButton = nullptr;
     QPushButton* closeButton = nullptr;
+
+    // Every control's place at the start size, which the places at any
+    // other size are reckoned from.
+    std::vector<std::pair<QWidget*, QRect>> startPlaces;
 };
+
+// Where things go in a window of `size` (never below mainWindowSize()): the
+// views keep their proportions and scale with the window, the column of
+// controls moves right beside them, and the traffic box takes the height
+// and width that are left over. At the start size nothing moves.
+struct WindowPlaces {
+    QRect skyArea;
+    QRect barsArea;
+    int shiftRight = 0;  // the controls' column moves right
+    int widen = 0;       // the traffic box and the status line widen
+    int deepen = 0;      // the traffic box deepens; the rows below it move down
+};
+WindowPlaces windowPlaces(QSize size);
+
+// Moves and sizes the controls for `places`, from their start places.
+void placeControls(MainWindowControls& c, const WindowPlaces& places);
+
+// The part of the bars area the bars picture takes: all of it, or all but
+// the scroll bar's strip while that is shown.
+QRect barsPictureArea(const MainWindowControls& c);
 
 // Creates the controls on `window` at their fixed places, with their start-up
 // captions, and returns them. The window size is mainWindowSize().

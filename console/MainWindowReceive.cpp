@@ -1,9 +1,13 @@
 // The receive road: port notification -> read -> the receive path (line
 // assembly, parser, model) -> echo, read-outs and views.
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "DrainWaiting.h"
 #include "Format.h"
@@ -60,7 +64,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events == 0) {
         receive_.flush();
         flushTimer_.stop();
-        log_.flush();
+        flushLog();
         return 0;
     }
     if (events & serial::kEventRxChar) readWaiting();
@@ -78,7 +82,7 @@ void MainWindow::readWaiting() {
         receive_.feed(chunk);
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
-    log_.flush();
+    flushLog();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
@@ -96,7 +100,7 @@ void MainWindow::echo(std::string_view text) {
 // what the tool sends never reaches the log.
 void MainWindow::recordReceived(std::string_view text) {
     showTraffic(text);
-    log_.write(text);
+    keepInLog(text);
 }
 
 void MainWindow::parsed(std::string_view, nmea::Changes changes) {
@@ -154,14 +158,61 @@ void MainWindow::redrawSky() {
     update(c_.skyArea);
 }
 
+// Pictures are composed at the screen's pixel ratio; on a move to a screen
+// of another ratio they are composed anew.
 void MainWindow::composeViews() {
     views::ViewLook look;
     look.variant = views::Variant::Desktop;
     look.face = palette().color(QPalette::Window);
     look.devicePixelRatio = devicePixelRatioF();
-    if (barsStale_) barsImage_ = views::drawSignalBars(receive_.status(), c_.barsArea.size(), look, highestSnrSeen_);
+    look.readablePixels = QFontInfo(c_.trafficBox->font()).pixelSize();
+    if (skyImage_.devicePixelRatio() != look.devicePixelRatio) skyStale_ = barsStale_ = true;
+    if (barsStale_) composeBars(look);
     if (skyStale_) skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
     barsStale_ = skyStale_ = false;
+}
+
+// The scroll bar shows while the bars are wider than their area; showing or
+// hiding it changes the bars' height, so they are composed once more then.
+void MainWindow::composeBars(const views::ViewLook& look) {
+    for (int pass = 0; pass < 2; ++pass) {
+        barsImage_ =
+            views::drawSignalBars(receive_.status(), barsPictureArea(c_).size(), look, highestSnrSeen_, &barsScroll_);
+        const bool scrolls = barsScroll_.contentWidth > 0;
+        if (scrolls) {
+            const QSignalBlocker quiet(c_.barsScroll);
+            const int shown = barsPictureArea(c_).width() - 2;
+            c_.barsScroll->setRange(0, barsScroll_.contentWidth - shown);
+            c_.barsScroll->setPageStep(shown);
+            c_.barsScroll->setSingleStep(shown / 8 + 1);
+            c_.barsScroll->setValue(barsScroll_.offset);
+        }
+        if (scrolls == !c_.barsScroll->isHidden()) return;
+        c_.barsScroll->setHidden(!scrolls);
+    }
+}
+
+void MainWindow::connectBarsScroll() {
+    connect(c_.barsScroll, &QScrollBar::valueChanged, this, [this](int value) {
+        barsScroll_.offset = value;
+        barsStale_ = true;
+        update(c_.barsArea);
+    });
+}
+
+// The wheel over the bars scrolls them, when they are wider than their area.
+void MainWindow::wheelEvent(QWheelEvent* e) {
+    if (!c_.barsScroll->isHidden() && c_.barsArea.contains(e->position().toPoint())) {
+        QCoreApplication::sendEvent(c_.barsScroll, e);
+        return;
+    }
+    QWidget::wheelEvent(e);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    placeControls(c_, windowPlaces(size()));
+    skyStale_ = barsStale_ = true;
+    QWidget::resizeEvent(e);
 }
 
 const QImage& MainWindow::skyPicture() {

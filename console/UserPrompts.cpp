@@ -1,7 +1,9 @@
 #include "UserPrompts.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace console {
 namespace {
@@ -44,6 +46,16 @@ bool DialogPrompts::confirmOverwrite(QWidget* parent, const QString& path) {
 
 void DialogPrompts::reportLogOpenFailure(QWidget* parent, const QString& path) {
     QMessageBox::warning(parent, titleOf(parent), path + QString::fromLatin1(kOpenFailure), QMessageBox::Ok);
+}
+
+void DialogPrompts::reportLogStopped(QWidget* parent, const QString& path, const QString& why) {
+    QMessageBox::warning(parent, titleOf(parent), path + u'\n' + why, QMessageBox::Ok);
+}
+
+void DialogPrompts::reportReplayRefused(QWidget* parent, const QString& path, const QString& why) {
+    std::fprintf(stderr, "%s: %s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(path),
+                 qPrintable(why));
+    QMessageBox::warning(parent, titleOf(parent), path + u'\n' + why, QMessageBox::Ok);
 }
 
 }  // namespace console

@@ -177,7 +177,7 @@ inline std::string withoutLineFeeds(std::string_view text) {
 // one tick's reading.
 inline std::string checkReplayFile(const std::string& path, std::string_view content) {
     views::ReplayReader reader;
-    if (!reader.open(path)) return "replay file could not be opened";
+    if (reader.open(path) != views::ReplayReader::Opened::ok) return "replay file could not be opened";
     ReplayRecorder sink;
     // A tick reads at least one byte or ends the file.
     const std::size_t tickLimit = content.size() + 2;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QWidget>
 
 #include "HandheldUnits.h"
@@ -43,6 +45,36 @@ public:
     }
 };
 
+// The closed port list is narrower than the style's text margins allow for
+// "COM16": it draws its text in all the room left of the arrow, shortened in
+// the middle when even that is too narrow, and names the whole port in its
+// tool tip.
+class PortBox : public QComboBox {
+public:
+    explicit PortBox(QWidget* parent) : QComboBox(parent) {
+        connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentData().toString()); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QString text = option.currentText;
+        option.currentText.clear();
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        // The arrow's part has margins of its own: the text may run into them.
+        const QRect room(kTextInset, 0, arrow.left(), height());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(room, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text, Qt::ElideMiddle, room.width()));
+    }
+
+private:
+    static constexpr int kTextInset = 2;
+};
+
 QLabel* label(QWidget* w, const char* text, int x, int y) {
     auto* l = new QLabel(QString::fromUtf8(text), w);
     const QRect r = hdlu::rect(x, y, 0, kTextHeight);
@@ -74,7 +106,7 @@ void buildPositionAndPort(QWidget* w, HandheldControls& c) {
     label(w, "LON", 2, 7);
     c.latitude = text(w, "N000\u00B000'00.00\"", {19, 0, 52, kTextHeight});
     c.longitude = text(w, "E000\u00B000'00.00\"", {19, 7, 52, kTextHeight});
-    c.portList = new QComboBox(w);
+    c.portList = new PortBox(w);
     c.portList->setGeometry(hdlu::rect(77, 1, 33, kClosedListHeight));
     c.openButton = button(w, "Open", {111, 1, 25, 12});
 }

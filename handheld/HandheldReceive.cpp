@@ -2,9 +2,11 @@
 // receive path (CR ends a line, no checksum test) -> traffic box, read-outs
 // and views.
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include "DrainWaiting.h"
 #include "HandheldWindow.h"
@@ -119,6 +121,7 @@ void HandheldWindow::composeViews() {
     look.variant = views::Variant::Handheld;
     look.face = palette().color(QPalette::Window);
     look.devicePixelRatio = devicePixelRatioF();
+    look.readablePixels = QFontInfo(c_.trafficBox->font()).pixelSize();
     skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
     barsImage_ = views::drawSignalBars(receive_.status(), c_.barsArea.size(), look, highestSnrSeen_);
     viewsStale_ = false;

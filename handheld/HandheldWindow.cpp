@@ -128,6 +128,7 @@ void HandheldWindow::onPortChanged() {
     port_.close();
     portOpen_ = false;
     enablePortCommands(false);
+    stopTtff();
     if (openPort()) return;
     c_.openButton->setText(QString::fromLatin1(kOpenCaption));
     showPortOpenError(QString::fromLatin1(kReopenError));
@@ -147,6 +148,7 @@ bool HandheldWindow::openPort() {
 void HandheldWindow::closePort() {
     port_.close();
     portOpen_ = false;
+    stopTtff();
     c_.openButton->setText(QString::fromLatin1(kOpenCaption));
     enablePortCommands(false);
 }
@@ -170,7 +172,16 @@ void HandheldWindow::startTtff() {
     receive_.status().startTtffMeasurement();
 }
 
+// A closed port ends the measurement where it stood: no receiver is heard
+// any more, so no fix could stop it. The field keeps the time reached.
+void HandheldWindow::stopTtff() {
+    ttffTimer_.stop();
+    receive_.status().ttffRunning = false;
+}
+
 void HandheldWindow::onTtffTick() {
+    // A tick already queued when the measurement ended counts nothing.
+    if (!receive_.status().ttffRunning) return;
     ++receive_.status().ttffSeconds;
     showTtff();
 }

@@ -87,6 +87,7 @@ private:
     void readWaiting();
     void appendToTrafficBox(const QString& text);
     void showReadOuts(nmea::Changes changes);
+    void stopTtff();
     void showTtff();
     void redrawViews();
     void composeViews();

@@ -1,6 +1,9 @@
 #include "Fields.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -65,36 +68,35 @@ std::string_view sentenceField(std::string_view text, std::size_t n) {
 }
 
 // The same walk as FieldCursor in one pass: every sentence goes through
-// here, so it is the receive path's hottest loop.
+// here, so it is the receive path's hottest loop. Sixteen bytes are tested
+// at once for "," and "*"; most blocks of a sentence hold two or three.
 Fields::Fields(std::string_view text) {
     const char* const begin = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i star = _mm_set1_epi8('*');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, star))));
+        while (hits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
+            if (!endField(begin, start, at, begin[at])) return;
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
         const char c = begin[i];
         if (c != ',' && c != '*') continue;
-        fields_[count_++] = {begin + start, i - start};
-        if (c == '*' || count_ == kCapacity) return;
-        start = i + 1;
+        if (!endField(begin, start, i, c)) return;
     }
 }
 
-std::string_view Fields::operator[](std::size_t n) const {
-    return n < count_ ? orZero(std::string_view(fields_[n].data, fields_[n].size)) : kZero;
-}
-
-std::string_view Fields::raw(std::size_t n) const {
-    return n < count_ ? std::string_view(fields_[n].data, fields_[n].size) : std::string_view{};
-}
-
-std::int32_t integerValue(std::string_view field) {
-    // Most fields are a few plain digits: read them without the general rule.
-    if (!field.empty() && field.size() <= 9 && isDigit(field[0])) {
-        std::int32_t value = 0;
-        std::size_t i = 0;
-        for (; i < field.size() && isDigit(field[i]); ++i) value = value * 10 + (field[i] - '0');
-        if (i == field.size()) return value;
-    }
+std::int32_t integerValueSlow(std::string_view field) {
     bool negative = false;
     const std::string_view digits = unsignedPart(field, negative);
     constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
@@ -108,7 +110,33 @@ std::int32_t integerValue(std::string_view field) {
     return static_cast<std::int32_t>(value < kLimit ? value : kLimit - 1);
 }
 
+namespace {
+// "1.25", "0.9", "50.3": up to 15 digits with at most one ".". The digits
+// and the power of ten are both exact doubles, so their quotient is the
+// correctly rounded value, the same one from_chars gives.
+std::optional<double> plainDecimal(std::string_view field) {
+    static constexpr double kPowerOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::int64_t digits = 0;
+    int count = 0;
+    int fraction = -1;  // digits after the ".", -1 before it
+    for (const char c : field) {
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9 || ++count > 15) return std::nullopt;
+        digits = digits * 10 + digit;
+        if (fraction >= 0) ++fraction;
+    }
+    if (count == 0) return std::nullopt;
+    return static_cast<double>(digits) / kPowerOfTen[fraction > 0 ? fraction : 0];
+}
+}  // namespace
+
 double realValue(std::string_view field) {
+    if (const std::optional<double> plain = plainDecimal(field)) return *plain;
     bool negative = false;
     const std::string_view number = unsignedPart(field, negative);
     // from_chars would also take "inf", "nan" and a second sign.

@@ -21,9 +21,14 @@ class Fields {
 public:
     static constexpr std::size_t kCapacity = 32;
     explicit Fields(std::string_view text);
-    std::string_view operator[](std::size_t n) const;
+    std::string_view operator[](std::size_t n) const {
+        if (n >= count_ || fields_[n].size == 0) return "0";
+        return {fields_[n].data, fields_[n].size};
+    }
     // The field as sent: empty when it is empty or missing.
-    std::string_view raw(std::size_t n) const;
+    std::string_view raw(std::size_t n) const {
+        return n < count_ ? std::string_view(fields_[n].data, fields_[n].size) : std::string_view{};
+    }
     // Fields present, the address included.
     std::size_t size() const { return count_; }
 
@@ -34,13 +39,33 @@ private:
         const char* data;
         std::size_t size;
     };
+    // Records the field that ends at `end`; false when the split is over.
+    bool endField(const char* begin, std::size_t& start, std::size_t end, char separator) {
+        fields_[count_++] = {begin + start, end - start};
+        start = end + 1;
+        return separator != '*' && count_ != kCapacity;
+    }
     Piece fields_[kCapacity];
     std::size_t count_ = 0;
 };
 
 // Leading-digits rule: optional blanks, optional sign, digits; anything else
 // ends the number, no digits read as 0. Saturates at the 32-bit range.
-std::int32_t integerValue(std::string_view field);
+std::int32_t integerValueSlow(std::string_view field);
+// Most fields are a few plain digits: those are read here, inline, as the
+// parser reads several per sentence.
+inline std::int32_t integerValue(std::string_view field) {
+    if (!field.empty() && field.size() <= 9) {
+        std::int32_t value = 0;
+        for (const char c : field) {
+            const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+            if (digit > 9) return integerValueSlow(field);
+            value = value * 10 + static_cast<std::int32_t>(digit);
+        }
+        return value;
+    }
+    return integerValueSlow(field);
+}
 
 // Decimal rule: optional blanks, sign, digits, "." and fraction digits, an
 // optional exponent. No digits read as 0; "inf" and "nan" are not numbers.

@@ -2,6 +2,10 @@
 
 #include "Checksum.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nmea {
 namespace {
 // The version reply of older firmware comes without a line end: the next
@@ -11,6 +15,27 @@ constexpr std::string_view kVersionReplyL = "$PKTVL600";
 
 bool isText(unsigned byte) {
     return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0x09 && byte <= 0x0D);
+}
+
+// Index of the first byte at or after `from` that is not printable ASCII
+// (0x20-0x7E) or is a "$": whole blocks of sentence text are passed over
+// sixteen bytes at a time. What follows is left to the byte table.
+std::size_t printableRunEnd(std::string_view bytes, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Shifted so that 0x20..0x7E becomes the signed range -128..-34.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 0x20));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(0x7E + 0x80 - 0x20 - 0x100));
+    const __m128i dollar = _mm_set1_epi8('$');
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        const __m128i outside = _mm_cmpgt_epi8(_mm_add_epi8(block, shift), last);
+        const unsigned stops =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_cmpeq_epi8(block, dollar))));
+        if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+#endif
+    return i;
 }
 }  // namespace
 
@@ -27,7 +52,7 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
     const auto classOf = [this](char c) { return classOf_[static_cast<unsigned char>(c)]; };
     size_t i = 0;
     while (i < bytes.size()) {
-        size_t end = i;
+        size_t end = printableRunEnd(bytes, i);
         while (end < bytes.size() && classOf(bytes[end]) == kText) ++end;
         if (end > i) appendText(bytes.substr(i, end - i), sink);
         if (end == bytes.size()) break;

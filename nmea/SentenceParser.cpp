@@ -249,21 +249,32 @@ public:
 
     // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
     // NMEA 4.10 adds the signal ID after the satellites: $GAGSV,1,1,02,...,7*hh
+    // The satellite blocks of a GSV, each number read once.
+    struct GsvBlock {
+        std::int32_t number, elevation, azimuth, snr;
+    };
+    static constexpr std::size_t kMaxGsvBlocks = (Fields::kCapacity - 4) / 4;
+
     static bool gsv(SentenceParser& p, const Fields& f, std::string_view talker) {
         ReceiverStatus& s = p.status_;
         const std::int32_t total = integerValue(f[1]);
         const std::int32_t number = integerValue(f[2]);
-        const std::size_t blocks = f.size() > 4 ? (f.size() - 4) / 4 : 0;
+        const std::size_t blocks = std::min(f.size() > 4 ? (f.size() - 4) / 4 : 0, kMaxGsvBlocks);
         const bool hasSignal = f.size() > 4 && (f.size() - 4) % 4 == 1;
         const std::optional<GnssSystem> system = talkerSystem(talker);
         const int signal = hasSignal ? hexDigit(f.raw(f.size() - 1)) : 0;
+        // The first four are read even when fields are missing (they read
+        // as 0): the in-view list takes four entries from every message.
+        std::array<GsvBlock, kMaxGsvBlocks> block;
+        for (size_t k = 0; k < std::max<size_t>(blocks, 4); ++k)
+            block[k] = {integerValue(f[4 + 4 * k]), integerValue(f[5 + 4 * k]), integerValue(f[6 + 4 * k]),
+                        integerValue(f[7 + 4 * k])};
         s.sky.beginGsv({system, total, number, integerValue(f[3]), signal, s.navigation.epoch});
         for (size_t k = 0; k < blocks; ++k)
-            s.sky.gsvSatellite(integerValue(f[4 + 4 * k]), integerValue(f[5 + 4 * k]), integerValue(f[6 + 4 * k]),
-                               integerValue(f[7 + 4 * k]));
+            s.sky.gsvSatellite(block[k].number, block[k].elevation, block[k].azimuth, block[k].snr);
         const bool groupEnds = number == total && total > 0;
         if (groupEnds) s.sky.endGsvGroup();
-        if (talker == kSeedTalker) return seedGsv(p, f, total, number, signal);
+        if (talker == kSeedTalker) return seedGsv(p, f, block, total, number, signal);
         if (groupEnds) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
@@ -275,8 +286,9 @@ public:
     // views draw, in the receiver's own order.
     // Dual-frequency receivers list the L1 C/A signal (ID 1) first; their
     // other signals' groups leave the list to it.
-    static bool seedGsv(SentenceParser& p, const Fields& f, std::int32_t total, std::int32_t number, int signal) {
-        if (signal <= kGpsL1Signal) storeSeedInView(p, f, number);
+    static bool seedGsv(SentenceParser& p, const Fields& f, const std::array<GsvBlock, kMaxGsvBlocks>& block,
+                        std::int32_t total, std::int32_t number, int signal) {
+        if (signal <= kGpsL1Signal) storeSeedInView(p, f, block, number);
         if (p.lastOfGsvGroup(number, total)) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
@@ -284,7 +296,8 @@ public:
         return false;
     }
 
-    static void storeSeedInView(SentenceParser& p, const Fields& f, std::int32_t number) {
+    static void storeSeedInView(SentenceParser& p, const Fields& f, const std::array<GsvBlock, kMaxGsvBlocks>& block,
+                                std::int32_t number) {
         ReceiverStatus& s = p.status_;
         s.satellitesInView = integerValue(f[3]);
         if (s.satellitesInView == 0) s.satellitesInView = kDefaultInView;
@@ -293,14 +306,14 @@ public:
         for (size_t k = 0; k < 4; ++k) {
             const std::int64_t ordinal = first + static_cast<std::int64_t>(k);
             if (ordinal >= s.satellitesInView) break;
-            std::int32_t prn = integerValue(f[4 + 4 * k]);
+            std::int32_t prn = block[k].number;
             // SBAS in the older NMEA numbering (33..64) is PRN 120..151.
             if (const auto id = identify(prn, GnssSystem::gps); id && id->system == GnssSystem::sbas) prn = id->svid;
             s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
-                rec->elevation = integerValue(f[5 + 4 * k]);
-                rec->azimuth = integerValue(f[6 + 4 * k]);
-                rec->snr = integerValue(f[7 + 4 * k]);
+                rec->elevation = block[k].elevation;
+                rec->azimuth = block[k].azimuth;
+                rec->snr = block[k].snr;
             }
         }
     }
@@ -314,15 +327,21 @@ public:
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = coordinateValue(f[4]);
         if (f[5] == "W") s.longitude = -s.longitude;
-        ReadOuts& r = p.readOuts_;
-        if (p.dialect_.splitPosition) {
-            r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
-            r.longitudeMinutes = formatMinutes(s.longitude);
-            r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
-            r.latitudeMinutes = formatMinutes(s.latitude);
-        } else {
-            r.longitude = formatPosition(s.longitude, Axis::longitude);
-            r.latitude = formatPosition(s.latitude, Axis::latitude);
+        // A receiver standing still repeats its position every epoch: the
+        // texts are rebuilt only when the position they show moved.
+        const std::pair<std::int32_t, std::int32_t> shown{s.latitude, s.longitude};
+        if (p.formattedPosition_ != shown) {
+            p.formattedPosition_ = shown;
+            ReadOuts& r = p.readOuts_;
+            if (p.dialect_.splitPosition) {
+                r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
+                r.longitudeMinutes = formatMinutes(s.longitude);
+                r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
+                r.latitudeMinutes = formatMinutes(s.latitude);
+            } else {
+                r.longitude = formatPosition(s.longitude, Axis::longitude);
+                r.latitude = formatPosition(s.latitude, Axis::latitude);
+            }
         }
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ReceiverStatus.h"
 #include "Satellites.h"
@@ -142,7 +144,9 @@ private:
     bool continuedGsaSet_ = false;
     bool lastWasGsa_ = false;
     std::uint32_t gsaTalkersInSet_ = 0;  // bit per single-system talker whose GSA is in the set
-    std::int32_t usedInSet_ = 0;         // used fields of the epoch's GSA sentences so far
+    // The latitude and longitude the position texts were made from.
+    std::optional<std::pair<std::int32_t, std::int32_t>> formattedPosition_;
+    std::int32_t usedInSet_ = 0;  // used fields of the epoch's GSA sentences so far
 };
 
 }  // namespace nmea

@@ -1,17 +1,31 @@
 #include "Tty.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace serial {
+namespace {
+
+// Unix 98 pseudo-terminal slaves (/dev/pts/N) have these device majors.
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+}  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
     if (this != &other) reset(other.release());
@@ -40,13 +54,83 @@ void WakeFd::clear() {
     [[maybe_unused]] ssize_t n = ::read(fd_.get(), &value, sizeof value);
 }
 
+bool isPseudoTerminal(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= kPtySlaveMajorFirst && m <= kPtySlaveMajorLast;
+}
+
 int openTtyExclusive(const std::string& path, UniqueFd& out) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) return errno;
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno;
-    if (ioctl(fd.get(), TIOCEXCL) != 0) return errno;
+    // A serial device forgets TIOCEXCL when its last descriptor closes; a
+    // pseudo-terminal keeps it for as long as its master is open, so a
+    // program killed while holding it would keep every later non-root open
+    // out with EBUSY, and nobody could clear it. The lock alone guards it.
+    if (!isPseudoTerminal(fd.get()) && ioctl(fd.get(), TIOCEXCL) != 0) return errno;
     out = std::move(fd);
     return 0;
+}
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using Dir = std::unique_ptr<DIR, DirCloser>;
+
+std::string commandName(const std::string& pidDir) {
+    std::ifstream in(pidDir + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Whether the process of /proc/PID holds the character device `device`.
+bool holdsDevice(const std::string& pidDir, dev_t device) {
+    const Dir fds(opendir((pidDir + "/fd").c_str()));
+    if (!fds) return false;  // another user's process, or it has just ended
+    while (const dirent* e = readdir(fds.get())) {
+        char target[64];
+        const ssize_t n = readlinkat(dirfd(fds.get()), e->d_name, target, sizeof target - 1);
+        // Only device nodes are looked at: a stat of any other descriptor
+        // could wait on a network file system.
+        if (n < 5 || std::string_view(target, 5) != "/dev/") continue;
+        struct stat st {};
+        if (fstatat(dirfd(fds.get()), e->d_name, &st, 0) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == device)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<PortOpener> otherOpeners(int fd) {
+    std::vector<PortOpener> found;
+    struct stat self {};
+    if (fstat(fd, &self) != 0 || !S_ISCHR(self.st_mode)) return found;
+    const Dir proc(opendir("/proc"));
+    if (!proc) return found;
+    const pid_t me = getpid();
+    while (const dirent* e = readdir(proc.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == me) continue;
+        const std::string dir = std::string("/proc/") + e->d_name;
+        if (holdsDevice(dir, self.st_rdev)) found.push_back({static_cast<int>(pid), commandName(dir)});
+    }
+    return found;
+}
+
+std::string openersText(const std::vector<PortOpener>& openers) {
+    std::string text;
+    for (const PortOpener& o : openers) {
+        if (!text.empty()) text += ", ";
+        text += o.name + " (pid " + std::to_string(o.pid) + ")";
+    }
+    return text;
 }
 
 void closeTtyExclusive(UniqueFd& fd) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace serial {
 
@@ -60,16 +61,34 @@ struct LineSettings {
 
 // Opens a serial device for reading and writing, non-blocking, without
 // making it the controlling terminal, close-on-exec, and exclusively:
-// TIOCEXCL keeps other (non-root) opens out and flock(LOCK_EX|LOCK_NB) keeps
-// out every other open that also locks, root included. On failure nothing
-// stays open. Returns 0, or the errno of the failed step (ENOENT, EACCES,
-// EBUSY from TIOCEXCL, EWOULDBLOCK when another open holds the lock).
+// flock(LOCK_EX|LOCK_NB) keeps out every other open that also locks, root
+// included, and goes with the descriptor even when its program is killed.
+// On a serial device TIOCEXCL also keeps later non-root opens out, locking
+// or not; a pseudo-terminal does not get it, since there the flag would
+// outlive a killed holder. Neither stops a program that opened the device
+// earlier, nor root opening without the lock (see otherOpeners). On failure
+// nothing stays open. Returns 0, or the errno of the failed step (ENOENT,
+// EACCES, EBUSY from TIOCEXCL, EWOULDBLOCK when another open holds the lock).
 int openTtyExclusive(const std::string& path, UniqueFd& out);
 
-// Clears the exclusive flag and closes. Use this rather than a bare close:
-// on a pseudo-terminal the flag outlives the descriptor, so a later
-// non-root open would fail with EBUSY.
+// Clears the exclusive flag and closes. Use this rather than a bare close,
+// so a flag set by an older build on a pseudo-terminal goes too.
 void closeTtyExclusive(UniqueFd& fd);
+
+// True for a Unix 98 pseudo-terminal slave (/dev/pts/N).
+bool isPseudoTerminal(int fd);
+
+// Other processes that hold the device behind `fd` open, as far as /proc
+// lets this user see (for an ordinary user: their own processes only).
+// The exclusive open cannot keep out a program that opened the port first
+// without locking it; this is how a window can at least say so.
+struct PortOpener {
+    int pid = 0;
+    std::string name;  // the process's command name
+};
+std::vector<PortOpener> otherOpeners(int fd);
+// "cat (pid 4242), minicom (pid 4250)"
+std::string openersText(const std::vector<PortOpener>& openers);
 
 // Raw 8-bit mode: no echo, no line editing, no signals, no CR/NL mapping,
 // no flow control, modem control lines ignored (CLOCAL), receiver on,

@@ -1,5 +1,11 @@
 #include "CommandLog.h"
 
+#include "Tty.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -8,11 +14,26 @@ namespace sim {
 
 bool CommandLog::open(const std::string& path, std::string& error) {
     if (path.empty()) return true;
-    file_.reset(std::fopen(path.c_str(), "w"));
-    if (!file_) {
-        error = "cannot write command log \"" + path + "\": " + std::strerror(errno);
+    auto fail = [&](const std::string& why) {
+        error = "cannot write command log \"" + path + "\": " + why;
         return false;
-    }
+    };
+    // Logs often go to a shared folder such as /tmp: a symbolic link planted
+    // there is not followed, and only a regular file of this user's is
+    // emptied (never a FIFO, a device or someone else's file reached through
+    // a hard link). Non-blocking, so a FIFO cannot hold the open.
+    serial::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    // ENXIO: a FIFO that nobody reads.
+    if (!fd.valid() && errno == ELOOP) return fail("it is a symbolic link");
+    if (!fd.valid()) return fail(errno == ENXIO ? "not a regular file" : std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (st.st_uid != geteuid()) return fail("the file belongs to another user");
+    if (ftruncate(fd.get(), 0) != 0) return fail(std::strerror(errno));
+    file_.reset(fdopen(fd.get(), "w"));
+    if (!file_) return fail(std::strerror(errno));
+    fd.release();
     std::fputs("# receiver-sim command log: seconds-since-start wall-clock-UTC kind text\n", file_.get());
     std::fflush(file_.get());
     return true;

@@ -18,6 +18,12 @@ std::string errorText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+std::string linkTarget(const std::string& path) {
+    char buf[256];
+    const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
 bool makeRaw(const char* name) {
     const serial::UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!slave.valid()) return false;
@@ -131,8 +137,21 @@ bool DeviceLink::create(const std::string& target, const std::string& path, std:
             error = "--link " + path + " exists and is not a symbolic link";
             return false;
         }
-        ::unlink(path.c_str());
+        // A terminal's node goes when its master closes, so a link that still
+        // leads to a terminal belongs to a program that runs (another sim,
+        // socat); taking it over would cut that program's clients off.
+        struct stat dest {};
+        if (stat(path.c_str(), &dest) == 0 && S_ISCHR(dest.st_mode)) {
+            error = "--link " + path + " leads to a terminal in use (" + linkTarget(path) +
+                    "): remove the link or choose another name";
+            return false;
+        }
+        if (::unlink(path.c_str()) != 0) {
+            error = errorText(("--link " + path).c_str());
+            return false;
+        }
     }
+    // Fails with EEXIST if another sim made the link in the meantime.
     if (symlink(target.c_str(), path.c_str()) != 0) {
         error = errorText(("--link " + path).c_str());
         return false;
@@ -144,10 +163,8 @@ bool DeviceLink::create(const std::string& target, const std::string& path, std:
 
 void DeviceLink::remove() {
     if (path_.empty()) return;
-    char buf[256];
-    const ssize_t n = readlink(path_.c_str(), buf, sizeof buf - 1);
     // Another sim may have taken the name over since.
-    if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target_) ::unlink(path_.c_str());
+    if (linkTarget(path_) == target_) ::unlink(path_.c_str());
     path_.clear();
 }
 

@@ -50,7 +50,9 @@ public:
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
-    // Replaces an existing symbolic link at `path`, never another kind of file.
+    // Replaces an existing symbolic link at `path` that leads nowhere (left by
+    // a sim that was killed) or to something other than a terminal; refuses
+    // another kind of file and a link to a terminal that is still there.
     bool create(const std::string& target, const std::string& path, std::string& error);
     void remove();
 

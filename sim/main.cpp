@@ -53,32 +53,35 @@ private:
 
 class Simulation {
 public:
-    Simulation(const SimOptions& o, CommandLog& log, PtyDevice& dev, double utcAtZero, double firstEpoch)
+    Simulation(const SimOptions& o, CommandLog& log, PtyDevice& dev, ReplaySource& replay, double utcAtZero,
+               double firstEpoch)
         : o_(o),
           log_(log),
           dev_(dev),
           receiver_(o, utcAtZero, firstEpoch),
           faults_(o.faults, o.seed, o.lineEnd),
-          replay_(1.0 / o.rateHz, o.replayLoop) {}
+          replay_(replay) {}
 
-    bool loadReplay(std::string& error) { return o_.replayPath.empty() || replay_.load(o_.replayPath, error); }
     std::string run(int signalFd);
+    void logNotes(const Step& step) {
+        for (const auto& n : step.notes) {
+            if (n.kind == "warning") std::fprintf(stderr, "receiver-sim: %s\n", n.text.c_str());
+            log_.write(n);
+        }
+    }
 
 private:
     OutputSource& source() { return o_.replayPath.empty() ? static_cast<OutputSource&>(receiver_) : replay_; }
     int pollTimeout(double deadline) const;
     void readCommands();
     void emit(const Step& step);
-    void logNotes(const Step& step) {
-        for (const auto& n : step.notes) log_.write(n);
-    }
 
     const SimOptions& o_;
     CommandLog& log_;
     PtyDevice& dev_;
     Receiver receiver_;
     FaultInjector faults_;
-    ReplaySource replay_;
+    ReplaySource& replay_;
     CommandAssembler assembler_;
     bool overflowing_ = false;
 };
@@ -159,6 +162,14 @@ int runSim(const SimOptions& o) {
     SignalFd signals;
     CommandLog log(std::chrono::steady_clock::now());
     std::string error;
+    // The recording is checked before the terminal exists, so a file that
+    // cannot be played never leaves a terminal announced.
+    ReplaySource replay(1.0 / o.rateHz, o.replayLoop);
+    Step opening;
+    if (!o.replayPath.empty() && !replay.open(o.replayPath, error, opening)) {
+        std::fprintf(stderr, "receiver-sim: %s\n", error.c_str());
+        return 1;
+    }
     PtyDevice dev;
     DeviceLink link;
     if (!log.open(o.commandLogPath, error) || !dev.open(error) ||
@@ -170,11 +181,8 @@ int runSim(const SimOptions& o) {
     // From the system clock the epochs fall on whole UTC seconds, as a module's do.
     const double utcAtZero = o.haveStartTime ? o.startTimeUtc : wall;
     const double firstEpoch = o.haveStartTime ? 0.0 : std::ceil(wall) - wall;
-    Simulation simulation(o, log, dev, utcAtZero, firstEpoch);
-    if (!simulation.loadReplay(error)) {
-        std::fprintf(stderr, "receiver-sim: %s\n", error.c_str());
-        return 1;
-    }
+    Simulation simulation(o, log, dev, replay, utcAtZero, firstEpoch);
+    simulation.logNotes(opening);
     std::printf("%s\n", dev.slavePath().c_str());
     std::fflush(stdout);
     log.write("event", "start " + dev.slavePath() + " seed " + std::to_string(o.seed));

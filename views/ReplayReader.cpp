@@ -1,8 +1,10 @@
 #include "ReplayReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace views {
@@ -15,6 +17,10 @@ constexpr std::string_view kRmc = "RMC";
 // Receivers' epochs begin with GGA; a recording without any (RMC-only
 // output) is cut at its RMC sentences instead. The first read decides.
 constexpr std::string_view kGgaMark = "GGA,";
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -29,18 +35,60 @@ struct ReplayReader::File {
 ReplayReader::ReplayReader() : buffer_(kReadChunk) {}
 ReplayReader::~ReplayReader() = default;
 
-bool ReplayReader::open(const std::string& path) {
+ReplayReader::Opened ReplayReader::open(const std::string& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    file_ = std::make_unique<File>(fd);
+    error_ = 0;
+    // O_NONBLOCK: a FIFO without a writer, or a terminal waiting for its
+    // carrier, would hold open() (and the window) until someone came along.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return Opened::cannotOpen;
+    }
+    auto file = std::make_unique<File>(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error_ = errno;
+        return Opened::cannotOpen;
+    }
+    // A pipe, terminal or device has no end a replay could reach, and its
+    // reads wait for data; a directory has no bytes at all.
+    if (!S_ISREG(st.st_mode)) return Opened::notAFile;
+    file_ = std::move(file);
+    if (!headHasLineEnd(static_cast<std::uint64_t>(st.st_size))) {
+        close();
+        return Opened::noLineEnds;
+    }
     firstTick_ = true;
     lastWasCr_ = false;
+    offset_ = runAt_ = 0;
     char first = 0;
-    if (next(first) == Byte::Data) --pos_;
+    if (next(first) == Byte::Data) {
+        --pos_;
+        --offset_;
+    }
     const std::string_view head(buffer_.data(), end_);
     epochType_ = head.find(kGgaMark) != std::string_view::npos || end_ == 0 ? kGga : kRmc;
-    return true;
+    return Opened::ok;
+}
+
+// Whether the file's first run of text without a line end is short enough
+// to replay; read aside with pread, so the replay still starts at byte 0.
+bool ReplayReader::headHasLineEnd(std::uint64_t size) const {
+    if (size <= kLongestRun) return true;
+    std::vector<char> chunk(kReadChunk);
+    // The run may be kLongestRun long; one byte more without a line end is too long.
+    for (std::uint64_t at = 0; at <= kLongestRun;) {
+        const std::size_t want = std::min<std::uint64_t>(chunk.size(), kLongestRun + 1 - at);
+        const ssize_t n = ::pread(file_->fd, chunk.data(), want, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        // A file that ends (or fails) early is left to the ticks to judge.
+        if (n <= 0) return true;
+        const auto end = chunk.begin() + n;
+        if (std::find_if(chunk.begin(), end, isLineEnd) != end) return true;
+        at += static_cast<std::uint64_t>(n);
+    }
+    return false;
 }
 
 void ReplayReader::close() {
@@ -65,6 +113,7 @@ ReplayReader::Byte ReplayReader::next(char& c) {
         end_ = static_cast<std::size_t>(n);
     }
     c = buffer_[pos_++];
+    ++offset_;
     return Byte::Data;
 }
 
@@ -92,11 +141,19 @@ ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
     for (int pass = 0; pass < kPassesPerTick; ++pass) {
         for (std::size_t count = 0; count < kBytesPerPass; ++count) {
             char c = 0;
+            Tick end = Tick::Running;
             if (next(c) == Byte::End) {
+                end = Tick::EndOfFile;
+            } else if (isLineEnd(c)) {
+                runAt_ = offset_;
+            } else if (offset_ - runAt_ > kLongestRun) {
+                end = Tick::NoLineEnds;
+            }
+            if (end != Tick::Running) {
                 block += line;
                 if (!block.empty()) sink.echoBlock(block);
                 close();
-                return Tick::EndOfFile;
+                return end;
             }
             // CR, LF and CR LF all end a line. The LF of a CR LF, and an LF
             // with nothing before it, are skipped as they always were.

@@ -1,12 +1,16 @@
 #include "SignalBars.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include <ReceiverStatus.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "SatelliteColour.h"
+#include "SkyLayout.h"
 #include "ViewPaint.h"
 
 namespace views {
@@ -21,6 +25,13 @@ constexpr int kUnlabelledSnr = 70;  // and above: no number is written
 constexpr int kDesktopInsideAbove = 10;
 constexpr int kHandheldInsideHeight = 11;
 constexpr int kHandheldPrnRaise = 1;  // the PRN box starts one row above the baseline
+// Bars of every system: a column holds its label with this much to spare,
+// constellations stand this far apart (in columns), and a row is at least
+// this many label heights tall.
+constexpr int kLabelPadding = 4;
+constexpr int kGroupGapDivisor = 3;
+constexpr int kRowInLabels = 4;
+constexpr char kRestFormat[] = "+%1";
 
 struct Cell {
     int left;
@@ -71,13 +82,120 @@ void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, cons
     if (l.fontWidth > 0) drawSnr(p, v, c, l.cellWidth, snr, top);
 }
 
+// One bar of a sky satellite in the cell from `left` over `top`..`bottom`
+// (label row included).
+struct SkyBar {
+    const nmea::Satellite& satellite;
+    QColor colour;
+};
+
+void drawSkyBar(QPainter& p, Variant v, const SkyBar& bar, int left, int width, int top, int bottom, int highest) {
+    const QFontMetrics fm(p.font());
+    const int baseline = bottom - fm.height() - 1;
+    const QString label = QString::fromStdString(identityLabel(bar.satellite.id));
+    paint::label(p, label, left + width / 2, baseline, paint::VAnchor::Top, kDark, columnColour(v));
+    paint::etchedFrame(p, left, top, left + width, baseline);
+    p.fillRect(paint::ltrb(left + 1, top + 1, left + width - 2, baseline - 2), columnColour(v));
+    const int snr = bar.satellite.snr;
+    const int barTopRow = top + barTop(highest, snr, baseline - top);
+    p.fillRect(paint::ltrb(left + 1, barTopRow, left + width - 2, baseline - 2), bar.colour);
+    if (snr <= 0 || snr >= kUnlabelledSnr) return;
+    const bool inside = (baseline - 2) - barTopRow > fm.height();
+    if (inside) {
+        paint::label(p, QString::number(snr), left + width / 2, barTopRow, paint::VAnchor::Top, kLight);
+    } else {
+        paint::label(p, QString::number(snr), left + width / 2, barTopRow, paint::VAnchor::Bottom, kDark);
+    }
+}
+
+int highestInSky(Variant v, std::span<const nmea::Satellite> sats, int highest) {
+    for (const nmea::Satellite& s : sats)
+        if (raisesScale(v, s.snr)) highest = std::max(highest, s.snr);
+    return highest;
+}
+
+int columnFor(const QFontMetrics& fm, std::span<const nmea::Satellite> sats) {
+    int widest = fm.horizontalAdvance(QStringLiteral("00"));
+    for (const nmea::Satellite& s : sats)
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(identityLabel(s.id))));
+    return widest + kLabelPadding;
+}
+
+// Desktop: every satellite, grouped by constellation, wrapped or scrolled.
+void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size, int highest,
+                        BarsScroll* scroll) {
+    const QFontMetrics fm(p.font());
+    std::vector<nmea::GnssSystem> systems;
+    for (const nmea::Satellite& s : sats) systems.push_back(s.id.system);
+    const int column = columnFor(fm, sats);
+    const int inner = size.width() - 2;
+    const BarsPlan plan = planBars(systems, inner, size.height() - 2,
+                                   {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height()});
+    const int maxOffset = std::max(0, plan.contentWidth - inner);
+    const int offset = scroll ? std::clamp(scroll->offset, 0, maxOffset) : 0;
+    if (scroll) *scroll = {offset, plan.scrolls(inner) ? plan.contentWidth : 0};
+    p.setClipRect(QRect(1, 1, inner, size.height() - 2));
+    for (std::size_t k = 0; k < sats.size(); ++k) {
+        const BarSlot& slot = plan.columns[k];
+        const int left = 1 + slot.left - offset;
+        if (left + plan.columnWidth < 0 || left > size.width()) continue;
+        const int top = 1 + slot.row * plan.rowHeight;
+        const SkyBar bar{sats[k], satelliteColour(MarkStyle::DesktopBar, skyUse(sats[k], fix3D), sats[k].id.system)};
+        drawSkyBar(p, Variant::Desktop, bar, left, plan.columnWidth - 1, top, top + plan.rowHeight, highest);
+    }
+    p.setClipping(false);
+}
+
+// Handheld: the strongest that fit, with the count of the others.
+void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size, int highest) {
+    const QFontMetrics fm(p.font());
+    const QString widestRest = QString::fromLatin1(kRestFormat).arg(sats.size());
+    const int restWidth = fm.horizontalAdvance(widestRest) + kLabelPadding;
+    const auto pickFor = [&](int column) {
+        int room = (size.width() - 2) / column;
+        if (room < static_cast<int>(sats.size())) room = (size.width() - 2 - restWidth) / column;
+        return strongest(sats, room);
+    };
+    // The columns fit the labels of the satellites shown, not of all.
+    StrongestPick pick = pickFor(columnFor(fm, sats));
+    int column = columnFor(fm, pick.shown);
+    pick = pickFor(column);
+    if (const int widest = columnFor(fm, pick.shown); widest > column) {
+        column = widest;
+        pick = pickFor(column);
+    }
+    for (std::size_t k = 0; k < pick.shown.size(); ++k) {
+        const SkyBar bar{pick.shown[k], satelliteColour(MarkStyle::HandheldBar, skyUse(pick.shown[k], fix3D),
+                                                        pick.shown[k].id.system)};
+        drawSkyBar(p, Variant::Handheld, bar, 1 + static_cast<int>(k) * column, column - 1, 1, size.height(), highest);
+    }
+    if (pick.rest > 0)
+        paint::label(p, QString::fromLatin1(kRestFormat).arg(pick.rest), size.width() - 1 - restWidth / 2,
+                     size.height() / 2, paint::VAnchor::Centre, kDark);
+}
+
+void drawEverySystem(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look,
+                     int& highestSnrSeen, BarsScroll* scroll) {
+    const std::vector<nmea::Satellite> sats = sortedSatellites(status.sky);
+    highestSnrSeen = highestInSky(look.variant, sats, highestSnrSeen);
+    if (look.variant == Variant::Desktop) {
+        p.setFont(paint::sizedFont(paint::Face::Sans, look.readablePixels, 0));
+        drawDesktopSkyBars(p, sats, status.fix3D, size, highestSnrSeen, scroll);
+    } else {
+        // The pocket screen's labels are condensed to fit more columns.
+        p.setFont(paint::sizedFont(paint::Face::Sans, look.readablePixels, look.readablePixels / 2));
+        drawHandheldSkyBars(p, sats, status.fix3D, size, highestSnrSeen);
+    }
+}
+
 }  // namespace
 
 QColor barColour(Variant variant, SatelliteUse use) {
     return satelliteColour(variant == Variant::Desktop ? MarkStyle::DesktopBar : MarkStyle::HandheldBar, use);
 }
 
-QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen) {
+QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
+                      BarsScroll* scroll) {
     const Variant v = look.variant;
     QImage image = paint::picture(size, look);
     const int w = size.width();
@@ -85,6 +203,11 @@ QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const View
     QPainter p(&image);
     p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
     paint::etchedFrame(p, 0, 0, w, h);
+    if (scroll) scroll->contentWidth = 0;
+    if (drawsEverySystem(status.sky)) {
+        drawEverySystem(p, status, size, look, highestSnrSeen, scroll);
+        return image;
+    }
 
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));

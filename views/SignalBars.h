@@ -19,8 +19,17 @@ inline constexpr int kInitialHighestSnr = 20;
 // Bar colour of a satellite in the signal bars.
 QColor barColour(Variant variant, SatelliteUse use);
 
+// Bars of many satellites may be wider than their area: the caller keeps
+// the part shown (`offset`, clamped by the drawing) and learns how wide the
+// whole is (0 when everything fits).
+struct BarsScroll {
+    int offset = 0;
+    int contentWidth = 0;
+};
+
 // The signal bars of an area of `size` logical pixels, ready to be copied
 // onto the area in one step. Raises `highestSnrSeen` first (never lowers it).
-QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen);
+QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
+                      BarsScroll* scroll = nullptr);
 
 }  // namespace views

@@ -1,12 +1,16 @@
 #include "SkyPlot.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include <ReceiverStatus.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "SatelliteColour.h"
+#include "SkyLayout.h"
 #include "ViewPaint.h"
 
 namespace views {
@@ -23,6 +27,16 @@ constexpr int kMarkerTextDrop = 7;  // text bottom below the marker centre
 constexpr int kSpokeLabelElevation = 8;
 constexpr int kRings = 5;
 constexpr int kSpokeStep = 30;
+// Every system's marks: a marker that shrinks with the plot so that a
+// crowded zenith stays apart, labels beside it at a readable size.
+constexpr int kMarkRadiusMin = 4;
+constexpr int kMarkRadiusMax = 10;
+constexpr int kMarkRadiusPerRadius = 16;   // plot radius / this
+constexpr int kLabelPixelsPerHeight = 36;  // labels grow with large plots
+constexpr int kHandheldMarkRadius = 3;
+constexpr int kLabelLighter = 170;  // label = marker shade lightened, for the black disc
+const QColor kLeader(170, 170, 170);
+const QColor kLegendText(0, 0, 0);
 
 // Label font: height 1/24 of the area, width 2/3 of that.
 QFont skyLabelFont(int areaHeight) {
@@ -71,6 +85,104 @@ void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame
     }
 }
 
+struct Mark {
+    nmea::Satellite satellite;
+    Point at;
+    QColor colour;
+};
+
+std::vector<Mark> skyMarks(const nmea::ReceiverStatus& status, const SkyFrame& f, MarkStyle style) {
+    std::vector<Mark> marks;
+    for (const nmea::Satellite& s : sortedSatellites(status.sky)) {
+        if ((s.azimuth == 0 || s.elevation == 0) && s.snr == 0) continue;
+        const QColor c = satelliteColour(style, skyUse(s, status.fix3D), s.id.system);
+        marks.push_back({s, skyPoint(s.azimuth, s.elevation, f.radius, f.cx, f.cy), c});
+    }
+    // The highest first: the zenith is where they crowd, and the first
+    // served get the places next to their markers.
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const Mark& a, const Mark& b) { return a.satellite.elevation > b.satellite.elevation; });
+    return marks;
+}
+
+QFont identityFont(const ViewLook& look, int areaHeight) {
+    return paint::sizedFont(paint::Face::Sans, std::max(look.readablePixels, areaHeight / kLabelPixelsPerHeight), 0);
+}
+
+void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFrame& f, int w, int h) {
+    const int radius = std::clamp(static_cast<int>(f.radius) / kMarkRadiusPerRadius, kMarkRadiusMin, kMarkRadiusMax);
+    const QFontMetrics fm(p.font());
+    std::vector<LabelRequest> requests;
+    for (const Mark& m : marks)
+        requests.push_back(
+            {m.at, fm.horizontalAdvance(QString::fromStdString(identityLabel(m.satellite.id))), fm.height()});
+    const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Box& b = spots[i].box;
+        if (spots[i].leader) {
+            p.setPen(QPen(kLeader, 1));
+            const int x = std::clamp(marks[i].at.x, b.left, b.right());
+            const int y = std::clamp(marks[i].at.y, b.top, b.bottom());
+            p.drawLine(marks[i].at.x, marks[i].at.y, x, y);
+        }
+    }
+    p.setPen(Qt::NoPen);
+    for (const Mark& m : marks) {
+        p.setBrush(m.colour);
+        p.drawEllipse(QPoint(m.at.x, m.at.y), radius, radius);
+    }
+    // Labels over every marker, so that none is hidden by a later marker.
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Box& b = spots[i].box;
+        paint::label(p, QString::fromStdString(identityLabel(marks[i].satellite.id)), b.left + b.width / 2, b.top,
+                     paint::VAnchor::Top, marks[i].colour.lighter(kLabelLighter));
+    }
+}
+
+// Swatch and name of each system, or swatch and letter where names do not
+// fit beside the disc; nothing where neither does.
+void drawLegend(QPainter& p, const std::vector<nmea::GnssSystem>& systems, const SkyFrame& f, int w, int h) {
+    const QFontMetrics fm(p.font());
+    const int swatch = fm.height() * 2 / 3;
+    for (bool names : {true, false}) {
+        std::vector<QString> texts;
+        std::vector<int> widths;
+        for (nmea::GnssSystem s : systems) {
+            texts.push_back(names ? QString::fromLatin1(nmea::systemName(s).data(),
+                                                        static_cast<qsizetype>(nmea::systemName(s).size()))
+                                  : QString(QLatin1Char(nmea::systemLetter(s))));
+            widths.push_back(swatch + 2 + fm.horizontalAdvance(texts.back()));
+        }
+        const auto boxes = legendBoxes(widths, fm.height(), f, w, h);
+        if (!boxes) continue;
+        for (std::size_t i = 0; i < systems.size(); ++i) {
+            const Box& b = (*boxes)[i];
+            p.fillRect(QRect(b.left, b.top + (b.height - swatch) / 2, swatch, swatch), systemColour(systems[i]));
+            p.setPen(kLegendText);
+            p.drawText(QPoint(b.left + swatch + 2, b.top + fm.ascent()), texts[i]);
+        }
+        return;
+    }
+}
+
+void drawEverySystem(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame& f, const ViewLook& look,
+                     QSize size) {
+    const bool handheld = look.variant == Variant::Handheld;
+    const std::vector<Mark> marks = skyMarks(status, f, handheld ? MarkStyle::HandheldBar : MarkStyle::DesktopMarker);
+    if (handheld) {
+        p.setPen(Qt::NoPen);
+        for (const Mark& m : marks) {
+            p.setBrush(m.colour);
+            p.drawEllipse(QPoint(m.at.x, m.at.y), kHandheldMarkRadius, kHandheldMarkRadius);
+        }
+        return;
+    }
+    p.setFont(identityFont(look, size.height()));
+    drawIdentityMarks(p, marks, f, size.width(), size.height());
+    const std::vector<nmea::GnssSystem> systems = systemsInSky(status.sky);
+    if (systems.size() > 1) drawLegend(p, systems, f, size.width(), size.height());
+}
+
 }  // namespace
 
 QColor markerColour(SatelliteUse use) {
@@ -91,9 +203,10 @@ QImage drawSkyPlot(const nmea::ReceiverStatus& status, QSize size, const ViewLoo
     if (frame.radius < 1) return image;
     p.setFont(skyLabelFont(h));
     drawGrid(p, frame, look.variant);
-    if (handheld) {
-        drawSpokeLabels(p, frame);
-    } else {
+    if (handheld) drawSpokeLabels(p, frame);
+    if (drawsEverySystem(status.sky)) {
+        drawEverySystem(p, status, frame, look, size);
+    } else if (!handheld) {
         drawMarkers(p, status, frame);
     }
     return image;

@@ -50,7 +50,7 @@ int waitFor(pid_t pid, Clock::time_point deadline) {
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
-                         int interruptAfterMs) {
+                         int interruptAfterMs, int interruptSignal) {
     ProgramResult result;
     int out[2], err[2];
     if (pipe(out) != 0) return result;
@@ -67,7 +67,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     while (open > 0 && Clock::now() < deadline) {
         if (!interrupted && interruptAfterMs >= 0 &&
             Clock::now() >= started + std::chrono::milliseconds(interruptAfterMs)) {
-            kill(pid, SIGINT);
+            kill(pid, interruptSignal);
             interrupted = true;
         }
         if (poll(p, 2, 20) <= 0) continue;

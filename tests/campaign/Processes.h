@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,6 @@ struct ProgramResult {
 };
 
 // Runs a program of the build to its end, capturing both outputs. With
-// interruptAfterMs >= 0 it gets SIGINT that long after its start.
+// interruptAfterMs >= 0 it gets `interruptSignal` that long after its start.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
-                         int interruptAfterMs = -1);
+                         int interruptAfterMs = -1, int interruptSignal = SIGINT);

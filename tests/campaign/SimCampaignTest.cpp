@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -171,19 +173,23 @@ TEST(VantelTtff, DeviceGoneMidCampaignKeepsAndExportsTheFinishedRuns) {
     EXPECT_NE(lines.back().find(",hot,device lost,"), std::string::npos) << lines.back();
 }
 
+// Ctrl+C, a kill and a closed terminal all end the campaign the same way.
 TEST(VantelTtff, InterruptStopsCleanlyWithWhatWasMeasured) {
-    const std::string dir = makeTempDir();
-    SimProcess sim;
-    ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
-    const ProgramResult r = runProgram(
-        kTtff,
-        {"--port", sim.slavePath(), "--mode", "hot", "--runs", "50", "--pause", "0", "--json", dir + "/runs.json"},
-        kProgramTimeoutMs, 2500);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("vantel-ttff: interrupted after "), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("runs "), std::string::npos);
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
-    EXPECT_GE(doc.object()["runs"].toArray().size(), 1);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string dir = makeTempDir();
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--ttff-hot", "1", "--restart-pause", "0.5"}));
+        const ProgramResult r = runProgram(
+            kTtff,
+            {"--port", sim.slavePath(), "--mode", "hot", "--runs", "50", "--pause", "0", "--json", dir + "/runs.json"},
+            kProgramTimeoutMs, 2500, signal);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("vantel-ttff: interrupted after "), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("runs "), std::string::npos);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
+        EXPECT_GE(doc.object()["runs"].toArray().size(), 1);
+    }
 }
 
 TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {

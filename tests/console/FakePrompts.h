@@ -11,7 +11,15 @@ struct FakePrompts : console::UserPrompts {
         return overwrite;
     }
     void reportLogOpenFailure(QWidget*, const QString& path) override { failed = path; }
+    void reportLogStopped(QWidget*, const QString& path, const QString& why) override {
+        stopped = path;
+        stoppedWhy = why;
+    }
+    void reportReplayRefused(QWidget*, const QString& path, const QString& why) override {
+        refused = path;
+        refusedWhy = why;
+    }
 
-    QString savePath, openPath, asked, failed;
+    QString savePath, openPath, asked, failed, stopped, stoppedWhy, refused, refusedWhy;
     bool overwrite = false;
 };

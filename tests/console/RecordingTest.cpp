@@ -1,5 +1,6 @@
 // The NMEA log, the stopwatch and the replay, driven through the window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -203,6 +204,66 @@ TEST_F(Recording, AReplayFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(c().statusLine->text(), "Replay NMEA File ERR!");
     EXPECT_EQ(w.openSource(), Source::none);
     EXPECT_EQ(c().openButton->text(), "OPEN");
+}
+
+// A FIFO, a terminal or a device would block the window in open() or read();
+// a file without line ends would spin it for as long as it lasts.
+TEST_F(Recording, WhatIsNoRecordingIsRefusedWithAMessageAndNothingOpens) {
+    const QString fifo = file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(pty.ok());
+    const QString sparse = file("sparse.img");
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64{2} << 30));
+    }
+    const std::pair<QString, const char*> cases[] = {
+        {fifo, "Not a regular file"},
+        {QString::fromStdString(pty.slavePath()), "Not a regular file"},
+        {QStringLiteral("/dev/zero"), "Not a regular file"},
+        {sparse, "No line end in its first 1048576 bytes"},
+    };
+    for (const auto& [path, why] : cases) {
+        prompts->refused.clear();
+        w.selectReplayFile(path);
+        w.openClose();
+        EXPECT_EQ(w.openSource(), Source::none) << path.toStdString();
+        EXPECT_EQ(c().statusLine->text(), "Replay NMEA File ERR!") << path.toStdString();
+        EXPECT_EQ(prompts->refused, path);
+        EXPECT_TRUE(prompts->refusedWhy.startsWith(QLatin1String(why))) << prompts->refusedWhy.toStdString();
+        EXPECT_EQ(c().statusLine->toolTip(), prompts->refusedWhy);
+    }
+}
+
+TEST_F(Recording, AHoleInTheRecordingEndsTheReplayWithAMessage) {
+    startReplay(kGga + std::string(2u << 20, '\0'));
+    for (int i = 0; i < 100 && w.openSource() == Source::replay; ++i) w.onReplayTick();
+    EXPECT_EQ(w.openSource(), Source::none);
+    EXPECT_FALSE(w.timerActive(TimerId::replay));
+    EXPECT_EQ(c().statusLine->text(), "Replay NMEA File ERR!");
+    EXPECT_TRUE(prompts->refusedWhy.contains(QStringLiteral("from byte %1 on").arg(kGga.size())))
+        << prompts->refusedWhy.toStdString();
+}
+
+// /dev/full fails every write with ENOSPC, as a full disk does.
+TEST_F(Recording, AFullDiskStopsTheLogAtOnceAndSaysWhatIsMissing) {
+    openPort();
+    prompts->savePath = QStringLiteral("/dev/full");
+    prompts->overwrite = true;
+    c().logButton->click();
+    ASSERT_TRUE(w.logging());
+    ASSERT_TRUE(receive(kGga, "$GPGGA"));
+    EXPECT_FALSE(w.logging());
+    EXPECT_EQ(c().logButton->text(), "Start Log");
+    EXPECT_EQ(c().statusLine->text(), "Log stopped: No space left on device");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts->stopped.isEmpty(); }, 5000));
+    EXPECT_EQ(prompts->stopped, "/dev/full");
+    EXPECT_TRUE(prompts->stoppedWhy.contains(QStringLiteral("only the first 0 of the %1 bytes").arg(kGga.size())))
+        << prompts->stoppedWhy.toStdString();
+    // Receiving goes on; the log stays off until the user starts one.
+    ASSERT_TRUE(receive(kGsa3D, "$GPGSA"));
+    EXPECT_FALSE(w.logging());
 }
 
 TEST_F(Recording, ChoosingAFileWhileThePortIsOpenStartsTheReplayAtOnce) {

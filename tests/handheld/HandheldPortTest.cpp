@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include "HandheldWindow.h"
@@ -97,6 +99,34 @@ TEST_F(HandheldPort, OnlyAFixStopsTheMeasurement) {
     EXPECT_FALSE(w.timerActive(TimerId::ttff));
     EXPECT_FALSE(w.receiverStatus().ttffRunning);
     EXPECT_EQ(c().ttff->text(), "00:00:03");
+}
+
+// Once the port is closed no receiver can report the fix that would stop
+// the count: the measurement ends where it stood, whichever way the port went.
+TEST_F(HandheldPort, ClosingThePortEndsTheMeasurement) {
+    PtyPair other;
+    ASSERT_TRUE(other.ok());
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"Close", [&] { QTest::mouseClick(c().openButton, Qt::LeftButton); }},
+        {"another port chosen", [&] { w.selectPort(QString::fromStdString(other.slavePath())); }},
+        {"receiver unplugged", [&] { pty.hangUp(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        if (w.portOpen()) QTest::mouseClick(c().openButton, Qt::LeftButton);
+        w.selectPort(QString::fromStdString(pty.slavePath()));
+        QTest::mouseClick(c().openButton, Qt::LeftButton);
+        ASSERT_TRUE(w.portOpen()) << name;
+        QTest::mouseClick(c().coldButton, Qt::LeftButton);
+        w.onTtffTick();
+        w.onTtffTick();
+        close();
+        if (std::string_view(name) == "receiver unplugged")
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+        EXPECT_FALSE(w.timerActive(TimerId::ttff)) << name;
+        EXPECT_FALSE(w.receiverStatus().ttffRunning) << name;
+        w.onTtffTick();
+        EXPECT_EQ(c().ttff->text(), "00:00:02") << name;
+    }
 }
 
 TEST_F(HandheldPort, OnlyItsReceiversVersionReplyRestartsTtff) {

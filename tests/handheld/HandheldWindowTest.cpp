@@ -84,6 +84,23 @@ TEST(HandheldStartUp, PortListStartsOnCom8) {
 
 // The bars area is 236 x 54 px: twelve cells of width 17, 19.5 px apart,
 // baseline 42; PRN labels below it.
+// The closed list is narrow: the two-digit ports once all read "COM1".
+TEST(HandheldStartUp, PortBoxShowsTwoDigitPortsWholeAndNamesThemInItsToolTip) {
+    HandheldWindow w;
+    w.show();
+    QComboBox* list = w.controls().portList;
+    w.selectPort("COM1");
+    const QImage com1 = list->grab().toImage();
+    for (int n = 10; n <= 16; ++n) {
+        const QString name = QStringLiteral("COM%1").arg(n);
+        w.selectPort(name);
+        EXPECT_NE(list->grab().toImage(), com1) << name.toStdString();
+        EXPECT_EQ(list->toolTip(), name + ":");
+    }
+    w.selectPort("/dev/vantel-test-device-with-a-long-name");
+    EXPECT_EQ(list->toolTip(), "/dev/vantel-test-device-with-a-long-name");
+}
+
 TEST(HandheldStartUp, BarsShowTwelveEmptyLabelledColumns) {
     HandheldWindow w;
     const QImage bars = w.barsPicture();

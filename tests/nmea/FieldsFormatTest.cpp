@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "Checksum.h"
 #include "Fields.h"
@@ -84,6 +87,21 @@ TEST(Numbers, RealValueReadsDecimalsButNoSpecialWords) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(realValue(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isinf(realValue("1e400")));
     EXPECT_EQ(realValue("1e-400"), 0.0);
+}
+
+// Plain decimals take a short road; it must give the very double the
+// correctly rounding reader gives, for every length and dot position.
+TEST(Numbers, RealValueOfPlainDecimalsIsCorrectlyRounded) {
+    std::mt19937_64 random(5);
+    for (int n = 0; n < 20000; ++n) {
+        const int length = 1 + static_cast<int>(random() % 16);
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
+        text.insert(random() % (text.size() + 1), ".");
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(realValue(text), expected) << text;
+    }
 }
 
 TEST(Numbers, TruncatedUnsignedIsDefinedForEveryDouble) {

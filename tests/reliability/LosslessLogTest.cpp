@@ -18,6 +18,7 @@
 #include <random>
 #include <thread>
 
+#include "FakePrompts.h"
 #include "FaultSupport.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
@@ -101,18 +102,12 @@ TEST(LosslessLog, LogEqualsTheLogRuleOfEverythingReceived) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString logPath = dir.filePath("load.txt");
-    struct Prompts : console::UserPrompts {
-        explicit Prompts(QString p) : path(std::move(p)) {}
-        QString logFileToSave(QWidget*) override { return path; }
-        QString replayFileToOpen(QWidget*) override { return {}; }
-        bool confirmOverwrite(QWidget*, const QString&) override { return true; }
-        void reportLogOpenFailure(QWidget*, const QString&) override {}
-        QString path;
-    };
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     MainWindow w;
-    w.setPrompts(std::make_unique<Prompts>(logPath));
+    auto prompts = std::make_unique<FakePrompts>();
+    prompts->savePath = logPath;
+    w.setPrompts(std::move(prompts));
     w.controls().logButton->click();
     ASSERT_TRUE(w.logging());
     w.selectPort(QString::fromStdString(pty.slavePath()), 115200);

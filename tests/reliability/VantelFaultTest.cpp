@@ -10,6 +10,7 @@
 #include <QTest>
 #include <random>
 
+#include "FakePrompts.h"
 #include "FaultSupport.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
@@ -20,19 +21,12 @@ using console::Source;
 namespace reliability {
 namespace {
 
-struct FakePrompts : console::UserPrompts {
-    QString logFileToSave(QWidget*) override { return savePath; }
-    QString replayFileToOpen(QWidget*) override { return {}; }
-    bool confirmOverwrite(QWidget*, const QString&) override { return true; }
-    void reportLogOpenFailure(QWidget*, const QString& path) override { failed = path; }
-    QString savePath, failed;
-};
-
 class VantelFaults : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         auto fake = std::make_unique<FakePrompts>();
+        fake->overwrite = true;
         prompts = fake.get();
         w.setPrompts(std::move(fake));
     }

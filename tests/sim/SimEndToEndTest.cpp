@@ -584,6 +584,101 @@ TEST_F(SimFixture, ReplayPacesAMultiConstellationRecordingByItsGgaOfAnyTalker) {
     EXPECT_NEAR(third - second, 1.0, 0.3);
 }
 
+// Peak resident memory of a running process, in kB (-1 when unknown).
+long peakResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (startsWith(line, "VmHWM:")) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A sparse file of 1 GiB of NULs without a line end: read whole, it would
+// take more than a gigabyte before the terminal is even announced.
+TEST_F(SimFixture, ReplayStreamsAHugeFileWithoutLineEndsInBoundedMemory) {
+    const std::string file = dir + "/sparse.nmea";
+    ASSERT_EQ(truncate(writeFile("sparse.nmea", "").c_str(), 1L << 30), 0);
+    startAndConnect({"--replay", file, "--rate", "10"});
+    ASSERT_TRUE(sim.readUntil(std::string(4096, '\0') + "\r\n", 8000ms)) << "the first 4096 bytes, cut there";
+    const long peakKb = peakResidentKb(sim.pid());
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 64 * 1024) << "streamed, not read whole";
+    EXPECT_EQ(sim.stop(), 0) << "SIGTERM ends a replay in progress";
+}
+
+TEST_F(SimFixture, ReplayCutsAnOverlongLineAndGoesOnWithTheNext) {
+    const std::string gga1 = "$GPGGA,120000.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    const std::string gga2 = "$GPGGA,120001.00,4807.0380,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,*46";
+    const std::string file = writeFile("long.nmea", gga1 + "\r\n" + std::string(10000, 'x') + "\r\n" + gga2 + "\r\n");
+    startAndConnect({"--replay", file});
+    ASSERT_TRUE(sim.readUntil(gga2 + "\r\n", 5000ms));
+    EXPECT_EQ(sim.take(), gga1 + "\r\n" + std::string(4096, 'x') + "\r\n" + gga2 + "\r\n");
+
+    std::string out, err;
+    EXPECT_EQ(runSimToEnd({"--replay", file, "--duration", "0.2"}, out, err), 0);
+    EXPECT_THAT(err, HasSubstr("replay line 2 is longer than 4096 bytes: cut there"));
+}
+
+// A FIFO used to block the open before the terminal existed, with the
+// signals already blocked; what cannot be played now ends at once.
+TEST_F(SimFixture, ReplayRefusesWhatIsNotARegularFileAtOnce) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir}) {
+        std::string out, err;
+        EXPECT_EQ(runSimToEnd({"--replay", path}, out, err), 1) << path;
+        EXPECT_THAT(err, HasSubstr("replay file \"" + path + "\" is not a regular file"));
+        EXPECT_EQ(out, "") << "no terminal is announced";
+    }
+}
+
+// ---- Shared names: the link and the command log ------------------------------
+
+TEST_F(SimFixture, ASecondSimDoesNotTakeOverALiveLinkButReplacesAStaleOne) {
+    const std::string link = dir + "/gps0";
+    ASSERT_TRUE(sim.start({"--link", link}));
+    std::string out, err;
+    EXPECT_EQ(runSimToEnd({"--link", link, "--duration", "0.2"}, out, err), 1);
+    EXPECT_THAT(err, HasSubstr("--link " + link + " leads to a terminal in use (" + sim.slavePath() + ")"));
+    char target[256] = {};
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << "the first sim's link is still there";
+    EXPECT_EQ(std::string(target), sim.slavePath());
+    EXPECT_EQ(sim.stop(), 0);
+
+    // What a killed sim leaves behind: a link to a terminal that has gone.
+    ASSERT_EQ(symlink("/dev/pts/999999", link.c_str()), 0);
+    EXPECT_EQ(runSimToEnd({"--link", link, "--duration", "0.2"}, out, err), 0) << err;
+}
+
+TEST_F(SimFixture, CommandLogFollowsNoPlantedLinkAndEmptiesOnlyTheUsersOwnFile) {
+    const std::string victim = writeFile("victim.txt", "keep me\n");
+    const std::string planted = dir + "/planted.log";
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    const std::string fifo = dir + "/fifo.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string foreign = writeFile("foreign.log", "someone else's\n");
+    const bool canChown = chown(foreign.c_str(), 65534, 65534) == 0;  // root only
+    struct Row {
+        std::string path;
+        const char* why;
+    };
+    std::vector<Row> rows = {{planted, "it is a symbolic link"}, {fifo, "not a regular file"}};
+    if (canChown) rows.push_back({foreign, "the file belongs to another user"});
+    for (const Row& r : rows) {
+        std::string out, err;
+        EXPECT_EQ(runSimToEnd({"--command-log", r.path, "--duration", "0.2"}, out, err), 1) << r.path;
+        EXPECT_THAT(err, HasSubstr("cannot write command log \"" + r.path + "\": " + r.why));
+    }
+    EXPECT_EQ(readFile(victim), "keep me\n");
+    if (canChown) {
+        EXPECT_EQ(readFile(foreign), "someone else's\n");
+    }
+
+    const std::string own = writeFile("own.log", std::string(5000, 'o'));
+    std::string out, err;
+    EXPECT_EQ(runSimToEnd({"--command-log", own, "--duration", "0.2"}, out, err), 0) << err;
+    EXPECT_TRUE(startsWith(readFile(own), "# receiver-sim command log")) << "emptied, then written";
+}
+
 // ---- Arguments --------------------------------------------------------------
 
 TEST(SimArguments, BadArgumentsExitTwoWithAClearMessage) {

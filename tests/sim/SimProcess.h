@@ -20,6 +20,7 @@ public:
     // Starts the sim and reads the terminal path from its first output line.
     bool start(const std::vector<std::string>& args);
     const std::string& slavePath() const { return slavePath_; }
+    pid_t pid() const { return pid_; }
 
     bool openClient();
     void closeClient();

@@ -2,6 +2,11 @@
 #include <ReplaySpeed.h>
 #include <Stopwatch.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "TempDir.h"
 
@@ -62,6 +67,74 @@ TEST(NmeaLogTest, OpenFailureIsReportedAndTheLogStaysClosed) {
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(log.write("$GPGGA\r\n"));
     EXPECT_FALSE(log.flush());
+}
+
+// A disk with room for `diskRoom` more bytes: a write past it is cut short,
+// the next one fails with ENOSPC, as write(2) does on a full filesystem.
+std::size_t diskRoom = 0;
+ssize_t fillingDisk(int fd, const void* bytes, std::size_t count) {
+    if (diskRoom == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const std::size_t taken = std::min(count, diskRoom);
+    diskRoom -= taken;
+    return ::write(fd, bytes, taken);
+}
+
+TEST(NmeaLogTest, AFullDiskStopsTheLogAndTellsHowMuchIsMissing) {
+    TempDir dir;
+    const std::string line = "$GPGSV,3,1,10,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*7A\r\n";
+    diskRoom = 65536;
+    NmeaLog log(fillingDisk);
+    ASSERT_TRUE(log.open(dir.file("log.txt")));
+    std::size_t given = 0;
+    bool taken = true;
+    while (taken && given < 134000) {
+        taken = log.write(line) && log.flush();
+        given += line.size();
+    }
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(log.isOpen()) << "a failed write stops the log";
+    EXPECT_EQ(log.error(), ENOSPC);
+    EXPECT_EQ(log.bytesKept(), 65536u);
+    EXPECT_EQ(log.bytesGiven(), given);
+    EXPECT_FALSE(log.write(line));
+    EXPECT_FALSE(log.close()) << "a log with bytes missing never closes as whole";
+    EXPECT_EQ(readAll(dir.file("log.txt")).size(), 65536u);
+
+    ASSERT_TRUE(log.open(dir.file("next.txt")));
+    EXPECT_EQ(log.error(), 0);
+    diskRoom = 1 << 20;
+    EXPECT_TRUE(log.write(line));
+    EXPECT_TRUE(log.close());
+}
+
+// The same through the system: /dev/full takes nothing, at the flush or, for
+// text still buffered, at the close.
+TEST(NmeaLogTest, DevFullFailsAtTheFlushOrTheClose) {
+    for (const bool flushFirst : {true, false}) {
+        NmeaLog log;
+        ASSERT_TRUE(log.open("/dev/full"));
+        EXPECT_TRUE(log.write("$GPGGA,1*00\r\n")) << "buffered";
+        if (flushFirst) {
+            EXPECT_FALSE(log.flush());
+            EXPECT_FALSE(log.isOpen());
+        }
+        EXPECT_FALSE(log.close());
+        EXPECT_EQ(log.error(), ENOSPC);
+        EXPECT_EQ(log.bytesKept(), 0u);
+        EXPECT_EQ(log.bytesGiven(), 13u);
+    }
+}
+
+TEST(NmeaLogTest, AFifoWithoutReaderIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    NmeaLog log;
+    EXPECT_FALSE(log.open(fifo));
+    EXPECT_FALSE(log.isOpen());
 }
 
 TEST(StopwatchTest, ShowsHoursMinutesSecondsWrappingAtADay) {

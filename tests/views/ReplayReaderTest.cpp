@@ -1,9 +1,14 @@
 #include <ReplayReader.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "PtyPair.h"
 #include "TempDir.h"
 
 namespace views {
@@ -34,7 +39,9 @@ Ticked tickOnce(ReplayReader& reader) {
 
 class ReplayReaderTest : public ::testing::Test {
 protected:
-    void openFile(const std::string& bytes) { ASSERT_TRUE(reader.open(dir.write("replay.txt", bytes))); }
+    void openFile(const std::string& bytes) {
+        ASSERT_EQ(reader.open(dir.write("replay.txt", bytes)), ReplayReader::Opened::ok);
+    }
     TempDir dir;
     ReplayReader reader;
 };
@@ -107,7 +114,7 @@ TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(reader.open(dir.write("case.txt", c.bytes)));
+        ASSERT_EQ(reader.open(dir.write("case.txt", c.bytes)), ReplayReader::Opened::ok);
         const Ticked t = tickOnce(reader);
         EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile) << c.name;
         EXPECT_EQ(t.events, c.events) << c.name;
@@ -117,7 +124,7 @@ TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
 TEST_F(ReplayReaderTest, ANewReplayForgetsTheHeldGga) {
     openFile("$GPGGA,old*00\r\n");
     tickOnce(reader);
-    ASSERT_TRUE(reader.open(dir.write("second.txt", "$GPGSA,new*00\r\n")));
+    ASSERT_EQ(reader.open(dir.write("second.txt", "$GPGSA,new*00\r\n")), ReplayReader::Opened::ok);
     const Ticked t = tickOnce(reader);
     EXPECT_EQ(t.events, (Events{"parse:$GPGSA,new*00", "echo:\n$GPGSA,new*00\r"}));
 }
@@ -137,7 +144,7 @@ TEST_F(ReplayReaderTest, EpochsOfAnyTalkerAndAnyLineEnd) {
         {"GGA present: RMC does not cut", "$GPRMC,1*00\r\n$GPGGA,1*00\r\n$GPRMC,2*00\r\n$GPGGA,2*00\r\n", 2},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(reader.open(dir.write("epochs.txt", c.bytes)));
+        ASSERT_EQ(reader.open(dir.write("epochs.txt", c.bytes)), ReplayReader::Opened::ok);
         int epochs = 0;
         std::vector<std::string> parsed;
         for (int i = 0; i < 20; ++i) {
@@ -173,10 +180,69 @@ TEST_F(ReplayReaderTest, LongLineIsShownInFullInBoundedBlocksAndNeverParsed) {
     EXPECT_EQ(parsed, (Events{"parse:$GPGSA,z*00"}));
 }
 
-TEST_F(ReplayReaderTest, MissingFileDoesNotOpen) {
-    EXPECT_FALSE(reader.open(dir.file("absent.txt")));
+// Each refusal comes back at once: a FIFO without a writer and a terminal
+// would each have held a blocking open() or read() for ever.
+TEST_F(ReplayReaderTest, OnlyARegularFileWithLineEndsIsReplayed) {
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PtyPair terminal;
+    ASSERT_TRUE(terminal.ok());
+    // A sparse file: its 2 GB read back as NUL bytes and cost no disk.
+    const std::string sparse = dir.file("sparse.img");
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{2} << 30), 0);
+        ::close(fd);
+    }
+    const std::size_t run = ReplayReader::kLongestRun;
+    struct Case {
+        const char* name;
+        std::string path;
+        ReplayReader::Opened opened;
+    };
+    const Case cases[] = {
+        {"missing file", dir.file("absent.txt"), ReplayReader::Opened::cannotOpen},
+        {"FIFO without a writer", fifo, ReplayReader::Opened::notAFile},
+        {"terminal", terminal.slavePath(), ReplayReader::Opened::notAFile},
+        {"/dev/zero", "/dev/zero", ReplayReader::Opened::notAFile},
+        {"directory", dir.file(""), ReplayReader::Opened::notAFile},
+        {"2 GB sparse file", sparse, ReplayReader::Opened::noLineEnds},
+        {"one line longer than the longest run", dir.write("long.txt", std::string(run + 1, 'x') + "\r\n"),
+         ReplayReader::Opened::noLineEnds},
+        {"one line of the longest run", dir.write("run.txt", std::string(run, 'x') + "\r\n"), ReplayReader::Opened::ok},
+        {"short file without line end", dir.write("short.txt", "$GPGGA,1"), ReplayReader::Opened::ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.open(c.path), c.opened) << c.name;
+        EXPECT_EQ(reader.isOpen(), c.opened == ReplayReader::Opened::ok) << c.name;
+        if (c.opened == ReplayReader::Opened::cannotOpen) {
+            EXPECT_EQ(reader.error(), ENOENT) << c.name;
+            EXPECT_EQ(tickOnce(reader).result, ReplayReader::Tick::EndOfFile) << c.name;
+        }
+    }
+}
+
+// A recording that runs into a hole (a log copied onto a disk image, a file
+// cut short by a crash and grown again) stops after one longest run, in
+// ticks of at most 60 KB, and says where the run began.
+TEST_F(ReplayReaderTest, ARunWithoutLineEndsEndsTheReplayWhereItBegan) {
+    const std::string lines = "$GPGSA,a*00\r\n$GPGGA,1*00\r\n";
+    openFile(lines + "$GPRMC" + std::string(8u << 20, '\0'));
+    std::size_t ticks = 0;
+    std::size_t largestBlock = 0;
+    Ticked t{ReplayReader::Tick::Running, {}};
+    while (t.result == ReplayReader::Tick::Running) {
+        ASSERT_LT(++ticks, 100u);
+        t = tickOnce(reader);
+        for (const std::string& e : t.events) largestBlock = std::max(largestBlock, e.size());
+    }
+    EXPECT_EQ(t.result, ReplayReader::Tick::NoLineEnds);
     EXPECT_FALSE(reader.isOpen());
-    EXPECT_EQ(tickOnce(reader).result, ReplayReader::Tick::EndOfFile);
+    EXPECT_EQ(reader.runAt(), lines.size());
+    const std::size_t tickBytes = ReplayReader::kPassesPerTick * ReplayReader::kBytesPerPass;
+    EXPECT_EQ(ticks, 1 + (ReplayReader::kLongestRun + tickBytes) / tickBytes);
+    EXPECT_LE(largestBlock, tickBytes + 64);
 }
 
 }  // namespace

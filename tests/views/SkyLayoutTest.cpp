@@ -1,0 +1,128 @@
+#include <SkyLayout.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace views {
+namespace {
+
+using nmea::GnssSystem;
+
+bool inside(const Box& b, const Box& bounds) {
+    return b.left >= bounds.left && b.top >= bounds.top && b.right() <= bounds.right() && b.bottom() <= bounds.bottom();
+}
+
+TEST(PlaceLabels, ALoneMarkerIsLabelledRightBesideIt) {
+    const std::vector<LabelRequest> one{{{100, 100}, 20, 10}};
+    const auto spots = placeLabels(one, 5, Box{0, 0, 200, 200});
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].box, (Box{106, 95, 20, 10}));
+    EXPECT_FALSE(spots[0].leader);
+}
+
+TEST(PlaceLabels, ACrowdedZenithGetsLabelsThatNeitherOverlapNorLeaveTheArea) {
+    // Ten markers within a few pixels of the centre of a 180 x 188 plot.
+    std::vector<LabelRequest> crowd;
+    for (int k = 0; k < 10; ++k) crowd.push_back({{90 + (k % 4) * 3, 95 + (k / 4) * 4}, 22, 13});
+    const Box bounds{2, 2, 176, 184};
+    const auto spots = placeLabels(crowd, 5, bounds);
+    ASSERT_EQ(spots.size(), crowd.size());
+    int leaders = 0;
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        EXPECT_TRUE(inside(spots[i].box, bounds)) << i;
+        for (std::size_t j = i + 1; j < spots.size(); ++j)
+            EXPECT_EQ(overlapArea(spots[i].box, spots[j].box), 0) << i << " and " << j;
+        leaders += spots[i].leader ? 1 : 0;
+    }
+    EXPECT_GT(leaders, 0);  // not all fit next to their markers
+}
+
+TEST(PlaceLabels, ALabelAtTheEdgeTurnsInward) {
+    const std::vector<LabelRequest> edge{{{195, 100}, 20, 10}};
+    const auto spots = placeLabels(edge, 5, Box{0, 0, 200, 200});
+    EXPECT_LE(spots[0].box.right(), 200);
+    EXPECT_LT(spots[0].box.left, 195);
+}
+
+TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
+    const BarsMetrics m{24, 8, 50};
+    const std::vector<GnssSystem> eight(8, GnssSystem::gps);
+    std::vector<GnssSystem> many(20, GnssSystem::gps);
+    many.insert(many.end(), 15, GnssSystem::glonass);
+
+    // Few columns in one row widen, up to twice their width.
+    const BarsPlan few = planBars(eight, 500, 100, m);
+    EXPECT_EQ(few.rows, 1);
+    EXPECT_EQ(few.columnWidth, 48);
+    EXPECT_FALSE(few.scrolls(500));
+
+    // 35 columns and a group gap: 848 px wrap into two rows of a 200 px area.
+    const BarsPlan wrapped = planBars(many, 500, 200, m);
+    EXPECT_EQ(wrapped.columnWidth, 24);
+    EXPECT_EQ(wrapped.rows, 2);
+    EXPECT_EQ(wrapped.rowHeight, 100);
+    EXPECT_FALSE(wrapped.scrolls(500));
+
+    // Too low for a second row: one row, wider than the area, to be scrolled.
+    const BarsPlan scrolled = planBars(many, 180, 79, m);
+    EXPECT_EQ(scrolled.rows, 1);
+    EXPECT_EQ(scrolled.columnWidth, 24);
+    EXPECT_EQ(scrolled.contentWidth, 35 * 24 + 8);
+    EXPECT_TRUE(scrolled.scrolls(180));
+    EXPECT_EQ(scrolled.columns[20].left, 20 * 24 + 8);  // GLONASS starts after the gap
+
+    // Two rows allowed but not enough: rows of the same width, scrolled.
+    const BarsPlan both = planBars(many, 180, 100, m);
+    EXPECT_EQ(both.rows, 2);
+    EXPECT_TRUE(both.scrolls(180));
+    EXPECT_LT(both.contentWidth, scrolled.contentWidth);
+}
+
+TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
+    std::vector<GnssSystem> systems(10, GnssSystem::gps);
+    systems.insert(systems.end(), 10, GnssSystem::galileo);
+    const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50});
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        if (k == 0 || plan.columns[k].row != plan.columns[k - 1].row) {
+            EXPECT_EQ(plan.columns[k].left, 0) << k;
+        }
+    }
+    EXPECT_EQ(plan.columns[10].row, 1);
+}
+
+TEST(LegendBoxes, EntriesStayClearOfTheDiscOrAreRefused) {
+    const SkyFrame frame{88, 90, 95};
+    const std::vector<int> letters(6, 14);
+    const auto boxes = legendBoxes(letters, 13, frame, 180, 188);
+    ASSERT_TRUE(boxes.has_value());
+    for (const Box& b : *boxes) {
+        const double nx = std::clamp(90, b.left, b.right()), ny = std::clamp(95, b.top, b.bottom());
+        EXPECT_GT(std::hypot(nx - 90, ny - 95), 88);
+        EXPECT_GE(b.left, 0);
+        EXPECT_LE(b.right(), 180);
+    }
+    const std::vector<int> names{40, 45, 70, 60, 60, 50};
+    EXPECT_FALSE(legendBoxes(names, 13, frame, 180, 188).has_value());
+}
+
+TEST(Strongest, KeepsTheStrongestInDrawingOrderAndCountsTheRest) {
+    std::vector<nmea::Satellite> sats(5);
+    const int snr[] = {30, 45, 10, 45, 40};
+    for (int k = 0; k < 5; ++k) {
+        sats[static_cast<std::size_t>(k)].id = {GnssSystem::gps, k + 1};
+        sats[static_cast<std::size_t>(k)].snr = snr[k];
+    }
+    const StrongestPick three = strongest(sats, 3);
+    ASSERT_EQ(three.shown.size(), 3u);
+    EXPECT_EQ(three.shown[0].id.svid, 2);
+    EXPECT_EQ(three.shown[1].id.svid, 4);
+    EXPECT_EQ(three.shown[2].id.svid, 5);
+    EXPECT_EQ(three.rest, 2);
+    EXPECT_EQ(strongest(sats, 9).shown.size(), 5u);
+    EXPECT_EQ(strongest(sats, 9).rest, 0);
+    EXPECT_EQ(strongest(sats, -1).rest, 5);
+}
+
+}  // namespace
+}  // namespace views

@@ -1,0 +1,232 @@
+#include "SkyLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace views {
+
+namespace {
+
+constexpr int kGpsTalker = nmea::indexOf(nmea::GnssSystem::gps);
+constexpr int kLabelGap = 1;      // between a marker's edge and its label
+constexpr int kFurthestRing = 4;  // label places this many label heights out
+constexpr int kLabelOverlapCost = 1000;
+constexpr int kMarkerOverlapCost = 100;
+constexpr int kOutsideCost = 1000;
+constexpr int kLegendMargin = 3;   // from the area's frame
+constexpr int kLegendSpacing = 3;  // between two entries of a row
+
+bool before(const nmea::Satellite& a, const nmea::Satellite& b) {
+    if (a.id.system != b.id.system) return nmea::indexOf(a.id.system) < nmea::indexOf(b.id.system);
+    return a.id.svid < b.id.svid;
+}
+
+int outsideArea(const Box& b, const Box& bounds) {
+    return b.width * b.height - overlapArea(b, bounds);
+}
+
+Box markBox(Point p, int radius) {
+    return {p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1};
+}
+
+// Label places around a marker, nearest first: right, left, above, below,
+// then the diagonals; ring k is k label heights further out.
+std::vector<Box> candidates(const LabelRequest& r, int radius) {
+    std::vector<Box> out;
+    const int w = r.width, h = r.height, x = r.mark.x, y = r.mark.y;
+    const int diagonal = radius * 7 / 10 + kLabelGap;
+    for (int k = 0; k <= kFurthestRing; ++k) {
+        const int d = radius + kLabelGap + k * h;
+        const int dd = diagonal + k * h;
+        out.push_back({x + d, y - h / 2, w, h});
+        out.push_back({x - d - w, y - h / 2, w, h});
+        out.push_back({x - w / 2, y - d - h, w, h});
+        out.push_back({x - w / 2, y + d, w, h});
+        out.push_back({x + dd, y - dd - h, w, h});
+        out.push_back({x - dd - w, y - dd - h, w, h});
+        out.push_back({x + dd, y + dd, w, h});
+        out.push_back({x - dd - w, y + dd, w, h});
+    }
+    return out;
+}
+
+// A box clear of the disc: its point nearest the centre lies outside it.
+bool clearOfDisc(const Box& b, const SkyFrame& f) {
+    const double nx = std::clamp<double>(f.cx, b.left, b.right());
+    const double ny = std::clamp<double>(f.cy, b.top, b.bottom());
+    return std::hypot(nx - f.cx, ny - f.cy) > f.radius + 1;
+}
+
+// One corner's rows of entries from `next` on; a row takes entries while
+// they stay clear of the disc. Returns the index of the first entry left.
+std::size_t fillCorner(std::span<const int> widths, std::size_t next, int lineHeight, const SkyFrame& f, int areaWidth,
+                       bool right, std::vector<Box>& out) {
+    for (int top = kLegendMargin; next < widths.size(); top += lineHeight) {
+        int x = right ? areaWidth - kLegendMargin : kLegendMargin;
+        std::size_t inRow = 0;
+        while (next < widths.size()) {
+            const int w = widths[next];
+            const Box b{right ? x - w : x, top, w, lineHeight};
+            if (!clearOfDisc(b, f) || b.left < kLegendMargin || b.right() > areaWidth - kLegendMargin) break;
+            out.push_back(b);
+            x = right ? b.left - kLegendSpacing : b.right() + kLegendSpacing;
+            ++next;
+            ++inRow;
+        }
+        if (inRow == 0) return next;
+    }
+    return next;
+}
+
+struct Flow {
+    std::vector<BarSlot> columns;
+    int rows = 0;
+    int width = 0;
+};
+
+Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, int gap) {
+    Flow f;
+    f.rows = systems.empty() ? 0 : 1;
+    int x = 0;
+    for (std::size_t k = 0; k < systems.size(); ++k) {
+        const bool newGroup = k > 0 && systems[k] != systems[k - 1];
+        int left = x + (newGroup && x > 0 ? gap : 0);
+        if (x > 0 && left + column > rowWidth) {
+            ++f.rows;
+            left = 0;
+        }
+        f.columns.push_back({left, f.rows - 1});
+        x = left + column;
+        f.width = std::max(f.width, x);
+    }
+    return f;
+}
+
+}  // namespace
+
+bool drawsEverySystem(const nmea::SkyModel& sky) {
+    for (const nmea::Satellite& s : sky.satellites())
+        for (std::size_t i = 0; i < s.levelCount; ++i)
+            if (s.levels[i].talkerKey != kGpsTalker) return true;
+    return false;
+}
+
+std::vector<nmea::GnssSystem> systemsInSky(const nmea::SkyModel& sky) {
+    std::array<bool, nmea::kSystemCount> present{};
+    for (const nmea::Satellite& s : sky.satellites())
+        present[static_cast<std::size_t>(nmea::indexOf(s.id.system))] = true;
+    std::vector<nmea::GnssSystem> out;
+    for (int i = 0; i < nmea::kSystemCount; ++i)
+        if (present[static_cast<std::size_t>(i)]) out.push_back(static_cast<nmea::GnssSystem>(i));
+    return out;
+}
+
+std::vector<nmea::Satellite> sortedSatellites(const nmea::SkyModel& sky) {
+    const auto all = sky.satellites();
+    std::vector<nmea::Satellite> out(all.begin(), all.end());
+    std::sort(out.begin(), out.end(), before);
+    return out;
+}
+
+SatelliteUse skyUse(const nmea::Satellite& satellite, bool fix3D) {
+    if (!satellite.used) return SatelliteUse::GpsIdle;
+    return fix3D ? SatelliteUse::GpsUsed3D : SatelliteUse::GpsUsed;
+}
+
+std::string identityLabel(const nmea::SatelliteId& id) {
+    return nmea::idText(id);
+}
+
+int overlapArea(const Box& a, const Box& b) {
+    const int w = std::min(a.right(), b.right()) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
+    std::vector<Box> marks;
+    for (const LabelRequest& r : requests) marks.push_back(markBox(r.mark, markRadius));
+    std::vector<LabelSpot> placed;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const std::vector<Box> places = candidates(requests[i], markRadius);
+        std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
+        std::size_t best = 0;
+        for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
+            std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
+            for (const LabelSpot& p : placed) cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], p.box);
+            for (std::size_t m = 0; m < marks.size(); ++m)
+                if (m != i) cost += std::int64_t{kMarkerOverlapCost} * overlapArea(places[c], marks[m]);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = c;
+            }
+        }
+        // The first ring touches the marker; the others stand apart from it.
+        placed.push_back({places[best], best >= 8});
+    }
+    return placed;
+}
+
+std::optional<std::vector<Box>> legendBoxes(std::span<const int> widths, int lineHeight, const SkyFrame& frame,
+                                            int areaWidth, int areaHeight) {
+    std::vector<Box> out;
+    std::size_t next = fillCorner(widths, 0, lineHeight, frame, areaWidth, false, out);
+    next = fillCorner(widths, next, lineHeight, frame, areaWidth, true, out);
+    if (next < widths.size()) return std::nullopt;
+    for (const Box& b : out)
+        if (b.bottom() > areaHeight - kLegendMargin) return std::nullopt;
+    return out;
+}
+
+BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int height, const BarsMetrics& m) {
+    BarsPlan plan;
+    const int n = static_cast<int>(systems.size());
+    if (n == 0 || m.columnWidth <= 0) return plan;
+    int groups = 1;
+    for (std::size_t k = 1; k < systems.size(); ++k) groups += systems[k] != systems[k - 1] ? 1 : 0;
+    const int rowsAllowed = std::max(1, m.minRowHeight > 0 ? height / m.minRowHeight : 1);
+
+    int column = m.columnWidth;
+    const int oneRow = n * column + (groups - 1) * m.groupGap;
+    if (oneRow <= width) column = std::min(2 * m.columnWidth, (width - (groups - 1) * m.groupGap) / n);
+
+    // Widen the rows a column at a time until they number no more than the
+    // height allows; the widest is one row of everything.
+    int rowWidth = std::max(width, column);
+    Flow f = flow(systems, rowWidth, column, m.groupGap);
+    while (f.rows > rowsAllowed) {
+        rowWidth += column;
+        f = flow(systems, rowWidth, column, m.groupGap);
+    }
+    plan.columns = std::move(f.columns);
+    plan.columnWidth = column;
+    plan.rows = f.rows;
+    plan.rowHeight = height / f.rows;
+    plan.contentWidth = f.width;
+    return plan;
+}
+
+StrongestPick strongest(std::span<const nmea::Satellite> sorted, int room) {
+    StrongestPick pick;
+    const int n = static_cast<int>(sorted.size());
+    if (room >= n) {
+        pick.shown.assign(sorted.begin(), sorted.end());
+        return pick;
+    }
+    room = std::max(room, 0);
+    std::vector<std::size_t> order(sorted.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Ties keep the drawing order, so the same scene always shows the same bars.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sorted[a].snr > sorted[b].snr; });
+    order.resize(static_cast<std::size_t>(room));
+    std::sort(order.begin(), order.end());
+    for (std::size_t i : order) pick.shown.push_back(sorted[i]);
+    pick.rest = n - room;
+    return pick;
+}
+
+}  // namespace views
