@@ -2,10 +2,12 @@
 // memory the history holds, the time of each view's redraw, and what
 // feeding the history costs the receive road (the firehose).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,12 @@ const std::string& hour() {
     return text;
 }
 
+// Heap bytes in use: unlike the resident size, blind to what freed memory
+// the allocator keeps from the benchmarks before.
+double heapMb() {
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 long residentKb() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -66,49 +74,68 @@ private:
 // The receive road alone, and with the analysis history fed: bytes/s.
 void Firehose(benchmark::State& state) {
     const std::string& text = hour();
+    std::unique_ptr<console::AnalysisWindow> window;
+    std::unique_ptr<Feed> feed;
     for (auto _ : state) {
         state.PauseTiming();
-        auto window = state.range(0) ? std::make_unique<console::AnalysisWindow>() : nullptr;
-        Feed feed(window.get());
+        feed.reset();
+        window = state.range(0) ? std::make_unique<console::AnalysisWindow>() : nullptr;
+        feed = std::make_unique<Feed>(window.get());
         state.ResumeTiming();
-        feed.path.feed(text);
+        feed->path.feed(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.SetLabel(state.range(0) ? "with the analysis history" : "receive path alone");
 }
 BENCHMARK(Firehose)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+using Tab = console::AnalysisWindow::Tab;
+constexpr Tab kTabs[] = {Tab::signalHistory, Tab::accuracy, Tab::timeline};
+
+// The window after the hour, shown at the 60-minute span, each tab drawn
+// once; what it took from the heap is what keeping the window open costs.
 console::AnalysisWindow& fullWindow() {
     static console::AnalysisWindow* window = [] {
-        const long before = residentKb();
+        const std::string& text = hour();
+        const double heapBefore = heapMb();
+        const long rssBefore = residentKb();
         auto* w = new console::AnalysisWindow();
         Feed feed(w);
-        feed.path.feed(hour());
-        std::printf("history of %d epochs, %zu satellites: %.1f MB held, resident memory +%.1f MB\n",
-                    static_cast<int>(w->history().epochs().size()), w->history().satellites().size(),
-                    w->history().bytesHeld() / 1e6, (residentKb() - before) / 1024.0);
+        feed.path.feed(text);
         w->resize(1100, 720);
         w->show();
         w->setSpanMinutes(60);
+        for (Tab tab : kTabs) {
+            w->showTab(tab);
+            w->repaint();
+        }
+        std::printf("hour of %d epochs, %zu satellites: history %.1f MB, heap +%.1f MB with the charts, "
+                    "resident +%.1f MB\n",
+                    static_cast<int>(w->history().epochs().size()), w->history().satellites().size(),
+                    w->history().bytesHeld() / (1024.0 * 1024.0), heapMb() - heapBefore,
+                    (residentKb() - rssBefore) / 1024.0);
         return w;
     }();
     return *window;
 }
 
 // One refresh of a tab over the full hour, as the window's timer runs it
-// after new epochs came (the span's 60 minutes, 600 columns).
+// after new epochs came (the span's 60 minutes, 600 columns), and the
+// paint it asks for; the worst of them beside the mean.
 void Redraw(benchmark::State& state) {
     console::AnalysisWindow& w = fullWindow();
-    const auto tab = static_cast<console::AnalysisWindow::Tab>(state.range(0));
+    const Tab tab = kTabs[state.range(0)];
     w.showTab(tab);
+    double worst = 0;
     for (auto _ : state) {
-        w.sentence(Feed(nullptr).path);  // nothing new: marks nothing
-        w.setSpanMinutes(60);            // stale, then refreshed
-        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        w.setSpanMinutes(60);  // stale, then refreshed
+        QCoreApplication::sendPostedEvents();
+        w.repaint();
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetLabel(tab == console::AnalysisWindow::Tab::signalHistory ? "signals"
-                   : tab == console::AnalysisWindow::Tab::accuracy    ? "accuracy"
-                                                                      : "timeline");
+    state.counters["worst_ms"] = worst;
+    state.SetLabel(tab == Tab::signalHistory ? "signals" : tab == Tab::accuracy ? "accuracy" : "timeline");
 }
 BENCHMARK(Redraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

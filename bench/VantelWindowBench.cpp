@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "AnalysisWindow.h"
 #include "MainWindow.h"
 #include "PtyPair.h"
 #include "SyntheticStream.h"
@@ -63,11 +64,16 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
+            done_ = true;
         });
     }
-    // Stops writing; returns the second of the last epoch written.
+    int written() const { return next_; }
+    // Stops writing; returns the second of the last epoch written. The
+    // window goes on reading meanwhile: a write waiting for room in a full
+    // terminal buffer would otherwise never end.
     int stop() {
         stop_ = true;
+        while (!done_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -77,6 +83,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> next_{0};
 };
 
@@ -85,6 +92,13 @@ struct LiveWindow {
         w.selectPort(QString::fromStdString(pty.slavePath()), 921600);
         w.show();
         w.openClose();
+    }
+    // The Analysis window beside it, on its costliest view: every
+    // satellite's signal over the longest span, redrawn as epochs come.
+    void openAnalysis() {
+        w.showAnalysisWindow();
+        w.analysisWindow()->showTab(console::AnalysisWindow::Tab::signalHistory);
+        w.analysisWindow()->setSpanMinutes(60);
     }
     // Runs the window's event loop until it has shown the epoch `second`.
     void drainUntil(int second) {
@@ -138,6 +152,50 @@ void WindowLiveStreamMulti(benchmark::State& state) {
     runLive(state, 5, kMultiStream);
 }
 BENCHMARK(WindowLiveStreamMulti)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The main window's figure with the Analysis window closed and open, in
+// alternating two-second stretches of one stream, so the machine's other
+// load falls on both alike. The feeder stays a full terminal buffer ahead,
+// so the epochs written in a stretch are the epochs the window read.
+void liveWithAnalysis(benchmark::State& state, Stream stream) {
+    constexpr int kRounds = 4;
+    constexpr auto kStretch = std::chrono::seconds(2);
+    LiveWindow live;
+    live.openAnalysis();
+    double epochs[2] = {0, 0}, seconds[2] = {0, 0};
+    for (auto _ : state) {
+        Feeder feeder(live.pty, stream);
+        feeder.start(0);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int open = 0; open < 2; ++open) {
+                live.w.analysisWindow()->setVisible(open == 1);
+                const int first = feeder.written();
+                const auto start = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - start < kStretch)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                epochs[open] += feeder.written() - first;
+                seconds[open] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        live.drainUntil(feeder.stop());
+        state.SetIterationTime(seconds[0] + seconds[1]);
+    }
+    const double closed = epochs[0] * stream.sentencesPerEpoch / seconds[0];
+    const double open = epochs[1] * stream.sentencesPerEpoch / seconds[1];
+    state.counters["closed_sentences_per_s"] = closed;
+    state.counters["open_sentences_per_s"] = open;
+    state.counters["open_vs_closed_pct"] = 100.0 * (open - closed) / closed;
+}
+
+void WindowLiveStreamAnalysis(benchmark::State& state) {
+    liveWithAnalysis(state, kGpsStream);
+}
+BENCHMARK(WindowLiveStreamAnalysis)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void WindowLiveStreamMultiAnalysis(benchmark::State& state) {
+    liveWithAnalysis(state, kMultiStream);
+}
+BENCHMARK(WindowLiveStreamMultiAnalysis)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void WindowLiveStream60s(benchmark::State& state) {
     runLive(state, 60);

@@ -131,7 +131,6 @@ QWidget* AnalysisWindow::buildSignalsTab() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const auto rows = table_->selectionModel()->selectedRows();
         signalChart_->highlight(rows.isEmpty() ? -1 : table_->item(rows.first().row(), 0)->data(Qt::UserRole).toInt());
@@ -203,7 +202,9 @@ void AnalysisWindow::refreshSignals(const analysis::Window& w) {
 }
 
 // Rows by constellation, then number; each row remembers its satellite, so
-// the pick survives the refresh.
+// the pick survives the refresh. Cells are rewritten only where the text
+// changed, and the columns fitted only when rows came: a view fitting its
+// columns to every change measures each cell again for each one.
 void AnalysisWindow::refreshTable() {
     const auto sats = history_.satellites();
     std::vector<int> order(sats.size());
@@ -215,6 +216,7 @@ void AnalysisWindow::refreshTable() {
     const auto rows = table_->selectionModel()->selectedRows();
     const int picked = rows.isEmpty() ? -1 : table_->item(rows.first().row(), 0)->data(Qt::UserRole).toInt();
     const QSignalBlocker quiet(table_);
+    const int oldRows = table_->rowCount();
     table_->setRowCount(static_cast<int>(order.size()));
     for (int r = 0; r < static_cast<int>(order.size()); ++r) {
         const analysis::SatelliteSummary& s = sats[order[r]];
@@ -227,15 +229,21 @@ void AnalysisWindow::refreshTable() {
                                               duration(s.trackedSeconds),
                                               duration(s.usedSeconds)};
         for (int c = 0; c < kTableColumns; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            if (c == 0) {
-                item->setData(Qt::UserRole, order[r]);
-                item->setForeground(views::systemColour(s.id.system));
+            QTableWidgetItem* item = table_->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                table_->setItem(r, c, item);
             }
-            table_->setItem(r, c, item);
+            if (item->text() != cells[c]) item->setText(cells[c]);
+        }
+        QTableWidgetItem* first = table_->item(r, 0);
+        if (first->data(Qt::UserRole) != order[r]) {
+            first->setData(Qt::UserRole, order[r]);
+            first->setForeground(views::systemColour(s.id.system));
         }
         if (order[r] == picked) table_->selectRow(r);
     }
+    if (table_->rowCount() > oldRows) table_->resizeColumnsToContents();
 }
 
 QString AnalysisWindow::figuresText() const {
