@@ -30,9 +30,23 @@ double columnTime(const Window& w, int column) {
     return w.from + (w.to - w.from) * (column + 0.5) / w.columns;
 }
 
+// A line drawn straight across columns without a value would read as a
+// value held there (a satellite lost and found again, DOP through a
+// restart): it drops to zero at the last column before the gap and rises
+// at the first after it.
+void emitPoint(int column, double value, const Window& w, int& last, std::vector<SeriesPoint>& out) {
+    if (last >= 0 && column > last + 1) {
+        out.push_back({columnTime(w, last), 0});
+        out.push_back({columnTime(w, column), 0});
+    }
+    out.push_back({columnTime(w, column), value});
+    last = column;
+}
+
 void emit(const std::vector<Mean>& means, const Window& w, std::vector<SeriesPoint>& out) {
+    int last = -1;
     for (int c = 0; c < w.columns; ++c)
-        if (means[c].count) out.push_back({columnTime(w, c), means[c].sum / means[c].count});
+        if (means[c].count) emitPoint(c, means[c].sum / means[c].count, w, last, out);
 }
 
 int fixLevel(FixKind k) {
@@ -79,8 +93,9 @@ TimelineSeries timelineSeries(const History& h, const Window& w) {
         }
     });
     TimelineSeries out;
+    int last = -1;
     for (int c = 0; c < w.columns; ++c)
-        if (worst[c] != std::numeric_limits<int>::max()) out.fix.push_back({columnTime(w, c), double(worst[c])});
+        if (worst[c] != std::numeric_limits<int>::max()) emitPoint(c, worst[c], w, last, out.fix);
     emit(hdop, w, out.hdop);
     emit(pdop, w, out.pdop);
     for (int k = 0; k < nmea::kSystemCount; ++k) {

@@ -3,6 +3,7 @@
 // memory stays flat over a minute of that, and what one replayed epoch costs.
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -153,38 +154,55 @@ void WindowLiveStreamMulti(benchmark::State& state) {
 }
 BENCHMARK(WindowLiveStreamMulti)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// CPU time of the calling thread: the window's, whatever else the
+// machine runs.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The main window's figure with the Analysis window closed and open, in
-// alternating two-second stretches of one stream, so the machine's other
-// load falls on both alike. The feeder stays a full terminal buffer ahead,
-// so the epochs written in a stretch are the epochs the window read.
+// two-second stretches of one stream (closed, open, open, closed, ...), so
+// the machine's other load and the growing history fall on both alike; per second of wall time, and per second of the
+// window thread's CPU (steadier on a shared machine). The feeder stays a
+// full terminal buffer ahead, so the epochs written in a stretch are the
+// epochs the window read.
 void liveWithAnalysis(benchmark::State& state, Stream stream) {
     constexpr int kRounds = 4;
     constexpr auto kStretch = std::chrono::seconds(2);
     LiveWindow live;
     live.openAnalysis();
-    double epochs[2] = {0, 0}, seconds[2] = {0, 0};
+    double epochs[2] = {0, 0}, wall[2] = {0, 0}, cpu[2] = {0, 0};
     for (auto _ : state) {
         Feeder feeder(live.pty, stream);
         feeder.start(0);
         for (int round = 0; round < kRounds; ++round) {
-            for (int open = 0; open < 2; ++open) {
+            for (int step = 0; step < 2; ++step) {
+                const int open = step ^ (round & 1);
                 live.w.analysisWindow()->setVisible(open == 1);
                 const int first = feeder.written();
+                const double cpuStart = threadCpuSeconds();
                 const auto start = std::chrono::steady_clock::now();
                 while (std::chrono::steady_clock::now() - start < kStretch)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 epochs[open] += feeder.written() - first;
-                seconds[open] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                wall[open] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                cpu[open] += threadCpuSeconds() - cpuStart;
             }
         }
         live.drainUntil(feeder.stop());
-        state.SetIterationTime(seconds[0] + seconds[1]);
+        state.SetIterationTime(wall[0] + wall[1]);
     }
-    const double closed = epochs[0] * stream.sentencesPerEpoch / seconds[0];
-    const double open = epochs[1] * stream.sentencesPerEpoch / seconds[1];
-    state.counters["closed_sentences_per_s"] = closed;
-    state.counters["open_sentences_per_s"] = open;
-    state.counters["open_vs_closed_pct"] = 100.0 * (open - closed) / closed;
+    const auto rate = [&](int open, const double* seconds) {
+        return epochs[open] * stream.sentencesPerEpoch / seconds[open];
+    };
+    state.counters["closed_per_s"] = rate(0, wall);
+    state.counters["open_per_s"] = rate(1, wall);
+    state.counters["open_vs_closed_pct"] = 100.0 * (rate(1, wall) / rate(0, wall) - 1);
+    state.counters["closed_per_cpu_s"] = rate(0, cpu);
+    state.counters["open_per_cpu_s"] = rate(1, cpu);
+    state.counters["cpu_open_vs_closed_pct"] = 100.0 * (rate(1, cpu) / rate(0, cpu) - 1);
 }
 
 void WindowLiveStreamAnalysis(benchmark::State& state) {

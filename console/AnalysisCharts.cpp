@@ -26,7 +26,7 @@ constexpr qreal kLineWidth = 1.2;
 constexpr qreal kHighlightWidth = 3.0;
 constexpr double kMapMargin = 1.1;
 constexpr double kSmallestMapMetres = 1.0;
-constexpr int kMinutesTicks = 7;
+constexpr int kTicksPerSide = 3;  // about, on the map's axes
 constexpr char kMinutesTitle[] = "minutes before the latest epoch";
 
 QList<QPointF> minutesPoints(const std::vector<analysis::SeriesPoint>& points, const analysis::Window& w) {
@@ -53,9 +53,26 @@ void hideMarker(QChart* chart, QAbstractSeries* series) {
     for (QLegendMarker* m : chart->legend()->markers(series)) m->setVisible(false);
 }
 
+// 1, 2 or 5 times a power of ten, the first at least `rough`.
+double roundStep(double rough) {
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= rough) return m * power;
+    return 10 * power;
+}
+
+// Ticks at round values counted from zero, whatever the range.
+void roundTicks(QValueAxis* a, double step) {
+    a->setTickType(QValueAxis::TicksDynamic);
+    a->setTickAnchor(0);
+    a->setTickInterval(step);
+    a->setLabelFormat(QStringLiteral("%.4g"));
+}
+
 void setSpan(QValueAxis* x, const analysis::Window& w) {
-    x->setRange((w.from - w.to) / kSecondsPerMinute, 0);
-    x->setTickCount(kMinutesTicks);
+    const double minutes = (w.to - w.from) / kSecondsPerMinute;
+    x->setRange(-minutes, 0);
+    roundTicks(x, roundStep(minutes / 6));
 }
 
 QChart* newChart(const QString& title) {
@@ -193,6 +210,9 @@ void AccuracyChart::applyRange() {
     const double ratio = area.height() > 0 && area.width() > 0 ? area.width() / area.height() : 1.0;
     x_->setRange(-extent_ * std::max(ratio, 1.0), extent_ * std::max(ratio, 1.0));
     y_->setRange(-extent_ / std::min(ratio, 1.0), extent_ / std::min(ratio, 1.0));
+    const double step = roundStep(extent_ / kTicksPerSide);
+    roundTicks(x_, step);
+    roundTicks(y_, step);
 }
 
 void AccuracyChart::resizeEvent(QResizeEvent* event) {
@@ -275,7 +295,7 @@ void TimelineChart::showHistory(const analysis::History& h, const analysis::Wind
     for (const analysis::RestartMark& r : h.restarts()) {
         const QString ttff =
             r.ttffSeconds ? QStringLiteral("TTFF %1 s").arg(*r.ttffSeconds) : QStringLiteral("no fix yet");
-        texts << QStringLiteral("%1 min: %2").arg((r.time - w.to) / kSecondsPerMinute, 0, 'f', 1).arg(ttff);
+        texts << QStringLiteral("%1 min ago: %2").arg((w.to - r.time) / kSecondsPerMinute, 0, 'f', 1).arg(ttff);
         if (r.time < w.from) continue;
         const double x = (r.time - w.to) / kSecondsPerMinute;
         spikes << QPointF(x, 0) << QPointF(x, 4) << QPointF(x, 0);

@@ -33,6 +33,9 @@ constexpr int kSpans[] = {1, 5, 15, 60};  // minutes
 constexpr int kDefaultSpanIndex = 1;
 constexpr int kWindowWidth = 1100;
 constexpr int kWindowHeight = 720;
+constexpr int kSignalsSplit[] = {640, 460};  // chart, table
+constexpr int kAccuracySplit[] = {720, 380};  // map, figures
+constexpr int kRowPadding = 6;
 constexpr int kTableColumns = 7;
 constexpr const char* kTableHeaders[kTableColumns] = {"Satellite", "System", "Min", "Mean", "Max", "Tracked", "Used"};
 constexpr char kSettingsOrganization[] = "vantel";
@@ -59,6 +62,12 @@ constexpr ExportKind kExports[] = {
 QString duration(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
     return QString::asprintf("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+}
+
+// Two decimals, and no "-0.00" for a figure a hair below zero.
+QString twoDecimals(double v) {
+    const QString text = QString::number(v, 'f', 2);
+    return text == QStringLiteral("-0.00") ? text.mid(1) : text;
 }
 
 std::optional<double> number(const QString& text, double low, double high) {
@@ -135,8 +144,10 @@ QWidget* AnalysisWindow::buildSignalsTab() {
         const auto rows = table_->selectionModel()->selectedRows();
         signalChart_->highlight(rows.isEmpty() ? -1 : table_->item(rows.first().row(), 0)->data(Qt::UserRole).toInt());
     });
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + kRowPadding);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({kSignalsSplit[0], kSignalsSplit[1]});
     return split;
 }
 
@@ -167,6 +178,7 @@ QWidget* AnalysisWindow::buildAccuracyTab() {
     connect(useReference_, &QCheckBox::toggled, this, &AnalysisWindow::readReference);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    split->setSizes({kAccuracySplit[0], kAccuracySplit[1]});
     return split;
 }
 
@@ -265,11 +277,11 @@ void AnalysisWindow::refreshAccuracy() {
             .arg(a.fixes)
             .arg(share(a.fixes2D), 0, 'f', 1)
             .arg(share(a.fixes3D), 0, 'f', 1)
-            .arg(a.cep50, 0, 'f', 2)
-            .arg(a.cep95, 0, 'f', 2)
-            .arg(a.drms2, 0, 'f', 2)
-            .arg(a.verticalMean, 0, 'f', 2)
-            .arg(a.vertical95, 0, 'f', 2));
+            .arg(twoDecimals(a.cep50))
+            .arg(twoDecimals(a.cep95))
+            .arg(twoDecimals(a.drms2))
+            .arg(twoDecimals(a.verticalMean))
+            .arg(twoDecimals(a.vertical95)));
 }
 
 void AnalysisWindow::reset() {

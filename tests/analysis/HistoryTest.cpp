@@ -1,6 +1,6 @@
 // The history as the receive path feeds it: epochs timed by their UTC,
 // satellites' figures, restarts and their TTFF, the accuracy map's
-// reference, and the bound on what it holds.
+// reference, the bound on what it holds, and the columns the charts draw.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "Checksum.h"
 #include "History.h"
 #include "ReceivePath.h"
+#include "Series.h"
 #include "UtcTime.h"
 
 namespace {
@@ -61,6 +62,26 @@ TEST(History, EpochsAreRecordedWhenTheNextBeginsWithSatellitesFigures) {
     // The first epoch's length is unknown; the two after it are a second each.
     EXPECT_DOUBLE_EQ(g1.trackedSeconds, 2.0);
     EXPECT_DOUBLE_EQ(g1.usedSeconds, 2.0);
+}
+
+// Ten epochs a second apart in ten one-second columns (the first empty, the
+// last two epochs sharing the last); G01 untracked in the 4th to 6th.
+TEST(History, ChartColumnsAverageTheirEpochsAndDropToZeroAcrossAGap) {
+    Feed f;
+    for (int i = 0; i <= 10; ++i)
+        f.epoch("08300" + std::to_string(i % 10), "010524", i >= 3 && i <= 5 ? 0 : 40 + i % 2 * 4);
+    const analysis::Window w = analysis::windowOf(f.history, 10, 10);
+    const auto series = analysis::signalSeries(f.history, w);
+    ASSERT_EQ(series.size(), 2u);
+    std::vector<double> values, times;
+    for (const analysis::SeriesPoint& p : series[0]) {
+        values.push_back(p.value);
+        times.push_back(p.time - w.from);
+    }
+    EXPECT_EQ(values, (std::vector<double>{40, 44, 40, 0, 0, 40, 44, 42}));
+    EXPECT_EQ(times, (std::vector<double>{1.5, 2.5, 3.5, 3.5, 7.5, 7.5, 8.5, 9.5}));
+    // G02 is tracked throughout: no drop.
+    EXPECT_EQ(series[1].size(), 9u);
 }
 
 TEST(History, TheClockCrossesMidnightAndNeverGoesBack) {
