@@ -8,9 +8,6 @@
 namespace analysis {
 namespace {
 
-// Longer silences (a cable pulled, a replay paused) count as no time at all
-// for the tracked and used figures.
-constexpr double kLongestEpochSeconds = 10.0;
 constexpr std::int64_t kHalfDayMs = kMillisecondsPerDay / 2;
 // A replay started again, or a receiver that lost its time, goes backwards;
 // the history's clock goes on from where it was instead.
@@ -42,13 +39,17 @@ void History::sentence(const nmea::ReceivePath& path) {
     observeTtff(status);
 }
 
+// A measurement already running when the history first looks (the window
+// opened just after the restart, or on a replay's first line, the version
+// reply) is a restart too: the status times it from its start.
 void History::observeTtff(const nmea::ReceiverStatus& status) {
     const bool running = status.ttffRunning;
-    if (ttffRunning_ && running != *ttffRunning_) {
-        if (running) restarts_.push_back({latestTime(), std::nullopt});
-        if (!running && !restarts_.empty() && !restarts_.back().ttffSeconds)
-            restarts_.back().ttffSeconds = status.ttffSeconds;
+    if (running && !ttffRunning_.value_or(false)) {
+        restarts_.push_back({latestTime(), std::nullopt});
+        restartUntimed_ = epochs_.empty();
     }
+    if (!running && ttffRunning_.value_or(false) && !restarts_.empty() && !restarts_.back().ttffSeconds)
+        restarts_.back().ttffSeconds = status.ttffSeconds;
     ttffRunning_ = running;
 }
 
@@ -67,6 +68,9 @@ void History::addEpoch(const nmea::Navigation& n, const nmea::SkyModel& sky) {
     const double seconds = epochs_.empty() ? 0 : std::clamp(r.time - previous, 0.0, kLongestEpochSeconds);
     recordSatellites(sky, seconds, r);
     epochs_.push_back(r);
+    // A restart seen before any epoch happened at the first one.
+    if (restartUntimed_) restarts_.back().time = r.time;
+    restartUntimed_ = false;
 }
 
 // Epochs are timed by their UTC: the date of the epoch, else the last date
@@ -144,6 +148,7 @@ void History::reset() {
     satellites_.clear();
     satelliteSlot_.fill(0);
     restarts_.clear();
+    restartUntimed_ = false;
     // The clock goes on: times stay increasing across a reset.
 }
 

@@ -72,6 +72,9 @@ public:
     // Four hours at 10 Hz (40 at 1 Hz); beyond it the oldest tenth goes.
     static constexpr std::size_t kMaxEpochs = 144'000;
     static constexpr std::size_t kMaxSatellites = 255;
+    // Longer silences (a cable pulled, a replay paused) count as no time at
+    // all for the tracked and used figures, and as a gap in the charts.
+    static constexpr double kLongestEpochSeconds = 10.0;
 
     // After each sentence the receive path parsed.
     void sentence(const nmea::ReceivePath& path);
@@ -113,6 +116,7 @@ private:
     std::vector<RestartMark> restarts_;
     Clock clock_;
     std::optional<bool> ttffRunning_;
+    bool restartUntimed_ = false;
 };
 
 Geodetic geodeticOf(const EpochRecord& e, double heightWithout = 0);

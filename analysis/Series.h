@@ -23,8 +23,9 @@ struct Window {
 Window windowOf(const History& h, double span, int columns);
 
 // Per satellite (by History::satellites() index): mean C/N0 of each column
-// in which it was tracked. Every series here drops to zero across columns
-// without a value and rises again after them.
+// in which it was tracked. Every series here drops to zero across a gap
+// (columns whose epochs had no value, or more than a silence without
+// epochs) and rises again after it.
 std::vector<std::vector<SeriesPoint>> signalSeries(const History& h, const Window& w);
 
 // Fix kind (0 none, 2, 3: the worst of the column, so a drop shows), DOPs,

@@ -64,6 +64,12 @@ TEST(History, EpochsAreRecordedWhenTheNextBeginsWithSatellitesFigures) {
     EXPECT_DOUBLE_EQ(g1.usedSeconds, 2.0);
 }
 
+std::vector<double> valuesOf(const std::vector<analysis::SeriesPoint>& points) {
+    std::vector<double> values;
+    for (const analysis::SeriesPoint& p : points) values.push_back(p.value);
+    return values;
+}
+
 // Ten epochs a second apart in ten one-second columns (the first empty, the
 // last two epochs sharing the last); G01 untracked in the 4th to 6th.
 TEST(History, ChartColumnsAverageTheirEpochsAndDropToZeroAcrossAGap) {
@@ -73,15 +79,27 @@ TEST(History, ChartColumnsAverageTheirEpochsAndDropToZeroAcrossAGap) {
     const analysis::Window w = analysis::windowOf(f.history, 10, 10);
     const auto series = analysis::signalSeries(f.history, w);
     ASSERT_EQ(series.size(), 2u);
-    std::vector<double> values, times;
-    for (const analysis::SeriesPoint& p : series[0]) {
-        values.push_back(p.value);
-        times.push_back(p.time - w.from);
-    }
-    EXPECT_EQ(values, (std::vector<double>{40, 44, 40, 0, 0, 40, 44, 42}));
+    std::vector<double> times;
+    for (const analysis::SeriesPoint& p : series[0]) times.push_back(p.time - w.from);
+    EXPECT_EQ(valuesOf(series[0]), (std::vector<double>{40, 44, 40, 0, 0, 40, 44, 42}));
     EXPECT_EQ(times, (std::vector<double>{1.5, 2.5, 3.5, 3.5, 7.5, 7.5, 8.5, 9.5}));
     // G02 is tracked throughout: no drop.
     EXPECT_EQ(series[1].size(), 9u);
+
+    // Half-second columns leave every other one without epochs: that is the
+    // receiver's rate, no gap.
+    const auto fine = analysis::signalSeries(f.history, analysis::windowOf(f.history, 10, 20));
+    EXPECT_EQ(valuesOf(fine[1]), std::vector<double>(10, 38));
+    EXPECT_EQ(valuesOf(fine[0]), (std::vector<double>{40, 44, 40, 0, 0, 40, 44, 40, 44}));
+}
+
+// Thirty seconds without epochs between two runs of them is a gap too.
+TEST(History, ChartLinesDropAcrossASilence) {
+    Feed f;
+    for (const char* t : {"083000", "083001", "083002", "083030", "083031", "083032", "083033"})
+        f.epoch(t, "010524", 40);
+    const auto series = analysis::signalSeries(f.history, analysis::windowOf(f.history, 40, 80));
+    EXPECT_EQ(valuesOf(series[1]), (std::vector<double>{38, 38, 38, 0, 0, 38, 38, 38}));
 }
 
 TEST(History, TheClockCrossesMidnightAndNeverGoesBack) {
@@ -115,6 +133,18 @@ TEST(History, ARestartIsMarkedWithTheTtffItTook) {
     f.epoch("083004", "010524", 40);
     ASSERT_EQ(f.history.restarts().size(), 1u);
     EXPECT_EQ(f.history.restarts()[0].ttffSeconds, 7u);
+
+    // Already running at the history's first look (opened on a replay's
+    // version reply): marked at the first epoch.
+    Feed late;
+    late.path.status().resetForTtff();
+    late.send("$GPGGA,083000.00,,,,,0,00,,,M,,M,,");
+    late.path.status().ttffSeconds = 12;
+    late.epoch("083001", "010524", 40);
+    late.epoch("083002", "010524", 40);
+    ASSERT_EQ(late.history.restarts().size(), 1u);
+    EXPECT_DOUBLE_EQ(late.history.restarts()[0].time, late.history.epochs().front().time);
+    EXPECT_EQ(late.history.restarts()[0].ttffSeconds, 12u);
 }
 
 TEST(History, AccuracyMapMeasuresFromTheMeanOrTheGivenReference) {

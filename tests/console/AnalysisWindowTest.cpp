@@ -67,8 +67,9 @@ TEST_F(AnalysisWindowTest, AReplayFillsEveryView) {
     EXPECT_EQ(a->accuracyChart().pointsDrawn(), 85);
     EXPECT_TRUE(a->figuresText().contains(QStringLiteral("Fixes: 85"))) << a->figuresText().toStdString();
     a->showTab(console::AnalysisWindow::Tab::timeline);
-    // The sample starts cold: the receiver's version reply opens a measurement.
-    EXPECT_TRUE(a->timelineChart().restartsText().startsWith(QStringLiteral("Restarts: ")));
+    // The sample starts cold: its first line, the receiver's version reply,
+    // opens the measurement; the fix came 35 s later.
+    EXPECT_EQ(a->timelineChart().restartsText().toStdString(), "Restarts: 2.0 min ago: TTFF 35 s");
     a->reset();
     EXPECT_TRUE(a->history().epochs().empty());
 }
