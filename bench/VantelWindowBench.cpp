@@ -163,14 +163,14 @@ double threadCpuSeconds() {
 }
 
 // The main window's figure with the Analysis window closed and open, in
-// two-second stretches of one stream (closed, open, open, closed, ...), so
+// one-second stretches of one stream (closed, open, open, closed, ...), so
 // the machine's other load and the growing history fall on both alike; per second of wall time, and per second of the
 // window thread's CPU (steadier on a shared machine). The feeder stays a
 // full terminal buffer ahead, so the epochs written in a stretch are the
 // epochs the window read.
 void liveWithAnalysis(benchmark::State& state, Stream stream) {
-    constexpr int kRounds = 4;
-    constexpr auto kStretch = std::chrono::seconds(2);
+    constexpr int kRounds = 10;
+    constexpr auto kStretch = std::chrono::seconds(1);
     LiveWindow live;
     live.openAnalysis();
     double epochs[2] = {0, 0}, wall[2] = {0, 0}, cpu[2] = {0, 0};

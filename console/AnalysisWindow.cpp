@@ -27,7 +27,7 @@ namespace console {
 namespace {
 
 constexpr char kTitle[] = "Analysis";
-constexpr int kRefreshMs = 500;
+constexpr int kRefreshMs = 1000;
 constexpr int kChartColumns = 600;
 constexpr int kSpans[] = {1, 5, 15, 60};  // minutes
 constexpr int kDefaultSpanIndex = 1;
