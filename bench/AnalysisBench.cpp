@@ -109,11 +109,11 @@ console::AnalysisWindow& fullWindow() {
             w->showTab(tab);
             w->repaint();
         }
-        std::printf("hour of %d epochs, %zu satellites: history %.1f MB, heap +%.1f MB with the charts, "
-                    "resident +%.1f MB\n",
-                    static_cast<int>(w->history().epochs().size()), w->history().satellites().size(),
-                    w->history().bytesHeld() / (1024.0 * 1024.0), heapMb() - heapBefore,
-                    (residentKb() - rssBefore) / 1024.0);
+        std::printf(
+            "hour of %d epochs, %zu satellites: history %.1f MB, heap +%.1f MB with the charts, "
+            "resident +%.1f MB\n",
+            static_cast<int>(w->history().epochs().size()), w->history().satellites().size(),
+            w->history().bytesHeld() / (1024.0 * 1024.0), heapMb() - heapBefore, (residentKb() - rssBefore) / 1024.0);
         return w;
     }();
     return *window;
@@ -132,7 +132,8 @@ void Redraw(benchmark::State& state) {
         w.setSpanMinutes(60);  // stale, then refreshed
         QCoreApplication::sendPostedEvents();
         w.repaint();
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        worst = std::max(worst,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["worst_ms"] = worst;
     state.SetLabel(tab == Tab::signalHistory ? "signals" : tab == Tab::accuracy ? "accuracy" : "timeline");
