@@ -3,23 +3,24 @@
 // feeding the history costs the receive road (the firehose).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "AnalysisWindow.h"
+#include "OffscreenBenchMain.h"
 #include "ReceivePath.h"
+#include "ResidentMemory.h"
 #include "SyntheticStream.h"
 
 namespace {
+
+using bench::residentKb;
 
 constexpr int kEpochs = 36'000;  // one hour at 10 Hz
 constexpr bench::Constellation kForty[] = {
@@ -49,13 +50,6 @@ const std::string& hour() {
 // the allocator keeps from the benchmarks before.
 double heapMb() {
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
-}
-
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 class Feed : public nmea::ReceiveSink {
@@ -143,12 +137,5 @@ BENCHMARK(Redraw)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir runtime, config;
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

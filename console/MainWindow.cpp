@@ -13,10 +13,12 @@
 
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
 #include "PortSettingsDialog.h"
+#include "RecentFiles.h"
+#include "ReplayBar.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
-#include "TrafficBox.h"
 #include "WindowSizeMemory.h"
 
 namespace console {
@@ -30,12 +32,17 @@ constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 2
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;
+constexpr const char* kSettingsName = "vantel";
+constexpr char kPortKey[] = "port/name";
+constexpr char kBaudKey[] = "port/baud";
+constexpr int kHighestBaud = 4000000;
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
-      prompts_(std::make_unique<DialogPrompts>()),
+      stored_(std::make_unique<views::ProgramSettings>(QString::fromLatin1(kSettingsName))),
+      prompts_(std::make_unique<DialogPrompts>(stored_.get())),
       replayPeriodMs_(views::replayPeriodMs(views::kDefaultReplaySpeed)),
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
@@ -62,13 +69,18 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
 
     c_ = buildMainWindowControls(this);
+    traffic_.emplace(*c_.trafficBox, kTrafficLimits);
     connectButtons();
     connectCommands();
     connectRecording();
     connectCampaign();
     connectAnalysis();
     connectBarsScroll();
-    restoreWindowSize(*this);
+    connectReplayBar();
+    rememberStartReadOuts();
+    restoreWindowSize(*this, *stored_);
+    views::restoreWindowPosition(*this, *stored_);
+    restorePortChoice();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -114,8 +126,10 @@ void MainWindow::openPort() {
     std::int32_t rc = port_.openWithOwnerWindow(portName_.toStdString(), this, 0, 0, kQueueSize, kQueueSize);
     if (rc != serial::kOk) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-        // The reason (busy, no permission, no such device) for those who look.
-        c_.statusLine->setToolTip(rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc)) : QString());
+        // The reason (busy, no permission, no such device) and what to do.
+        const QString why = QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
+        c_.statusLine->setToolTip(why);
+        prompts_->reportPortOpenFailure(this, why);
         return;
     }
     port_.setup(portBaud_, 8, 0, 0);
@@ -127,7 +141,20 @@ void MainWindow::openPort() {
         c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
                                       .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
+    storePortChoice();
     if (campaignWindow_) campaignWindow_->setPortOpen(true);
+}
+
+// The last port that opened, at its rate; the command line's choice, applied
+// after this, wins.
+void MainWindow::restorePortChoice() {
+    if (const auto name = stored_->text(kPortKey)) portName_ = *name;
+    if (const auto baud = stored_->number(kBaudKey, 1, kHighestBaud)) portBaud_ = static_cast<unsigned>(*baud);
+}
+
+void MainWindow::storePortChoice() {
+    stored_->setValue(kPortKey, portName_);
+    stored_->setValue(kBaudKey, portBaud_);
 }
 
 void MainWindow::closePort() {
@@ -135,6 +162,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
+    traffic_->show();
     flushLog();
     sourceOpen_ = false;
     port_.close();
@@ -213,12 +241,15 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
     showTraffic(text);
 }
 
+// Kept among the box's lines; the box shows them at the next showTraffic or
+// at the end of the read slice or replay tick.
+void MainWindow::keepTraffic(std::string_view text) {
+    traffic_->add(text);
+}
+
 void MainWindow::showTraffic(std::string_view text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    // A replay block follows its held GGA line's CR LF with the LF that the
-    // next line's CR stands for; one line break is what that means.
-    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
-    views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
+    keepTraffic(text);
+    traffic_->show();
 }
 
 void MainWindow::showStatus(const QString& text) {
@@ -240,9 +271,11 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// The size is kept for the next run; the window closes either way.
+// Size (without the replay's strip) and place are kept for the next run;
+// the window closes either way.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storeWindowSize(*this);
+    storeWindowSize(size() - QSize(0, replayBarHeight()), *stored_);
+    views::storeWindowPosition(*this, *stored_);
     QWidget::closeEvent(event);
 }
 
@@ -252,6 +285,10 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(campaignAction_);
     menu.addAction(analysisAction_);
+    QMenu* recent = menu.addMenu(QStringLiteral("Recent files"));
+    const QStringList files = recentReplayFiles(*stored_);
+    recent->setEnabled(!files.isEmpty());
+    for (const QString& path : files) recent->addAction(path, this, [this, path] { replayFile(path); });
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -130,7 +130,7 @@ void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, b
     const int column = columnFor(fm, sats);
     const int inner = size.width() - 2;
     const BarsPlan plan = planBars(systems, inner, size.height() - 2,
-                                   {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height()});
+                                   {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height(), 0, {}});
     const int maxOffset = std::max(0, plan.contentWidth - inner);
     const int offset = scroll ? std::clamp(scroll->offset, 0, maxOffset) : 0;
     if (scroll) *scroll = {offset, plan.scrolls(inner) ? plan.contentWidth : 0};
