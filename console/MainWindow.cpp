@@ -74,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent)
     connectCommands();
     connectRecording();
     connectCampaign();
+    connectAnalysis();
     connectBarsScroll();
     connectReplayBar();
     rememberStartReadOuts();
@@ -214,6 +215,7 @@ void MainWindow::refreshSourceControls() {
     c_.openButton->setText(sourceOpen_ ? QStringLiteral("CLOSE") : QStringLiteral("OPEN"));
     c_.portLabel->setEnabled(sourceOpen_);
     c_.fileLabel->setEnabled(sourceOpen_);
+    analysisAction_->setEnabled(sourceOpen_);
 }
 
 void MainWindow::refreshCommandButtons() {
@@ -282,6 +284,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(campaignAction_);
+    menu.addAction(analysisAction_);
     QMenu* recent = menu.addMenu(QStringLiteral("Recent files"));
     const QStringList files = recentReplayFiles(*stored_);
     recent->setEnabled(!files.isEmpty());

@@ -30,6 +30,7 @@ class QShortcut;
 
 namespace console {
 
+class AnalysisWindow;
 class ReplayBar;
 
 // What an errno means, in words the system gives.
@@ -79,6 +80,12 @@ public:
     void showCampaignWindow();
     CampaignWindow* campaignWindow() const { return campaignWindow_; }
     QAction* campaignAction() const { return campaignAction_; }
+
+    // The "Analysis" window (context menu, Ctrl+Shift+A): opens while a port
+    // is open or a replay runs.
+    void showAnalysisWindow();
+    AnalysisWindow* analysisWindow() const { return analysisWindow_; }
+    QAction* analysisAction() const { return analysisAction_; }
 
     // Source choice without the dialogs (start options, tests). Like the
     // "COM" and "File" buttons, they close an open source and open the new
@@ -165,6 +172,8 @@ private:
     void connectCommands();
     void connectRecording();
     void connectCampaign();
+    void connectAnalysis();
+    void feedAnalysis();
     void connectBarsScroll();
     void onComButton();
     void onFileButton();
@@ -224,6 +233,8 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
+    QAction* analysisAction_ = nullptr;
+    AnalysisWindow* analysisWindow_ = nullptr;  // a child window too
     bool restartsLocked_ = false;               // a campaign owns the restarts
     // Before the prompts, which keep their folders in it.
     std::unique_ptr<views::ProgramSettings> stored_;

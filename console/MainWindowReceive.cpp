@@ -104,6 +104,7 @@ void MainWindow::echo(std::string_view text) {
 }
 
 void MainWindow::parsed(std::string_view, nmea::Changes changes) {
+    feedAnalysis();
     apply(changes);
 }
 

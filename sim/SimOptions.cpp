@@ -31,6 +31,8 @@ constexpr char kUsage[] =
     "  --lat DEG --lon DEG    position in decimal degrees, negative south/west (25, 121)\n"
     "  --alt M                altitude in metres (50)\n"
     "  --speed KN --course DEG  motion over ground (0 knots, 0 degrees)\n"
+    "  --noise-m SIGMA        position error of SIGMA metres per horizontal axis (1.5 SIGMA\n"
+    "                         vertical), drifting slowly as a receiver's does (default 0)\n"
     "  --sbas                 SBAS satellites in view, one of them the GGA differential station\n"
     "  --cold-at-start        start as after a cold restart instead of with a 3D fix\n"
     "\n"
@@ -182,6 +184,7 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--alt", Number{&o.altitude, -1000.0, 100000.0}},
         {"--speed", Number{&o.speedKnots, 0.0, 2000.0}},
         {"--course", Number{&o.courseDegrees, 0.0, 360.0}},
+        {"--noise-m", Number{&o.noiseMetres, 0.0, 1000.0}},
         {"--sbas", Flag{&o.sbas}},
         {"--cold-at-start", Flag{&o.coldAtStart}},
         {"--gnss", systemList(o)},

@@ -50,6 +50,7 @@ struct SimOptions {
     double altitude = 50.0;
     double speedKnots = 0.0;
     double courseDegrees = 0.0;
+    double noiseMetres = 0.0;  // standard deviation of the horizontal error; 0: exact
     bool sbas = false;
     GnssSet gnss = {GnssSystem::Gps};  // besides SBAS, which `sbas` switches
     NmeaVersion nmea = NmeaVersion::V2_3;

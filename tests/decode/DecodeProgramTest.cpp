@@ -2,6 +2,8 @@
 // from a file or standard input.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -48,13 +50,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
                          testing::Values(BadCall{"UnknownOption", {"--json"}},
                                          BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
                                          BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
-                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}}),
+                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}},
+                                         BadCall{"GpxWithoutFile", {"--gpx"}},
+                                         BadCall{"GpxInNoFolder", {"--gpx", "/nonexistent/t.gpx", kFixture + ".nmea"}}),
                          [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [--gpx TRACK] [FILE|-]\n", 0), 0u) << r.out;
 }
 
 TEST(DecodeProgram, ReadsAFileOrStandardInput) {
@@ -68,6 +72,40 @@ TEST(DecodeProgram, ReadsAFileOrStandardInput) {
         EXPECT_EQ(piped.status, 0) << dash;
         EXPECT_EQ(piped.out, expected) << dash;
     }
+}
+
+const std::string kSample = std::string(VANTEL_SOURCE_DIR) + "/samples/cold-start.txt";
+const std::string kCheckTrack = std::string(VANTEL_SOURCE_DIR) + "/tests/analysis/check_track.py";
+
+std::string scratchFolder() {
+    char name[] = "/tmp/vantel-decode-gpx-XXXXXX";
+    return ::mkdtemp(name) ? name : "";
+}
+
+// The shipped sample's fixes, as the JSON lines print them, all in the
+// track; Debian's gpxpy reads it.
+TEST(DecodeProgram, GpxTrackHoldsEveryFixBesideTheJsonLines) {
+    const std::string dir = scratchFolder();
+    ASSERT_FALSE(dir.empty());
+    const ProgramResult r = runProgram(kProgram, {"--gpx", dir + "/track.gpx", kSample}, kTimeoutMs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, runProgram(kProgram, {kSample}, kTimeoutMs).out);
+    std::ofstream(dir + "/epochs.jsonl") << r.out;
+    const ProgramResult check =
+        runProgram("/usr/bin/python3", {kCheckTrack, dir + "/epochs.jsonl", dir + "/track.gpx"}, kTimeoutMs);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "86 fixes checked\n");
+}
+
+TEST(DecodeProgram, GpxNeverOverwritesTheLogBeingRead) {
+    const std::string dir = scratchFolder();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/log.nmea";
+    std::ofstream(log) << readFile(kSample);
+    const ProgramResult r = runProgram(kProgram, {"--gpx", log, log}, kTimeoutMs);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(log), readFile(kSample));
 }
 
 }  // namespace
