@@ -3,15 +3,23 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "RunRecord.h"
 #include "Statistics.h"
 
 namespace campaign {
 
+// One receiver of a rack: where it is, and the name its lines carry.
+struct PortSource {
+    std::string port;
+    std::string label;  // the port name when none was given
+};
+
 // The headless campaign program's command line.
 struct TtffOptions {
-    std::string port;
+    std::string port;  // the first of `ports`
+    std::vector<PortSource> ports;
     unsigned baud = 9600;
     CampaignSettings settings;
     std::string csvPath;
@@ -28,6 +36,10 @@ struct TtffParse {
     std::string message;  // for error
 };
 
+// A ports file: one source per line, optionally followed by a label (the
+// rest of the line); blank lines and lines starting with # are skipped.
+bool parsePortsFile(const std::string& text, std::vector<PortSource>& out, std::string& error);
+
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out);
 const char* ttffUsage();
 
@@ -36,7 +48,7 @@ std::string progressLine(const RunRecord& run, int plannedRuns);
 // The statistics block printed at the end.
 std::string statisticsText(const CampaignStatistics& stats);
 
-// Opens the port, runs the campaign with progress on `err`, the statistics
+// Opens the ports, runs one campaign on each at once with progress on `err`, the statistics
 // on `out`, the exports after every run and at the end. Returns the exit
 // status: 0 every run fixed (p95 within the limit when given), 1 otherwise,
 // 2 when the port or an export file cannot be opened.
