@@ -14,6 +14,7 @@
 #include "Campaign.h"
 #include "CampaignLimits.h"
 #include "Export.h"
+#include "History.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"
 
@@ -40,6 +41,14 @@ constexpr char kUsage[] =
     "  --csv FILE        write every run as CSV (after each run and at the end)\n"
     "  --json FILE       write the runs and the statistics as JSON\n"
     "  --max-p95 S       also fail when the 95th percentile exceeds S seconds\n"
+    "  --db DB           append the campaign and every run to a history database:\n"
+    "                    an SQLite file, or postgresql://user@host/dbname (the\n"
+    "                    password from the URL, PGPASSWORD or ~/.pgpass)\n"
+    "  --host NAME       the rack host's name in the history (default: this machine's)\n"
+    "\n"
+    "       vantel-ttff report --db DB [--since DATE] [--html FILE] [--json]\n"
+    "Summarises the history per firmware and start mode and compares firmware\n"
+    "versions (see vantel-ttff report --help).\n"
     "\n"
     "One progress line per run goes to standard error, the statistics to standard\n"
     "output; with several receivers each line starts with the receiver's label and\n"
@@ -123,6 +132,11 @@ std::string applyOption(const std::string& name, const std::string& value, TtffO
     if (name == "--criterion") {
         return parseCriterion(value, s.criterion) ? "" : "--criterion needs 2d or 3d, got \"" + value + "\"";
     }
+    if (name == "--db" || name == "--host") {
+        (name == "--db" ? o.dbUrl : o.host) = value;
+        return value.empty() ? name + (name == "--db" ? " needs a file name or postgresql:// URL" : " needs a name")
+                             : "";
+    }
     if (name == "--csv" || name == "--json") {
         (name == "--csv" ? o.csvPath : o.jsonPath) = value;
         return value.empty() ? name + " needs a file name" : "";
@@ -182,6 +196,8 @@ struct Receiver final : CampaignObserver {
     PortSource source;
     serial::SerialPort port;
     PortLink link;
+    std::int64_t historyId = 0;
+    bool firmwareStored = false;
     std::unique_ptr<Campaign> campaign;
     std::function<void(Receiver&, const RunRecord&)> onRun;
 };
@@ -201,8 +217,27 @@ public:
     void runFinished(Receiver& r, const RunRecord& run) {
         std::fprintf(err_, "%s%s\n", prefix(r).c_str(), progressLine(run, options_.settings.runs).c_str());
         std::fflush(err_);
+        record(r, run);
         exportAll();
     }
+
+    // Opens the history and enters the campaign and its receivers.
+    bool openHistory() {
+        if (options_.dbUrl.empty()) return true;
+        std::string error;
+        history_ = HistoryDatabase::open(options_.dbUrl, error);
+        std::int64_t campaignId = 0;
+        bool ok = history_ && history_->addCampaign({utcNow(), options_.host.empty() ? hostName() : options_.host,
+                                                     optionsText(options_.settings)},
+                                                    campaignId);
+        for (auto& r : receivers)
+            ok = ok && history_->addReceiver(campaignId, {r->source.label, r->source.port, {}}, r->historyId);
+        if (!ok)
+            std::fprintf(err_, "vantel-ttff: cannot use history database %s: %s\n", displayName(options_.dbUrl).c_str(),
+                         history_ ? history_->error().c_str() : error.c_str());
+        return ok;
+    }
+    bool historyKept() const { return historyKept_; }
     bool exportAll() {
         const bool csv = exportTo(ExportFormat::csv, options_.csvPath);
         const bool json = exportTo(ExportFormat::json, options_.jsonPath);
@@ -210,6 +245,21 @@ public:
     }
 
 private:
+    // Every run goes in as it finishes, so a campaign cut short keeps what
+    // it measured; a failed write is told once and fails the program.
+    void record(Receiver& r, const RunRecord& run) {
+        if (!history_) return;
+        const std::string& firmware = r.campaign->receiverVersion();
+        bool ok = true;
+        if (!r.firmwareStored && !firmware.empty())
+            ok = r.firmwareStored = history_->setFirmware(r.historyId, firmware);
+        ok = ok && history_->addRun(r.historyId, run);
+        if (!ok && historyKept_)
+            std::fprintf(err_, "vantel-ttff: cannot write to history database %s: %s\n",
+                         displayName(options_.dbUrl).c_str(), history_->error().c_str());
+        historyKept_ &= ok;
+    }
+
     std::string exportText(ExportFormat format) const {
         if (!several()) {
             const Campaign& c = *receivers.front()->campaign;
@@ -230,6 +280,8 @@ private:
 
     const TtffOptions& options_;
     std::FILE* err_;
+    std::unique_ptr<HistoryDatabase> history_;
+    bool historyKept_ = true;
 };
 
 const char* endText(EndReason reason) {
@@ -408,6 +460,7 @@ int runTtffProgram(const TtffOptions& options, std::FILE* out, std::FILE* err, c
     Rack rack(options, err);
     if (!openPorts(rack, options, err)) return kExitUsage;
     if (!checkWritable(options.csvPath, err) || !checkWritable(options.jsonPath, err)) return kExitUsage;
+    if (!rack.openHistory()) return kExitUsage;
     warnOtherOpeners(rack, err);
 
     std::vector<PortDrive> drives;
@@ -422,7 +475,7 @@ int runTtffProgram(const TtffOptions& options, std::FILE* out, std::FILE* err, c
     for (const auto& r : rack.receivers) passed &= judge(rack, *r, options, err);
     std::fputs(rackStatisticsText(rack).c_str(), out);
     std::fflush(out);
-    passed &= rack.exportAll();
+    passed &= rack.exportAll() && rack.historyKept();
     return passed ? kExitAllFixed : kExitNotAllFixed;
 }
 

@@ -25,6 +25,8 @@ struct TtffOptions {
     std::string csvPath;
     std::string jsonPath;
     double maxP95Seconds = 0;  // 0: no limit
+    std::string dbUrl;         // history database: an SQLite file or postgresql://…
+    std::string host;          // the rack host's name in the history; empty: this machine's
 };
 
 inline constexpr int kExitAllFixed = 0;

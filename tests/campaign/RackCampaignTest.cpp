@@ -6,6 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <fstream>
+#include <map>
+#include <set>
+
+#include "History.h"
 
 #include "Processes.h"
 #include "SimProcess.h"
@@ -31,10 +35,11 @@ TEST(RackCampaign, ReceiverLostMidCampaignEndsOnlyItsOwnCampaign) {
     ASSERT_TRUE(lost.start({"--ttff-hot", "1", "--restart-pause", "0.3", "--hangup-after", "2.5"}));
     std::ofstream(dir + "/rack") << "# bench 3\n" << a.slavePath() << " bay A\n" << lost.slavePath() << " bay L\n";
 
-    const ProgramResult r = runProgram(kTtff,
-                                       {"--ports", dir + "/rack", "--port", b.slavePath(), "--mode", "hot", "--runs",
-                                        "4", "--pause", "0", "--json", dir + "/rack.json", "--csv", dir + "/rack.csv"},
-                                       kProgramTimeoutMs);
+    const ProgramResult r =
+        runProgram(kTtff,
+                   {"--ports", dir + "/rack", "--port", b.slavePath(), "--mode", "hot", "--runs", "4", "--pause", "0",
+                    "--json", dir + "/rack.json", "--csv", dir + "/rack.csv", "--db", dir + "/history.db"},
+                   kProgramTimeoutMs);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("[bay A] run 4/4 hot: fix 2D in "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[" + b.slavePath() + "] run 4/4 hot: fix 2D in "), std::string::npos) << r.err;
@@ -59,6 +64,21 @@ TEST(RackCampaign, ReceiverLostMidCampaignEndsOnlyItsOwnCampaign) {
     EXPECT_EQ(csv.rfind("receiver,run,mode,", 0), 0u) << csv;
     EXPECT_NE(csv.find("\r\nbay L,"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",hot,device lost,"), std::string::npos) << csv;
+
+    // The history holds every run of all three, under one campaign.
+    std::string error;
+    auto db = campaign::HistoryDatabase::open(dir + "/history.db", error);
+    ASSERT_TRUE(db) << error;
+    std::map<std::string, int> runs;
+    std::set<std::string> campaigns;
+    ASSERT_TRUE(db->readRuns({}, [&](const campaign::HistoryRun& run) {
+        ++runs[run.label + " " + run.firmware];
+        campaigns.insert(run.startedAt + run.host);
+    }));
+    EXPECT_EQ(runs["bay A 2.0"], 4);
+    EXPECT_EQ(runs[b.slavePath() + " 2.1"], 4);
+    EXPECT_EQ(runs["bay L 1.2"], static_cast<int>(lostRuns));
+    EXPECT_EQ(campaigns.size(), 1u);
 }
 
 TEST(RackCampaign, EveryReceiverFixedExitsZeroAndOneMissingPortRunsNothing) {
