@@ -65,11 +65,6 @@ std::string padLeft(const std::string& text, size_t width) {
     return text.size() >= width ? text + "" : std::string(width - text.size(), ' ') + text;
 }
 
-std::string signedSeconds(double ms) {
-    const std::string text = formatSeconds(ms);
-    return text[0] == '-' ? text : "+" + text;
-}
-
 std::string percentText(double percent) {
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", percent);
@@ -77,6 +72,11 @@ std::string percentText(double percent) {
 }
 
 }  // namespace
+
+std::string signedSeconds(double ms) {
+    const std::string text = formatSeconds(ms);
+    return text[0] == '-' ? text : "+" + text;
+}
 
 const char* FirmwareComparison::verdict() const {
     if (!enoughRuns) return "too few fixed runs";

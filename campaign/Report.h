@@ -78,6 +78,9 @@ private:
 FirmwareComparison compareMedians(const std::vector<std::int64_t>& baseline, const std::vector<std::int64_t>& candidate,
                                   std::uint64_t seed, int resamples);
 
+// "+1.250" or "-0.300": seconds with their sign.
+std::string signedSeconds(double ms);
+
 // The table and the comparisons as text for a terminal.
 std::string reportText(const TtffReport& report);
 std::string reportJson(const TtffReport& report);

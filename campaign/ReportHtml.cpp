@@ -103,8 +103,8 @@ std::string axes(const Frame& f, double yStep, const std::string& xTitle, bool y
     }
     for (double v = 0; v <= f.yMax + 1e-9; v += yStep) {
         out += line(kMarginLeft - 4, f.y(v), kMarginLeft, f.y(v), "#333");
-        out += label(kMarginLeft - 6, f.y(v) + 4, yPercent ? std::to_string(std::lround(v * 100)) + "%" : number(v),
-                     "end");
+        const std::string text = yPercent ? std::to_string(std::lround(v * 100)) + "%" : std::to_string(std::lround(v));
+        out += label(kMarginLeft - 6, f.y(v) + 4, text, "end");
     }
     return out + label((kMarginLeft + f.width - kMarginRight) / 2.0, f.height - 4, xTitle, "middle");
 }
@@ -139,7 +139,8 @@ std::string cdfPlot(const TtffReport& report, const std::string& mode) {
         }
         out += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(colourOf(i)) + "\" points=\"" +
                path + "\"/>";
-        const double ly = kMarginTop + 14.0 + 16.0 * legend++;
+        // Lower right: the lines rise to the top right, the bottom right stays clear.
+        const double ly = f.y(0) - 12.0 - 16.0 * legend++;
         out += line(f.width - 170, ly - 4, f.width - 150, ly - 4, colourOf(i));
         out += label(f.width - 146, ly, s->firmware + " (" + std::to_string(s->fixes) + ")", "start");
     }
@@ -192,8 +193,8 @@ std::string comparisonList(const TtffReport& report) {
             continue;
         }
         const std::string cls = c.significant ? c.verdict() : "same";
-        out += "median " + formatSeconds(c.differenceMs) + " s (95 % CI " + formatSeconds(c.lowMs) + " to " +
-               formatSeconds(c.highMs) + " s): <span class=\"" + cls + "\">" +
+        out += "median " + signedSeconds(c.differenceMs) + " s (95 % CI " + signedSeconds(c.lowMs) + " to " +
+               signedSeconds(c.highMs) + " s): <span class=\"" + cls + "\">" +
                (c.significant ? std::string("significantly ") + c.verdict() : c.verdict()) + "</span></li>";
     }
     return out + "</ul>";
