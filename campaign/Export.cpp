@@ -164,11 +164,17 @@ std::string exportText(ExportFormat format, const CampaignSettings& settings, co
     return format == ExportFormat::json ? toJson(settings, runs) : toCsv(runs);
 }
 
+namespace {
+
+struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+}  // namespace
+
 bool writeTextFile(const std::string& path, std::string_view text, std::string& error) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+    File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = path + ": " + std::strerror(errno);
         return false;
@@ -184,10 +190,7 @@ bool writeTextFile(const std::string& path, std::string_view text, std::string& 
 }
 
 bool readTextFile(const std::string& path, std::string& text, std::string& error) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = path + ": " + std::strerror(errno);
         return false;

@@ -83,18 +83,9 @@ ReportParse parseReportOptions(int argc, const char* const* argv, ReportOptions&
             o.json = true;
             continue;
         }
-        std::string value;
-        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return {ReportParse::error,
-                    name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected \"" + name + "\""};
-        }
-        if (std::string problem = applyReportOption(name, value, o); !problem.empty())
-            return {ReportParse::error, problem};
+        std::string value, problem;
+        if (!optionValue(argc, argv, i, name, value, problem)) return {ReportParse::error, problem};
+        if (problem = applyReportOption(name, value, o); !problem.empty()) return {ReportParse::error, problem};
     }
     if (o.dbUrl.empty()) return {ReportParse::error, "report needs --db"};
     if (o.settings.baseline.empty() != o.settings.candidate.empty())

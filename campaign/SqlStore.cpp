@@ -35,9 +35,13 @@ public:
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             return fail();
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        // WAL lets a report read while a rack writes; foreign keys keep runs
-        // from pointing at receivers that are not there.
-        return execute("PRAGMA journal_mode=WAL", {}, nullptr) && execute("PRAGMA foreign_keys=ON", {}, nullptr);
+        // WAL lets a report read while a rack writes; with it, NORMAL syncs
+        // at checkpoints rather than at every run's commit, which would hold
+        // up the rack's loop (a power cut may lose the last runs, never the
+        // file). Foreign keys keep runs from pointing at receivers that are
+        // not there.
+        return execute("PRAGMA journal_mode=WAL", {}, nullptr) && execute("PRAGMA synchronous=NORMAL", {}, nullptr) &&
+               execute("PRAGMA foreign_keys=ON", {}, nullptr);
     }
 
     SqlDialect dialect() const override { return SqlDialect::sqlite; }

@@ -313,23 +313,28 @@ const char* ttffUsage() {
     return kUsage;
 }
 
+bool optionValue(int argc, const char* const* argv, int& i, std::string& name, std::string& value, std::string& error) {
+    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+    } else if (i + 1 < argc) {
+        value = argv[++i];
+    } else {
+        error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected \"" + name + "\"";
+        return false;
+    }
+    return true;
+}
+
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out) {
     TtffOptions o;
     Required required;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") return {TtffParse::help, {}};
-        std::string value;
-        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return {TtffParse::error,
-                    name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected \"" + name + "\""};
-        }
-        if (std::string problem = applyOption(name, value, o); !problem.empty()) return {TtffParse::error, problem};
+        std::string value, problem;
+        if (!optionValue(argc, argv, i, name, value, problem)) return {TtffParse::error, problem};
+        if (problem = applyOption(name, value, o); !problem.empty()) return {TtffParse::error, problem};
         required.note(name);
     }
     if (std::string missing = required.missing(); !missing.empty()) return {TtffParse::error, missing};

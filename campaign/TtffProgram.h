@@ -42,6 +42,10 @@ struct TtffParse {
 // rest of the line); blank lines and lines starting with # are skipped.
 bool parsePortsFile(const std::string& text, std::vector<PortSource>& out, std::string& error);
 
+// The value of the option argv[i] names: after its "=" or the next argument
+// (then i moves on to it); `name` loses its "=value". False with the error.
+bool optionValue(int argc, const char* const* argv, int& i, std::string& name, std::string& value, std::string& error);
+
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out);
 const char* ttffUsage();
 
