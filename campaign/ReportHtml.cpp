@@ -124,6 +124,9 @@ std::string cdfPlot(const TtffReport& report, const std::string& mode) {
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(f.width) + "\" height=\"" +
                       std::to_string(f.height) + "\" role=\"img\"><title>" + html(mode) +
                       " start: cumulative share of fixes</title>" + axes(f, 0.25, "time to first fix (s)", true);
+    int lines = 0;
+    for (const std::string& firmware : report.firmware)
+        if (const FirmwareModeSummary* s = report.find(firmware, mode); s && !s->times.empty()) ++lines;
     int legend = 0;
     for (size_t i = 0; i < report.firmware.size(); ++i) {
         const FirmwareModeSummary* s = report.find(report.firmware[i], mode);
@@ -140,7 +143,7 @@ std::string cdfPlot(const TtffReport& report, const std::string& mode) {
         out += "<polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + std::string(colourOf(i)) + "\" points=\"" +
                path + "\"/>";
         // Lower right: the lines rise to the top right, the bottom right stays clear.
-        const double ly = f.y(0) - 12.0 - 16.0 * legend++;
+        const double ly = f.y(0) - 12.0 - 16.0 * (lines - 1 - legend++);
         out += line(f.width - 170, ly - 4, f.width - 150, ly - 4, colourOf(i));
         out += label(f.width - 146, ly, s->firmware + " (" + std::to_string(s->fixes) + ")", "start");
     }

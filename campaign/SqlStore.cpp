@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 namespace campaign {
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // Another process writing the same file holds the lock this long at most
 // (one campaign's rows); a writer waits rather than fails.
 constexpr int kBusyTimeoutMs = 30000;
+constexpr int kWalRetryMs = 10;
 constexpr std::string_view kPostgresSchemes[] = {"postgresql://", "postgres://"};
 
 // libpq's messages run over several lines with tab indents.
@@ -40,7 +43,7 @@ public:
         // up the rack's loop (a power cut may lose the last runs, never the
         // file). Foreign keys keep runs from pointing at receivers that are
         // not there.
-        return execute("PRAGMA journal_mode=WAL", {}, nullptr) && execute("PRAGMA synchronous=NORMAL", {}, nullptr) &&
+        return walMode() && execute("PRAGMA synchronous=NORMAL", {}, nullptr) &&
                execute("PRAGMA foreign_keys=ON", {}, nullptr);
     }
 
@@ -67,6 +70,17 @@ public:
     }
 
 private:
+    // Switching a new file to WAL needs it to itself for a moment, and
+    // SQLite answers "busy" at once there instead of waiting: two programs
+    // creating one history together take turns here.
+    bool walMode() {
+        for (int waited = 0;; waited += kWalRetryMs) {
+            if (execute("PRAGMA journal_mode=WAL", {}, nullptr)) return true;
+            if (sqlite3_errcode(db_) != SQLITE_BUSY || waited >= kBusyTimeoutMs) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWalRetryMs));
+        }
+    }
+
     static bool bind(sqlite3_stmt* s, int index, const SqlValue& v) {
         if (const auto* i = std::get_if<std::int64_t>(&v)) return sqlite3_bind_int64(s, index, *i) == SQLITE_OK;
         if (const auto* t = std::get_if<std::string>(&v))

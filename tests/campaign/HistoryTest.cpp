@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "History.h"
 #include "SimProcess.h"
 
@@ -131,6 +133,7 @@ TEST(History, TwoProcessesWritingAtOnceLoseNothing) {
             for (int c = 0; ok && c < kCampaigns; ++c)
                 ok = db->saveCampaign({"2026-01-01T00:00:00Z", "host" + std::to_string(writer), "x"},
                                       {"R" + std::to_string(c), "/dev/ttyUSB0", "1.0"}, runs);
+            if (!ok) std::fprintf(stderr, "writer %d: %s\n", writer, db ? db->error().c_str() : error.c_str());
             _exit(ok ? 0 : 1);
         }
         children.push_back(pid);
