@@ -5,7 +5,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-
 #include <string_view>
 
 #include "ReportProgram.h"
@@ -22,14 +21,7 @@ extern "C" void onStopSignal(int) {
 int report(int argc, char** argv) {
     campaign::ReportOptions options;
     const campaign::ReportParse parsed = campaign::parseReportOptions(argc, argv, options);
-    if (parsed.kind == campaign::ReportParse::help) {
-        std::fputs(campaign::reportUsage(), stdout);
-        return 0;
-    }
-    if (parsed.kind == campaign::ReportParse::error) {
-        std::fprintf(stderr, "vantel-ttff: %s\n", parsed.message.c_str());
-        return campaign::kExitUsage;
-    }
+    if (const auto status = cli::finishEarly(campaign::reportProgram(), parsed)) return *status;
     return campaign::runReportProgram(options, stdout, stderr);
 }
 
@@ -39,14 +31,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "report") return report(argc, argv);
     campaign::TtffOptions options;
     const campaign::TtffParse parsed = campaign::parseTtffOptions(argc, argv, options);
-    if (parsed.kind == campaign::TtffParse::help) {
-        std::fputs(campaign::ttffUsage(), stdout);
-        return 0;
-    }
-    if (parsed.kind == campaign::TtffParse::error) {
-        std::fprintf(stderr, "vantel-ttff: %s\n", parsed.message.c_str());
-        return campaign::kExitUsage;
-    }
+    if (const auto status = cli::finishEarly(campaign::ttffProgram(), parsed)) return *status;
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);

@@ -11,14 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "SimProcess.h"
 
 extern char** environ;
 
@@ -36,26 +35,12 @@ int runsPerReceiver() {
     return runs ? std::max(1, std::atoi(runs)) : kRuns;
 }
 
-// The rack's simulators and the ports file that lists them.
-struct Rack {
-    std::string dir = makeTempDir();
-    std::vector<std::unique_ptr<SimProcess>> sims;
-    bool start(const std::vector<std::string>& simArgs) {
-        std::ofstream ports(dir + "/rack");
-        for (int i = 0; i < kReceivers; ++i) {
-            auto sim = std::make_unique<SimProcess>();
-            std::vector<std::string> args = simArgs;
-            args.insert(args.end(), {"--seed", std::to_string(i + 1)});
-            if (!sim->start(args)) return false;
-            ports << sim->slavePath() << " bay-" << i + 1 << "\n";
-            sims.push_back(std::move(sim));
-        }
-        return true;
-    }
-};
+std::string makeTempDir() {
+    char pattern[] = "/tmp/vantel-rack-XXXXXX";
+    return mkdtemp(pattern) ? pattern : "/tmp";
+}
 
-pid_t spawnTtff(std::vector<std::string> args) {
-    args.insert(args.begin(), VANTEL_BIN_DIR "/vantel-ttff");
+pid_t spawnQuiet(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -67,6 +52,42 @@ pid_t spawnTtff(std::vector<std::string> args) {
     if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&quiet);
     return pid;
+}
+
+// The rack's simulators, each behind a link in a private folder, and the
+// ports file that lists them.
+struct Rack {
+    std::string dir = makeTempDir();
+    std::vector<pid_t> sims;
+    ~Rack() {
+        for (pid_t pid : sims) kill(pid, SIGTERM);
+        for (pid_t pid : sims) waitpid(pid, nullptr, 0);
+        std::filesystem::remove_all(dir);
+    }
+    bool start(const std::vector<std::string>& simArgs) {
+        std::ofstream ports(dir + "/rack");
+        for (int i = 0; i < kReceivers; ++i) {
+            const std::string link = dir + "/gps" + std::to_string(i + 1);
+            std::vector<std::string> args = {VANTEL_BIN_DIR "/receiver-sim", "--link", link, "--seed",
+                                             std::to_string(i + 1)};
+            args.insert(args.end(), simArgs.begin(), simArgs.end());
+            const pid_t pid = spawnQuiet(args);
+            if (pid < 0) return false;
+            sims.push_back(pid);
+            ports << link << " bay-" << i + 1 << "\n";
+        }
+        for (int i = 1; i <= kReceivers; ++i)
+            for (int tries = 0; !std::filesystem::exists(dir + "/gps" + std::to_string(i)); ++tries) {
+                if (tries > 200) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        return true;
+    }
+};
+
+pid_t spawnTtff(std::vector<std::string> args) {
+    args.insert(args.begin(), VANTEL_BIN_DIR "/vantel-ttff");
+    return spawnQuiet(std::move(args));
 }
 
 double seconds(const timeval& t) {

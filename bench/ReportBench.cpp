@@ -2,17 +2,28 @@
 // summaries, the bootstrap comparison, the text and the HTML page.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "History.h"
 #include "ReportProgram.h"
-#include "SimProcess.h"
 
 namespace {
 
 constexpr int kCampaigns = 100;
 constexpr int kReceiversPerCampaign = 10;
 constexpr int kRunsPerReceiver = 100;  // 100 x 10 x 100 = 100,000 runs
+
+// The history's folder, removed when the program ends.
+std::string makeTempDir() {
+    static char pattern[] = "/tmp/vantel-report-XXXXXX";
+    if (!mkdtemp(pattern)) return "/tmp";
+    std::atexit([] { std::filesystem::remove_all(pattern); });
+    return pattern;
+}
 
 const std::string& historyFile() {
     static const std::string path = [] {

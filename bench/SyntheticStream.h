@@ -55,7 +55,10 @@ inline constexpr Constellation kConstellations[] = {
 
 inline std::string usedGsa(const Constellation& c) {
     std::string gsa = "$GNGSA,A,3";
-    for (int k = 0; k < 12; ++k) gsa += k < c.count - 2 ? "," + std::to_string(c.firstNumber + k) : ",";
+    for (int k = 0; k < 12; ++k) {
+        gsa += ',';
+        if (k < c.count - 2) gsa += std::to_string(c.firstNumber + k);
+    }
     return nmea::withChecksum(gsa + ",1.2,0.7,1.0," + std::to_string(c.systemId)) + "\r\n";
 }
 

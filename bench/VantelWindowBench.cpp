@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <thread>
 
 #include "MainWindow.h"
+#include "OffscreenBenchMain.h"
 #include "PtyPair.h"
 #include "SyntheticStream.h"
 
@@ -63,11 +67,15 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
+            done_ = true;
         });
     }
-    // Stops writing; returns the second of the last epoch written.
+    // Stops writing; returns the second of the last epoch written. The
+    // feeder may be waiting in a write to a full pty that only the window
+    // drains, so the event loop runs until the feeder has let go.
     int stop() {
         stop_ = true;
+        while (!done_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -77,6 +85,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> next_{0};
 };
 
@@ -86,10 +95,16 @@ struct LiveWindow {
         w.show();
         w.openClose();
     }
-    // Runs the window's event loop until it has shown the epoch `second`.
-    void drainUntil(int second) {
+    // Runs the window's event loop until it has shown the epoch `second`,
+    // or for at most a minute; says whether it was shown.
+    bool drainUntil(int second) {
         const QString expected = shownTime(second);
-        while (w.controls().utcTime->text() != expected) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (w.controls().utcTime->text() != expected) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     PtyPair pty;
     console::MainWindow w;
@@ -101,6 +116,16 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
     LiveWindow live;
     int epochs = 0;
     long rssStart = 0, rssEnd = 0;
+    // How late a 50 ms timer of the window's thread fires during the flood:
+    // the longest time the window does not answer.
+    QTimer answering;
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    answering.callOnTimeout([&] {
+        if (sinceTick.isValid()) longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    answering.start(50);
     for (auto _ : state) {
         Feeder feeder(live.pty, stream);
         feeder.start(epochs);
@@ -115,7 +140,10 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
             }
         }
         const int last = feeder.stop();
-        live.drainUntil(last);
+        if (!live.drainUntil(last)) {
+            state.SkipWithError("the window did not show the last epoch within a minute");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         epochs = last + 1;
@@ -125,6 +153,7 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
         benchmark::Counter(static_cast<double>(epochs) * stream.sentencesPerEpoch, benchmark::Counter::kIsRate);
     state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
     state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
+    state.counters["longest_timer_gap_ms"] = static_cast<double>(longestGapMs);
 }
 
 void WindowLiveStream(benchmark::State& state) {
@@ -169,13 +198,5 @@ BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -13,25 +13,28 @@
 namespace campaign {
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: vantel-ttff report --db DB [--since DATE] [--html FILE] [--json]\n"
-    "Summarises the campaign history per firmware and start mode (runs, fix rate,\n"
-    "median, p95, max) and compares two firmware versions: the difference of the\n"
-    "medians with a bootstrap 95 % confidence interval, significant when the\n"
-    "interval leaves out zero.\n"
-    "\n"
-    "  --db DB           the history: an SQLite file or postgresql://user@host/dbname\n"
-    "  --since DATE      only campaigns started on or after DATE (2026-05-01, UTC)\n"
-    "  --html FILE       also write the report with its CDF and histograms as one\n"
-    "                    self-contained HTML page\n"
-    "  --json            print the report as JSON instead of text\n"
-    "  --baseline FW     the firmware to compare against (default: the one before\n"
-    "                    the newest in the history)\n"
-    "  --candidate FW    the firmware compared (default: the newest)\n"
-    "  --seed N          the bootstrap's seed (default 1): equal seeds, equal intervals\n"
+constexpr char kEpilog[] =
+    "The comparison is the difference of the medians (candidate minus baseline)\n"
+    "with a bootstrap 95 % confidence interval, significant when the interval\n"
+    "leaves out zero; it needs 5 fixed runs a side.\n"
     "\n"
     "Exit status: 0 report made, 2 bad arguments or a database or file that cannot\n"
     "be opened.\n";
+
+const cli::Program kReportProgram{
+    "vantel-ttff report",
+    "--db DB [--since DATE] [--html FILE] [--json]",
+    "Summarises the campaign history per firmware and start mode (runs, fix rate,\n"
+    "median, p95, max) and compares two firmware versions.",
+    {{"db", "DB", "the history: an SQLite file or postgresql://user@host/dbname"},
+     {"since", "DATE", "only campaigns started on or after DATE (2026-05-01, UTC)"},
+     {"html", "FILE", "also write the report with its CDF and histograms as one\nself-contained HTML page"},
+     {"json", nullptr, "print the report as JSON instead of text"},
+     {"baseline", "FW", "the firmware to compare against (default: the one before\nthe newest in the history)"},
+     {"candidate", "FW", "the firmware compared (default: the newest)"},
+     {"seed", "N", "the bootstrap's seed (default 1): equal seeds, equal intervals"}},
+    0,
+    kEpilog};
 
 // 2026-05-01, optionally with a time: 2026-05-01T21:30:00Z.
 bool validDate(const std::string& text) {
@@ -47,51 +50,48 @@ bool validDate(const std::string& text) {
 }
 
 std::string applyReportOption(const std::string& name, const std::string& value, ReportOptions& o) {
-    if (name == "--db")
-        o.dbUrl = value;
-    else if (name == "--html")
-        o.htmlPath = value;
-    else if (name == "--baseline")
-        o.settings.baseline = value;
-    else if (name == "--candidate")
-        o.settings.candidate = value;
-    else if (name == "--since") {
+    if (name == "db") o.dbUrl = value;
+    if (name == "html") o.htmlPath = value;
+    if (name == "baseline") o.settings.baseline = value;
+    if (name == "candidate") o.settings.candidate = value;
+    if (name == "json") o.json = true;
+    if (name == "since") {
         o.since = value;
         if (!validDate(value)) return "--since needs a date like 2026-05-01, got \"" + value + "\"";
-    } else if (name == "--seed") {
+    }
+    if (name == "seed") {
         const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), o.settings.seed);
         if (value.empty() || ec != std::errc() || ptr != value.data() + value.size())
             return "--seed needs a whole number, got \"" + value + "\"";
-    } else {
-        return "unknown option \"" + name + "\" (see vantel-ttff report --help)";
     }
-    return value.empty() ? name + " needs a value" : "";
+    return value.empty() && name != "json" ? "--" + name + " needs a value" : "";
+}
+
+ReportParse fail(ReportParse parsed, std::string message) {
+    parsed.kind = ReportParse::error;
+    parsed.message = std::move(message);
+    return parsed;
 }
 
 }  // namespace
 
-const char* reportUsage() {
-    return kUsage;
+const cli::Program& reportProgram() {
+    return kReportProgram;
 }
 
 ReportParse parseReportOptions(int argc, const char* const* argv, ReportOptions& out) {
+    // argv[1] is "report": the report's own command line starts there.
+    ReportParse parsed = cli::parse(kReportProgram, argc - 1, argv + 1);
+    if (parsed.kind != ReportParse::run) return parsed;
     ReportOptions o;
-    for (int i = 2; i < argc; ++i) {
-        std::string name = argv[i];
-        if (name == "--help" || name == "-h") return {ReportParse::help, {}};
-        if (name == "--json") {
-            o.json = true;
-            continue;
-        }
-        std::string value, problem;
-        if (!optionValue(argc, argv, i, name, value, problem)) return {ReportParse::error, problem};
-        if (problem = applyReportOption(name, value, o); !problem.empty()) return {ReportParse::error, problem};
-    }
-    if (o.dbUrl.empty()) return {ReportParse::error, "report needs --db"};
+    for (const auto& [name, value] : parsed.given)
+        if (std::string problem = applyReportOption(name, value, o); !problem.empty())
+            return fail(std::move(parsed), std::move(problem));
+    if (o.dbUrl.empty()) return fail(std::move(parsed), "report needs --db");
     if (o.settings.baseline.empty() != o.settings.candidate.empty())
-        return {ReportParse::error, "--baseline and --candidate go together"};
+        return fail(std::move(parsed), "--baseline and --candidate go together");
     out = o;
-    return {};
+    return parsed;
 }
 
 bool loadReport(const std::string& dbUrl, const HistoryFilter& filter, const ReportSettings& settings,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandLine.h"
 #include "Report.h"
 
 namespace campaign {
@@ -15,14 +16,12 @@ struct ReportOptions {
     ReportSettings settings;
 };
 
-struct ReportParse {
-    enum Kind { run, help, error } kind = run;
-    std::string message;
-};
+// run, help, version, or error with its message.
+using ReportParse = cli::Parsed;
 
 // argv[0] is the program, argv[1] "report".
 ReportParse parseReportOptions(int argc, const char* const* argv, ReportOptions& out);
-const char* reportUsage();
+const cli::Program& reportProgram();
 
 // Reads the history and builds the report for `filter`; false with the reason.
 bool loadReport(const std::string& dbUrl, const HistoryFilter& filter, const ReportSettings& settings,

@@ -15,41 +15,14 @@
 #include "CampaignLimits.h"
 #include "Export.h"
 #include "History.h"
+#include "OpenFailure.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"
 
 namespace campaign {
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: vantel-ttff --port P --mode MODE --runs N [options]\n"
-    "Restarts a GPS receiver N times and measures each time to first fix.\n"
-    "\n"
-    "  --port P          serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...;\n"
-    "                    repeat it to run one campaign on each receiver at once\n"
-    "  --ports FILE      the receivers of a rack: one port per line, optionally\n"
-    "                    followed by a label; # starts a comment line\n"
-    "  --baud N          line speed (default 9600)\n"
-    "  --mode MODE       hot, warm, cold, factory, or 0..255 (flags:N) for the\n"
-    "                    restart with option bits\n"
-    "  --runs N          number of restarts, 1 to 100000\n"
-    "  --timeout S       seconds from the restart to give up on a run (default 120)\n"
-    "  --pause S         seconds between a run's end and the next restart (default 5)\n"
-    "  --criterion C     2d: first GSA with a 2D or 3D fix (default); 3d: 3D only\n"
-    "  --hold K          the criterion must hold for K consecutive epochs (default 1);\n"
-    "                    the time is that of the first of them\n"
-    "  --csv FILE        write every run as CSV (after each run and at the end)\n"
-    "  --json FILE       write the runs and the statistics as JSON\n"
-    "  --max-p95 S       also fail when the 95th percentile exceeds S seconds\n"
-    "  --db DB           append the campaign and every run to a history database:\n"
-    "                    an SQLite file, or postgresql://user@host/dbname (the\n"
-    "                    password from the URL, PGPASSWORD or ~/.pgpass)\n"
-    "  --host NAME       the rack host's name in the history (default: this machine's)\n"
-    "\n"
-    "       vantel-ttff report --db DB [--since DATE] [--html FILE] [--json]\n"
-    "Summarises the history per firmware and start mode and compares firmware\n"
-    "versions (see vantel-ttff report --help).\n"
-    "\n"
+constexpr char kEpilog[] =
     "One progress line per run goes to standard error, the statistics to standard\n"
     "output; with several receivers each line starts with the receiver's label and\n"
     "the statistics come per receiver and pooled. Times are counted from the\n"
@@ -60,6 +33,37 @@ constexpr char kUsage[] =
     "Exit status: 0 every run of every receiver fixed (and each p95 within\n"
     "--max-p95), 1 otherwise (time-outs, device gone, interrupted), 2 bad\n"
     "arguments or a port or file that cannot be opened.\n";
+
+const cli::Program kProgram{
+    "vantel-ttff",
+    "--port P --mode MODE --runs N [options]\n"
+    "       vantel-ttff report --db DB [--since DATE] [--html FILE] [--json]",
+    "Restarts a GPS receiver N times and measures each time to first fix; with\n"
+    "several ports, one campaign per receiver at once. The report summarises a\n"
+    "history (see vantel-ttff report --help).",
+    {{"port", "P",
+      "serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...;\nrepeat it to run one campaign on each receiver at "
+      "once"},
+     {"ports", "FILE",
+      "the receivers of a rack: one port per line, optionally\nfollowed by a label; # starts a comment line"},
+     {"baud", "N", "line speed (default 9600)"},
+     {"mode", "MODE", "hot, warm, cold, factory, or 0..255 (flags:N) for the\nrestart with option bits"},
+     {"runs", "N", "number of restarts, 1 to 100000"},
+     {"timeout", "S", "seconds from the restart to give up on a run (default 120)"},
+     {"pause", "S", "seconds between a run's end and the next restart (default 5)"},
+     {"criterion", "C", "2d: first GSA with a 2D or 3D fix (default); 3d: 3D only"},
+     {"hold", "K",
+      "the criterion must hold for K consecutive epochs (default 1);\nthe time is that of the first of them"},
+     {"csv", "FILE", "write every run as CSV (after each run and at the end)"},
+     {"json", "FILE", "write the runs and the statistics as JSON"},
+     {"max-p95", "S", "also fail when the 95th percentile exceeds S seconds"},
+     {"db", "DB",
+      "append the campaign and every run to a history database:\nan SQLite file, or postgresql://user@host/dbname "
+      "(the\n"
+      "password from the URL, PGPASSWORD or ~/.pgpass)"},
+     {"host", "NAME", "the rack host's name in the history (default: this machine's)"}},
+    0,
+    kEpilog};
 
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr char kBlanks[] = " \t";
@@ -147,7 +151,7 @@ std::string applyOption(const std::string& name, const std::string& value, TtffO
         o.maxP95Seconds = v;
         return ok ? "" : "--max-p95 needs a positive number of seconds, got \"" + value + "\"";
     }
-    return "unknown option \"" + name + "\" (see --help)";
+    return "unknown option \"" + name + "\"";
 }
 
 // Which of the options without brackets in the usage were given.
@@ -166,13 +170,16 @@ struct Required {
     }
 };
 
+TtffParse fail(std::string message) {
+    TtffParse p;
+    p.kind = TtffParse::error;
+    p.message = std::move(message);
+    return p;
+}
+
+// "vantel-ttff: cannot open port COM1 (/dev/ttyS0): permission denied: ..."
 std::string openError(const std::string& port, std::int32_t code) {
-    // Ports are opened exclusively: these are what another holder gives us.
-    const bool held = code == EBUSY || code == EWOULDBLOCK;
-    const std::string reason = held                      ? "in use by another program"
-                               : code > 0 && code < 4096 ? std::strerror(code)
-                                                         : "error " + std::to_string(code);
-    return "vantel-ttff: cannot open port " + port + ": " + reason + "\n";
+    return "vantel-ttff: cannot open port " + serial::openFailureText(port, code) + "\n";
 }
 
 // Creates the export file if need be, without truncating it: a path that
@@ -309,40 +316,31 @@ std::string statisticsRow(const char* name, const TimeStatistics& t) {
 
 }  // namespace
 
-const char* ttffUsage() {
-    return kUsage;
+const cli::Program& ttffProgram() {
+    return kProgram;
 }
 
-bool optionValue(int argc, const char* const* argv, int& i, std::string& name, std::string& value, std::string& error) {
-    if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name.resize(eq);
-    } else if (i + 1 < argc) {
-        value = argv[++i];
-    } else {
-        error = name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected \"" + name + "\"";
-        return false;
-    }
-    return true;
+const char* ttffUsage() {
+    static const std::string usage = cli::helpText(kProgram);
+    return usage.c_str();
 }
 
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out) {
+    TtffParse parsed = cli::parse(kProgram, argc, argv);
+    if (parsed.kind != TtffParse::run) return parsed;
     TtffOptions o;
     Required required;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (name == "--help" || name == "-h") return {TtffParse::help, {}};
-        std::string value, problem;
-        if (!optionValue(argc, argv, i, name, value, problem)) return {TtffParse::error, problem};
-        if (problem = applyOption(name, value, o); !problem.empty()) return {TtffParse::error, problem};
+    for (const auto& [option, value] : parsed.given) {
+        const std::string name = "--" + option;
+        if (std::string problem = applyOption(name, value, o); !problem.empty()) return fail(std::move(problem));
         required.note(name);
     }
-    if (std::string missing = required.missing(); !missing.empty()) return {TtffParse::error, missing};
-    if (o.ports.empty()) return {TtffParse::error, "the ports file lists no port"};
-    if (std::string twice = duplicateError(o.ports); !twice.empty()) return {TtffParse::error, twice};
+    if (std::string missing = required.missing(); !missing.empty()) return fail(std::move(missing));
+    if (o.ports.empty()) return fail("the ports file lists no port");
+    if (std::string twice = duplicateError(o.ports); !twice.empty()) return fail(std::move(twice));
     o.port = o.ports.front().port;
     out = o;
-    return {};
+    return parsed;
 }
 
 bool parsePortsFile(const std::string& text, std::vector<PortSource>& out, std::string& error) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "RunRecord.h"
 #include "Statistics.h"
 
@@ -33,20 +34,15 @@ inline constexpr int kExitAllFixed = 0;
 inline constexpr int kExitNotAllFixed = 1;
 inline constexpr int kExitUsage = 2;
 
-struct TtffParse {
-    enum Kind { run, help, error } kind = run;
-    std::string message;  // for error
-};
+// run, help, version, or error with its message.
+using TtffParse = cli::Parsed;
 
 // A ports file: one source per line, optionally followed by a label (the
 // rest of the line); blank lines and lines starting with # are skipped.
 bool parsePortsFile(const std::string& text, std::vector<PortSource>& out, std::string& error);
 
-// The value of the option argv[i] names: after its "=" or the next argument
-// (then i moves on to it); `name` loses its "=value". False with the error.
-bool optionValue(int argc, const char* const* argv, int& i, std::string& name, std::string& value, std::string& error);
-
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out);
+const cli::Program& ttffProgram();
 const char* ttffUsage();
 
 // "run 3/20 cold: fix 3D in 32.415 s (31.402 s from version reply), 8 used, best SNR 45"

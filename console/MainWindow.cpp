@@ -13,10 +13,10 @@
 
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
 #include "PortSettingsDialog.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
-#include "TrafficBox.h"
 #include "WindowSizeMemory.h"
 
 namespace console {
@@ -30,12 +30,17 @@ constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 2
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;
+constexpr const char* kSettingsName = "vantel";
+constexpr char kPortKey[] = "port/name";
+constexpr char kBaudKey[] = "port/baud";
+constexpr int kHighestBaud = 4000000;
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
-      prompts_(std::make_unique<DialogPrompts>()),
+      stored_(std::make_unique<views::ProgramSettings>(QString::fromLatin1(kSettingsName))),
+      prompts_(std::make_unique<DialogPrompts>(stored_.get())),
       replayPeriodMs_(views::replayPeriodMs(views::kDefaultReplaySpeed)),
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
@@ -62,12 +67,15 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
 
     c_ = buildMainWindowControls(this);
+    traffic_.emplace(*c_.trafficBox, kTrafficLimits);
     connectButtons();
     connectCommands();
     connectRecording();
     connectCampaign();
     connectBarsScroll();
-    restoreWindowSize(*this);
+    restoreWindowSize(*this, *stored_);
+    views::restoreWindowPosition(*this, *stored_);
+    restorePortChoice();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -113,8 +121,10 @@ void MainWindow::openPort() {
     std::int32_t rc = port_.openWithOwnerWindow(portName_.toStdString(), this, 0, 0, kQueueSize, kQueueSize);
     if (rc != serial::kOk) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-        // The reason (busy, no permission, no such device) for those who look.
-        c_.statusLine->setToolTip(rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc)) : QString());
+        // The reason (busy, no permission, no such device) and what to do.
+        const QString why = QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
+        c_.statusLine->setToolTip(why);
+        prompts_->reportPortOpenFailure(this, why);
         return;
     }
     port_.setup(portBaud_, 8, 0, 0);
@@ -126,7 +136,20 @@ void MainWindow::openPort() {
         c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
                                       .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
+    storePortChoice();
     if (campaignWindow_) campaignWindow_->setPortOpen(true);
+}
+
+// The last port that opened, at its rate; the command line's choice, applied
+// after this, wins.
+void MainWindow::restorePortChoice() {
+    if (const auto name = stored_->text(kPortKey)) portName_ = *name;
+    if (const auto baud = stored_->number(kBaudKey, 1, kHighestBaud)) portBaud_ = static_cast<unsigned>(*baud);
+}
+
+void MainWindow::storePortChoice() {
+    stored_->setValue(kPortKey, portName_);
+    stored_->setValue(kBaudKey, portBaud_);
 }
 
 void MainWindow::closePort() {
@@ -134,6 +157,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
+    traffic_->show();
     flushLog();
     sourceOpen_ = false;
     port_.close();
@@ -211,12 +235,21 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
     showTraffic(text);
 }
 
-void MainWindow::showTraffic(std::string_view text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+// Kept among the box's lines; the box shows them at the next showTraffic or
+// at the end of the read slice.
+void MainWindow::keepTraffic(std::string_view text) {
     // A replay block follows its held GGA line's CR LF with the LF that the
     // next line's CR stands for; one line break is what that means.
-    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
-    views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
+    constexpr std::string_view kHeldLineEnd = "\r\n\n";
+    if (text.find(kHeldLineEnd) == std::string_view::npos) return traffic_->add(text);
+    std::string shown(text);
+    for (std::size_t at = 0; (at = shown.find(kHeldLineEnd, at)) != std::string::npos; at += 2) shown.erase(at + 2, 1);
+    traffic_->add(shown);
+}
+
+void MainWindow::showTraffic(std::string_view text) {
+    keepTraffic(text);
+    traffic_->show();
 }
 
 void MainWindow::showStatus(const QString& text) {
@@ -238,9 +271,10 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// The size is kept for the next run; the window closes either way.
+// Size and place are kept for the next run; the window closes either way.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storeWindowSize(*this);
+    storeWindowSize(*this, *stored_);
+    views::storeWindowPosition(*this, *stored_);
     QWidget::closeEvent(event);
 }
 

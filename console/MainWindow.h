@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,12 @@
 #include "CommandSettings.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "ReplayReader.h"
 #include "SignalBars.h"
 #include "Stopwatch.h"
+#include "TrafficBox.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
@@ -141,8 +144,8 @@ private:
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
+    void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
-    void recordReceived(std::string_view text);
 
     void redrawSky();
     void redrawBars();
@@ -168,6 +171,8 @@ private:
     void flushLog();
     QString logLoss() const;
     void refuseReplay(views::ReplayReader::Opened refusal);
+    void restorePortChoice();
+    void storePortChoice();
     void reportReplayRefused(const QString& why);
     void toggleStopwatch();
 
@@ -176,6 +181,8 @@ private:
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
     bool restartsLocked_ = false;               // a campaign owns the restarts
+    // Before the prompts, which keep their folders in it.
+    std::unique_ptr<views::ProgramSettings> stored_;
     std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;
@@ -189,6 +196,7 @@ private:
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
+    std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
     QString logPath_;
     views::Stopwatch stopwatch_;

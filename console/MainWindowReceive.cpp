@@ -63,6 +63,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     const std::uint32_t events = first & 0xFFFF;
     if (events == 0) {
         receive_.flush();
+        traffic_->show();
         flushTimer_.stop();
         flushLog();
         return 0;
@@ -82,6 +83,8 @@ void MainWindow::readWaiting() {
         receive_.feed(chunk);
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
+    // The box shows the slice's lines in one edit, however many came.
+    traffic_->showSoon();
     flushLog();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
@@ -92,14 +95,10 @@ void MainWindow::onFlushTimer() {
     QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, 0, 0));
 }
 
-void MainWindow::echo(std::string_view text) {
-    recordReceived(text);
-}
-
 // Received text goes to the traffic box and, while logging, to the log;
 // what the tool sends never reaches the log.
-void MainWindow::recordReceived(std::string_view text) {
-    showTraffic(text);
+void MainWindow::echo(std::string_view text) {
+    keepTraffic(text);
     keepInLog(text);
 }
 

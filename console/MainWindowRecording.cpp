@@ -120,15 +120,14 @@ void MainWindow::closeReplay() {
     showStatus(QStringLiteral("NMEA File Closed"));
 }
 
-// A file that cannot be opened shows only the status text, its reason in the
-// tooltip; a file that is no recording at all is refused in a box as well.
+// The status text says that the replay failed; the box (and stderr, for a
+// file named on the command line) says why.
 void MainWindow::refuseReplay(views::ReplayReader::Opened refusal) {
     switch (refusal) {
         case views::ReplayReader::Opened::ok:
             return;
         case views::ReplayReader::Opened::cannotOpen:
-            showStatus(QString::fromLatin1(kReplayError));
-            c_.statusLine->setToolTip(systemError(replay_.error()));
+            reportReplayRefused(systemError(replay_.error()));
             return;
         case views::ReplayReader::Opened::notAFile:
             reportReplayRefused(QString::fromLatin1(kNotAFile));
@@ -158,6 +157,7 @@ void MainWindow::onReplayTick() {
     // A new speed takes effect from this tick on.
     replayTimer_.start(replayPeriodMs_);
     const views::ReplayReader::Tick result = replay_.tick(*this);
+    traffic_->show();
     flushLog();
     if (result == views::ReplayReader::Tick::Running || openSource_ != Source::replay) return;
     openClose();
@@ -179,7 +179,7 @@ void MainWindow::parseLine(std::string_view line) {
 }
 
 void MainWindow::echoBlock(std::string_view block) {
-    recordReceived(block);
+    echo(block);
 }
 
 }  // namespace console

@@ -13,6 +13,8 @@
 #include "Compose.h"
 #include "Format.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
+#include "ProgramSettings.h"
 #include "NmeaMessageDialog.h"
 #include "Restart.h"
 #include "SignalBars.h"
@@ -31,6 +33,7 @@ constexpr char kOpenCaption[] = "Open";
 constexpr char kCloseCaption[] = "Close";
 constexpr char kOpenErrorSuffix[] = " port open error!";
 constexpr char kReopenError[] = "COM port open error!";
+constexpr char kPortKey[] = "port/name";
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -52,15 +55,21 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     : QWidget(parent), messageBox_(showMessageBox), highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     c_ = buildHandheldControls(this);
+    attachTrafficBox();
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);
     fillPortList();
     connectControls();
+    // The last port that opened; a --port given to the program wins.
+    if (const auto port = stored_.text(kPortKey)) selectPort(*port);
+    views::restoreWindowPosition(*this, stored_);
 }
 
 HandheldWindow::~HandheldWindow() {
     // The listener posts to this window: join it before the window goes.
     port_.close();
+    // Here rather than at a close: a window ended by a signal keeps its place too.
+    views::storeWindowPosition(*this, stored_);
 }
 
 QString HandheldWindow::caption() {
@@ -118,7 +127,7 @@ void HandheldWindow::openClose() {
         closePort();
         return;
     }
-    if (!openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix));
+    if (const std::int32_t rc = openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix), rc);
 }
 
 // While open, a new choice closes the port and opens the new one; while
@@ -129,20 +138,23 @@ void HandheldWindow::onPortChanged() {
     portOpen_ = false;
     enablePortCommands(false);
     stopTtff();
-    if (openPort()) return;
+    const std::int32_t rc = openPort();
+    if (rc == serial::kOk) return;
     c_.openButton->setText(QString::fromLatin1(kOpenCaption));
-    showPortOpenError(QString::fromLatin1(kReopenError));
+    showPortOpenError(QString::fromLatin1(kReopenError), rc);
 }
 
-bool HandheldWindow::openPort() {
+std::int32_t HandheldWindow::openPort() {
     const std::string device = portName().toStdString();
-    if (port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
+    if (const std::int32_t rc = port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize))
+        return rc;
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
+    stored_.setValue(kPortKey, portName());
     c_.openButton->setText(QString::fromLatin1(kCloseCaption));
     enablePortCommands(true);
-    return true;
+    return serial::kOk;
 }
 
 void HandheldWindow::closePort() {
@@ -157,8 +169,9 @@ void HandheldWindow::enablePortCommands(bool enabled) {
     for (QPushButton* b : c_.portCommands()) b->setEnabled(enabled);
 }
 
-void HandheldWindow::showPortOpenError(const QString& text) {
-    messageBox_(this, text);
+// The box keeps its own words on the first line; the second says why.
+void HandheldWindow::showPortOpenError(const QString& text, std::int32_t error) {
+    messageBox_(this, text + u'\n' + QString::fromStdString(serial::openFailureText(portName().toStdString(), error)));
 }
 
 void HandheldWindow::restart(const std::string& sentence) {

@@ -7,12 +7,15 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
+#include "TrafficBox.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {
@@ -80,12 +83,13 @@ private:
     int addDevice(const QString& path);
     void connectControls();
     void onPortChanged();
-    bool openPort();
+    // serial::kOk, else the open's error.
+    std::int32_t openPort();
     void closePort();
     void enablePortCommands(bool enabled);
-    void showPortOpenError(const QString& text);
+    void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
-    void appendToTrafficBox(const QString& text);
+    void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
     void stopTtff();
     void showTtff();
@@ -94,11 +98,13 @@ private:
 
     HandheldControls c_;
     MessageBox messageBox_;
+    views::ProgramSettings stored_{QStringLiteral("vantelce")};
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
+    std::optional<views::TrafficBox> traffic_;
     MessageRates rates_;
 
     QImage skyImage_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "LineCutter.h"
@@ -12,7 +13,12 @@
 namespace viewer {
 namespace {
 
-constexpr int kReadTimeoutMs = 100;
+// The reader sleeps in poll() until bytes arrive or close() wakes it: no
+// periodic wake-ups while the receiver is quiet.
+constexpr int kWaitForever = -1;
+constexpr int kFailurePauseMs = 100;
+// A burst from a USB receiver or a pseudo-terminal is taken in few reads.
+constexpr std::size_t kReadSize = 4096;
 constexpr int kSupportedBauds[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
 
 int parityCode(char parity) {
@@ -50,17 +56,18 @@ int ReceiverLink::supportedBaud(int baud) {
 
 bool ReceiverLink::open() {
     if (open_) return true;
-    if (!wake_.valid()) return false;
+    if (!wake_.valid()) return (openError_ = EMFILE), false;
     serial::UniqueFd fd;
-    if (serial::openTtyExclusive(resolve_(portName_), fd) != 0) return false;
+    if ((openError_ = serial::openTtyExclusive(resolve_(portName_), fd)) != 0) return false;
     fd_ = std::move(fd);
     configureLine();
     wake_.clear();
     stop_ = false;
     try {
         reader_ = std::thread(&ReceiverLink::readerLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         serial::closeTtyExclusive(fd_);
+        openError_ = e.code().value();
         return false;
     }
     open_ = true;
@@ -109,6 +116,11 @@ void ReceiverLink::setEndedHandler(EndedHandler handler) {
     ended_ = std::move(handler);
 }
 
+void ReceiverLink::setReadDone(ReadDone done) {
+    std::lock_guard lock(callbackMutex_);
+    readDone_ = std::move(done);
+}
+
 FixRecord ReceiverLink::fixRecord() const {
     std::lock_guard lock(recordMutex_);
     return record_;
@@ -139,19 +151,21 @@ void ReceiverLink::readerLoop() {
         handleLine(line);
         return !stop_.load();
     };
-    std::array<char, 256> chunk{};
+    std::array<char, kReadSize> chunk{};
     while (!stop_) {
         const serial::IoResult r =
-            serial::readWithTimeout(fd_.get(), chunk.data(), chunk.size(), kReadTimeoutMs, wake_.fd());
+            serial::readWithTimeout(fd_.get(), chunk.data(), chunk.size(), kWaitForever, wake_.fd());
         if (stop_ || r.status == serial::IoResult::Cancelled) return;
         if (r.status == serial::IoResult::HungUp) break;
         if (r.status == serial::IoResult::Failed) {
             // Not a hang-up but not data either: pause rather than spin.
             pollfd p{wake_.fd(), POLLIN, 0};
-            poll(&p, 1, kReadTimeoutMs);
+            poll(&p, 1, kFailurePauseMs);
             continue;
         }
         if (!cutter.feed(std::string_view(chunk.data(), r.count), onLine)) break;
+        std::lock_guard lock(callbackMutex_);
+        if (readDone_) readDone_();
     }
     EndedHandler ended;
     {

@@ -197,12 +197,13 @@ QColor barColour(Variant variant, SatelliteUse use) {
 QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
                       BarsScroll* scroll) {
     const Variant v = look.variant;
-    QImage image = paint::picture(size, look);
     const int w = size.width();
     const int h = size.height();
+    QImage image = paint::fromBackground(paint::Background::Bars, size, look, [&](QPainter& p) {
+        p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
+        paint::etchedFrame(p, 0, 0, w, h);
+    });
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
-    paint::etchedFrame(p, 0, 0, w, h);
     if (scroll) scroll->contentWidth = 0;
     if (drawsEverySystem(status.sky)) {
         drawEverySystem(p, status, size, look, highestSnrSeen, scroll);

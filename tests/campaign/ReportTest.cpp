@@ -126,8 +126,8 @@ TEST(ReportOptions, CommandLine) {
          "--since needs a date like 2026-05-01, got \"2026-05-01' OR 1=1\""},
         {{"--db", "h.db", "--baseline", "1.0"}, "--baseline and --candidate go together"},
         {{"--db", "h.db", "--seed", "x"}, "--seed needs a whole number, got \"x\""},
-        {{"--db", "h.db", "--colour"}, "--colour needs a value"},
-        {{"--db", "h.db", "--colour", "red"}, "unknown option \"--colour\" (see vantel-ttff report --help)"},
+        {{"--db", "h.db", "--since"}, "--since needs a value"},
+        {{"--db", "h.db", "--colour", "red"}, "unknown option \"--colour\""},
     };
     for (const Row& row : rows) {
         std::vector<const char*> args = {"vantel-ttff", "report"};

@@ -198,11 +198,13 @@ TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
         const char* message;
     };
     const Row rows[] = {
-        {{}, "vantel-ttff: --port is required\n"},
+        {{}, "vantel-ttff: --port is required (see --help)\n"},
         {{"--port", "/dev/null", "--mode", "lukewarm", "--runs", "5"},
-         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\"\n"},
+         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\" (see --help)\n"},
         {{"--port", "/nonexistent/tty", "--mode", "cold", "--runs", "5"},
-         "vantel-ttff: cannot open port /nonexistent/tty: No such file or directory\n"},
+         "vantel-ttff: cannot open port /nonexistent/tty: no such device\n"},
+        {{"--port", "COM40", "--mode", "cold", "--runs", "5"},
+         "vantel-ttff: cannot open port COM40 (/dev/ttyS39): no such device\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);

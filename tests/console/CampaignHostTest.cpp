@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -107,7 +108,11 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
     // A replay is no port to restart either.
-    w.selectReplayFile(QStringLiteral("/dev/null"));
+    QTemporaryFile recording;
+    ASSERT_TRUE(recording.open());
+    recording.write(nmea::withChecksum("$GPGGA,120000,,,,,0,00,,,M,,M,,").append("\r\n").c_str());
+    recording.flush();
+    w.selectReplayFile(recording.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);
     EXPECT_FALSE(w.campaignAction()->isEnabled());
