@@ -96,6 +96,6 @@ TEST(RackCampaign, EveryReceiverFixedExitsZeroAndOneMissingPortRunsNothing) {
         runProgram(kTtff, {"--port", a.slavePath(), "--port", "/nonexistent/tty", "--mode", "hot", "--runs", "2"},
                    kProgramTimeoutMs);
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "vantel-ttff: cannot open port /nonexistent/tty: No such file or directory\n");
+    EXPECT_EQ(missing.err, "vantel-ttff: cannot open port /nonexistent/tty: no such device\n");
     EXPECT_EQ(missing.out, "");
 }
