@@ -61,6 +61,16 @@ TEST(PostgresHistory, TwoHostsCampaignsAtOnceAllArriveAndThePasswordIsNeverShown
     EXPECT_EQ(hosts.count("rack-b"), 3u);
     EXPECT_EQ(firmware, (std::set<std::string>{"4.0", "4.1"}));
 
+    // The report reads the pooled history like a file's.
+    const ProgramResult report = runProgram(kTtff, {"report", "--db", server.url(), "--json"}, kProgramTimeoutMs);
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(report.out.rfind("{\"runs\": 9,", 0), 0u) << report.out;
+    EXPECT_NE(report.out.find("\"firmware\": \"4.0\", \"mode\": \"hot\", \"runs\": 6"), std::string::npos)
+        << report.out;
+    // Which rack came first decides the baseline; either way the two are compared.
+    EXPECT_NE(report.out.find("\"comparisons\": [\n  {\"mode\": \"hot\", \"baseline\": \"4."), std::string::npos)
+        << report.out;
+
     // A wrong password is refused with the server's word, and not shown.
     setenv("PGPASSWORD", "not-the-password", 1);
     const ProgramResult refused = runProgram(
