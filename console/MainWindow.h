@@ -73,6 +73,7 @@ public:
     // CampaignHost: the campaign window restarts the receiver through the
     // window's own port and restart road.
     bool sendCampaignRestart(const campaign::RestartCommand& command) override;
+    std::string campaignPortName() const override { return portName_.toStdString(); }
     void setRestartButtonsEnabled(bool enabled) override;
 
     // The "TTFF campaign" window (context menu, Ctrl+T): opens only while

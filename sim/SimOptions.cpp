@@ -64,6 +64,8 @@ constexpr char kUsage[] =
     "  --ttff-jitter S        add a uniform spread of +-S seconds to each of them\n"
     "  --restart-pause S      silence after a restart command before the version reply (1)\n"
     "  --version-without-line-end  send the version reply without CR LF (older firmware)\n"
+    "  --version-text TEXT    the version reply's text (\"Firmware Version 1.2\"): a\n"
+    "                         firmware identity for campaigns that compare firmware\n"
     "  Time to first fix counts from the moment the restart command is read to the\n"
     "  write of the first GSA sentence with fix mode 2; the silence and the version\n"
     "  reply fall inside it. That GSA is written when the time has passed, not at the\n"
@@ -204,6 +206,7 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--ttff-jitter", Number{&o.ttffJitter, 0.0, 3600.0}},
         {"--restart-pause", Number{&o.restartPause, 0.0, 60.0}},
         {"--version-without-line-end", Flag{&o.versionWithoutLineEnd}},
+        {"--version-text", Text{&o.versionText}},
         {"--garbage-rate", Number{&o.faults.garbage, 0.0, 1.0}},
         {"--bad-checksum-rate", Number{&o.faults.badChecksum, 0.0, 1.0}},
         {"--drop-gsv-rate", Number{&o.faults.dropGsv, 0.0, 1.0}},
@@ -321,6 +324,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out) {
     }
     if (!o.replayPath.empty() && o.coldAtStart) return error("--replay and --cold-at-start exclude each other");
     if (o.replayLoop && o.replayPath.empty()) return error("--loop needs --replay");
+    // The text is one field of a sentence: a separator would split it.
+    if (o.versionText.find_first_of(",*$\r\n") != std::string::npos)
+        return error("--version-text cannot hold , * $ or a line end");
     if (o.gnss.count(GnssSystem::Navic) && o.nmea != NmeaVersion::V4_11)
         return error("--gnss navic needs --nmea 4.11 (older versions have no NavIC talker)");
     out = o;

@@ -61,6 +61,7 @@ struct SimOptions {
     double ttffJitter = 0.0;
     double restartPause = 1.0;
     bool versionWithoutLineEnd = false;
+    std::string versionText = "Firmware Version 1.2";  // the version reply's field after the address
     FaultRates faults;
 };
 
