@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -60,6 +61,7 @@ HandheldWindow::HandheldWindow(QWidget* parent)
 
 HandheldWindow::~HandheldWindow() {
     // The listener posts to this window: join it before the window goes.
+    opener_.cancel();
     port_.close();
 }
 
@@ -68,11 +70,19 @@ QString HandheldWindow::caption() {
 }
 
 // "COM1".."COM16" (opened as "COM%d:"), then the serial devices the system
-// reports, opened by path.
+// reports, opened by path, then the network sources opened before. A name
+// typed into the box is added and selected on Enter.
 void HandheldWindow::fillPortList() {
     QComboBox* list = c_.portList;
     for (int n = 1; n <= kComPorts; ++n) list->addItem(QStringLiteral("COM%1").arg(n), QStringLiteral("COM%1:").arg(n));
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) addDevice(info.systemLocation());
+    for (const QString& source : views::rememberedSources()) addDevice(source);
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    connect(list->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString typed = c_.portList->currentText().trimmed();
+        if (!typed.isEmpty()) selectPort(typed);
+    });
     list->setCurrentIndex(kStartPortIndex);
     // Device paths are longer than the closed list is wide.
     list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 8);
@@ -109,43 +119,59 @@ int HandheldWindow::addDevice(const QString& path) {
     return c_.portList->count() - 1;
 }
 
+// A name typed and not yet entered is opened as typed.
 QString HandheldWindow::portName() const {
-    return c_.portList->currentData().toString();
+    const QString typed = c_.portList->currentText().trimmed();
+    const int index = c_.portList->currentIndex();
+    if (index >= 0 && (typed.isEmpty() || typed == c_.portList->itemText(index)))
+        return c_.portList->currentData().toString();
+    return typed;
 }
 
 void HandheldWindow::openClose() {
-    if (portOpen_) {
+    if (portOpen_ || opener_.connecting()) {
         closePort();
         return;
     }
-    if (!openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix));
+    openPort(portName() + QString::fromLatin1(kOpenErrorSuffix));
 }
 
 // While open, a new choice closes the port and opens the new one; while
 // closed it waits for the next "Open".
 void HandheldWindow::onPortChanged() {
-    if (!portOpen_) return;
+    if (!portOpen_ && !opener_.connecting()) return;
+    opener_.cancel();
     port_.close();
     portOpen_ = false;
     enablePortCommands(false);
     stopTtff();
-    if (openPort()) return;
-    c_.openButton->setText(QString::fromLatin1(kOpenCaption));
-    showPortOpenError(QString::fromLatin1(kReopenError));
+    openPort(QString::fromLatin1(kReopenError));
 }
 
-bool HandheldWindow::openPort() {
-    const std::string device = portName().toStdString();
-    if (port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize) != serial::kOk) return false;
+// A network source connects in the background; "Close" ends the attempt.
+void HandheldWindow::openPort(const QString& failureText) {
+    c_.openButton->setText(QString::fromLatin1(kCloseCaption));
+    opener_.open(portName().toStdString(), notifyMessage_, kQueueSize,
+                 [this, failureText](std::int32_t rc) { portOpened(rc, failureText); });
+}
+
+void HandheldWindow::portOpened(std::int32_t rc, const QString& failureText) {
+    if (rc != serial::kOk) {
+        c_.openButton->setText(QString::fromLatin1(kOpenCaption));
+        const std::string& problem = port_.networkProblem();
+        showPortOpenError(problem.empty() ? failureText : failureText + u'\n' + QString::fromStdString(problem));
+        return;
+    }
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
-    c_.openButton->setText(QString::fromLatin1(kCloseCaption));
-    enablePortCommands(true);
-    return true;
+    if (port_.isNetwork()) views::rememberSource(portName());
+    // A read-only network source (udp, gpsd) takes no commands.
+    enablePortCommands(!port_.readOnly());
 }
 
 void HandheldWindow::closePort() {
+    opener_.cancel();
     port_.close();
     portOpen_ = false;
     stopTtff();

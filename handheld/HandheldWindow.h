@@ -13,6 +13,7 @@
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
 #include "ReceivePath.h"
+#include "PortOpener.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {
@@ -40,11 +41,13 @@ public:
     void setMessageBox(MessageBox box) { messageBox_ = std::move(box); }
 
     // Selects `name` in the port list: "COMn" or "COMn:" picks that entry,
-    // anything else (a device path) is added to the list when it is not there.
+    // anything else (a device path, a network source) is added to the list
+    // when it is not there.
     void selectPort(const QString& name);
     // The name opened for the selection: "COM8:" or a device path.
     QString portName() const;
     bool portOpen() const { return portOpen_; }
+    bool connecting() const { return opener_.connecting(); }
 
     // The "Open"/"Close" button.
     void openClose();
@@ -80,7 +83,8 @@ private:
     int addDevice(const QString& path);
     void connectControls();
     void onPortChanged();
-    bool openPort();
+    void openPort(const QString& failureText);
+    void portOpened(std::int32_t rc, const QString& failureText);
     void closePort();
     void enablePortCommands(bool enabled);
     void showPortOpenError(const QString& text);
@@ -97,6 +101,7 @@ private:
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
+    views::PortOpener opener_{port_, this};
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
     MessageRates rates_;

@@ -1,0 +1,104 @@
+#include "PortOpener.h"
+
+#include <QObject>
+#include <QSettings>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace views {
+namespace {
+
+constexpr int kFirstReconnectMs = 1000;
+constexpr int kLongestReconnectMs = 30000;
+constexpr int kRememberedSources = 8;
+constexpr char kSourcesKey[] = "network/sources";
+constexpr char kReconnectKey[] = "network/reconnect";
+
+std::unique_ptr<QSettings> sourceSettings() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vantel"),
+                                       QStringLiteral("network-sources"));
+}
+
+}  // namespace
+
+PortOpener::~PortOpener() {
+    cancel();
+}
+
+bool PortOpener::open(const std::string& name, std::uint32_t message, std::uint32_t queueSize, Done done) {
+    cancel();
+    if (!serial::isNetworkSourceName(name)) {
+        done(port_.openWithOwnerWindow(name, window_, message, 0, queueSize, queueSize));
+        return true;
+    }
+    std::string why;
+    if (!serial::parseSourceAddress(name, address_, why)) {
+        // Refused before anything is tried: the port says why, as for a failed connect.
+        serial::Connection refused;
+        refused.error = EINVAL;
+        refused.why = why;
+        done(port_.openWithOwnerWindow(serial::SourceAddress{}, std::move(refused), window_, message));
+        return true;
+    }
+    cancel_.clear();
+    connecting_ = true;
+    const std::uint64_t attempt = ++attempt_;
+    auto result = std::make_shared<serial::Connection>();
+    result_ = result;
+    const serial::SourceAddress address = address_;
+    const int cancelFd = cancel_.fd();
+    worker_ = std::thread([this, address, cancelFd, result, attempt, message, done] {
+        *result = serial::connectSource(address, serial::kConnectTimeoutMs, cancelFd);
+        // The window's thread takes it from here; a cancelled attempt is
+        // recognised there by its number and dropped.
+        QMetaObject::invokeMethod(
+            window_, [this, attempt, message, done] { finish(attempt, message, done); }, Qt::QueuedConnection);
+    });
+    return false;
+}
+
+void PortOpener::finish(std::uint64_t attempt, std::uint32_t message, Done done) {
+    if (attempt != attempt_ || !connecting_) return;
+    if (worker_.joinable()) worker_.join();
+    connecting_ = false;
+    std::shared_ptr<serial::Connection> result = std::move(result_);
+    done(port_.openWithOwnerWindow(address_, std::move(*result), window_, message));
+}
+
+void PortOpener::cancel() {
+    connecting_ = false;
+    ++attempt_;
+    if (worker_.joinable()) {
+        cancel_.signal();
+        worker_.join();
+    }
+    result_.reset();
+}
+
+int PortOpener::reconnectDelayMs(int attempt) {
+    const int shift = std::clamp(attempt, 0, 5);
+    return std::min(kFirstReconnectMs << shift, kLongestReconnectMs);
+}
+
+QStringList rememberedSources() {
+    return sourceSettings()->value(QString::fromLatin1(kSourcesKey)).toStringList();
+}
+
+void rememberSource(const QString& name) {
+    QStringList names = rememberedSources();
+    names.removeAll(name);
+    names.prepend(name);
+    while (names.size() > kRememberedSources) names.removeLast();
+    sourceSettings()->setValue(QString::fromLatin1(kSourcesKey), names);
+}
+
+bool reconnectEnabled() {
+    return sourceSettings()->value(QString::fromLatin1(kReconnectKey), false).toBool();
+}
+
+void setReconnectEnabled(bool on) {
+    sourceSettings()->setValue(QString::fromLatin1(kReconnectKey), on);
+}
+
+}  // namespace views
