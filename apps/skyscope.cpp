@@ -1,5 +1,5 @@
 // Skyscope: finds a GPS receiver on a serial port and shows its fix.
-//   skyscope [--port PATH]...   PATH is added to the port list and selected
+//   skyscope [--port PATH|URL]...   added to the port list and selected
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
     app.setApplicationName("Skyscope");
     QCommandLineParser options;
     options.addHelpOption();
-    options.addOption({"port", "Add a serial device (e.g. a pseudo-terminal) to the port list and select it.", "path"});
+    options.addOption({"port",
+                       "Add a serial device (e.g. a pseudo-terminal) or a network source (tcp://HOST:PORT, "
+                       "udp://:PORT, gpsd://HOST[:PORT]) to the port list and select it.",
+                       "path"});
     options.process(app);
 
     // Declared before the window, so the window closes its port first.

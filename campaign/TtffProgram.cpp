@@ -20,7 +20,8 @@ constexpr char kUsage[] =
     "Usage: vantel-ttff --port P --mode MODE --runs N [options]\n"
     "Restarts a GPS receiver N times and measures each time to first fix.\n"
     "\n"
-    "  --port P          serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...\n"
+    "  --port P          serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...,\n"
+    "                    or tcp://HOST:PORT (a serial-to-network bridge)\n"
     "  --baud N          line speed (default 9600)\n"
     "  --mode MODE       hot, warm, cold, factory, or 0..255 (flags:N) for the\n"
     "                    restart with option bits\n"
@@ -121,10 +122,11 @@ struct Required {
     }
 };
 
-std::string openError(const std::string& port, std::int32_t code) {
+std::string openError(const std::string& port, std::int32_t code, const std::string& networkProblem) {
     // Ports are opened exclusively: these are what another holder gives us.
     const bool held = code == EBUSY || code == EWOULDBLOCK;
-    const std::string reason = held                      ? "in use by another program"
+    const std::string reason = !networkProblem.empty()   ? networkProblem
+                               : held                    ? "in use by another program"
                                : code > 0 && code < 4096 ? std::strerror(code)
                                                          : "error " + std::to_string(code);
     return "vantel-ttff: cannot open port " + port + ": " + reason + "\n";
@@ -257,9 +259,21 @@ std::string statisticsText(const CampaignStatistics& s) {
 }
 
 int runTtffProgram(const TtffOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop) {
+    // A campaign restarts the receiver before every run; a source that
+    // takes no commands is refused before anything is connected.
+    serial::SourceAddress address;
+    std::string why;
+    if (serial::isNetworkSourceName(options.port) && serial::parseSourceAddress(options.port, address, why) &&
+        address.readOnly()) {
+        std::fprintf(err,
+                     "vantel-ttff: %s is read-only (udp:// and gpsd:// take no commands), so no restart can be "
+                     "sent; use the receiver's serial port or a tcp:// bridge to it\n",
+                     options.port.c_str());
+        return kExitUsage;
+    }
     serial::SerialPort port;
     if (const std::int32_t rc = port.open(options.port, kQueueSize, kQueueSize); rc != serial::kOk) {
-        std::fputs(openError(options.port, rc).c_str(), err);
+        std::fputs(openError(options.port, rc, port.networkProblem()).c_str(), err);
         return kExitUsage;
     }
     if (const std::int32_t rc = port.setup(options.baud, 8, 0, 0); rc != serial::kOk) {

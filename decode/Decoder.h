@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
 #include "EpochWriter.h"
 #include "ReceivePath.h"
+#include "SerialPort.h"
 
 namespace decode {
 
@@ -34,5 +36,11 @@ private:
 // Decodes everything readable from `input` and writes it to `output`.
 // False, with `error` set, when reading or writing fails.
 bool decodeStream(int input, int output, Format format, std::string& error);
+
+// Decodes a live source (a serial port or a network source, open) until
+// `stop` is set or the device goes away (the connection closes), writing
+// each epoch as soon as it is complete.
+bool decodePort(serial::SerialPort& port, int output, Format format, const std::atomic<bool>& stop,
+                std::string& error);
 
 }  // namespace decode

@@ -10,6 +10,8 @@
 
 #include "FixRecord.h"
 #include "FixParser.h"
+#include "LineCutter.h"
+#include "NetworkSource.h"
 #include "Tty.h"
 
 namespace viewer {
@@ -44,12 +46,18 @@ public:
 
     // Opens the port exclusively in raw mode and starts the reader; false when
     // the port or the thread cannot be had (nothing is left open then).
+    // A network source name (tcp://, udp://, gpsd://) is connected by the
+    // reader itself, so open() returns at once; a failed connection ends
+    // the reader as a lost device does, with connectProblem() saying why.
     bool open();
     // Ends and joins the reader, then releases the port. Safe when closed.
     void close();
     bool isOpen() const { return open_.load(); }
     // The descriptor while open (for the command writer), else -1.
-    int portHandle() const { return fd_.get(); }
+    // While a network source connects there is none yet.
+    int portHandle() const { return handle_.load(); }
+    bool readOnly() const { return network_.readOnly(); }
+    std::string connectProblem() const;
 
     // Every accepted sentence, as received.
     void setEchoSink(LineSink sink);
@@ -66,6 +74,8 @@ public:
 
 private:
     void readerLoop();
+    bool connectNetwork();
+    void readNetwork(LineCutter& cutter, const LineCutter::LineHandler& onLine);
     void configureLine();
 
     PathResolver resolve_;
@@ -76,6 +86,9 @@ private:
     int stopBits_ = 1;
 
     serial::UniqueFd fd_;
+    std::atomic<int> handle_{-1};
+    serial::SourceAddress network_;
+    std::string connectProblem_;  // under callbackMutex_
     serial::WakeFd wake_;
     std::thread reader_;
     std::atomic<bool> open_{false};
@@ -85,7 +98,7 @@ private:
     FixParser parser_;
     FixRecord record_;
 
-    std::mutex callbackMutex_;
+    mutable std::mutex callbackMutex_;
     LineSink echo_;
     StatusUpdate statusUpdate_;
     EndedHandler ended_;

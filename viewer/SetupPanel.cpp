@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 
+#include "NetworkSource.h"
+#include "PortOpener.h"
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
 #include "WinRect.h"
@@ -84,6 +87,11 @@ void SetupPanel::buildControls() {
     if (options_.extraPorts) {
         for (const std::string& p : options_.extraPorts()) ports_->addItem(QString::fromStdString(p));
     }
+    // Network sources opened before; any other name or source can be typed.
+    for (const QString& source : views::rememberedSources())
+        if (ports_->findText(source) < 0) ports_->addItem(source);
+    ports_->setEditable(true);
+    ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setCurrentIndex(0);
 
     bauds_ = new QComboBox(this);
@@ -129,9 +137,11 @@ void SetupPanel::paintEvent(QPaintEvent*) {
 
 void SetupPanel::refreshEnabled() {
     const bool open = device_.isOpen();
+    // A read-only network source (udp, gpsd) takes no commands.
+    const bool commands = open && device_.link() && !device_.link()->readOnly();
     for (QWidget* w : {static_cast<QWidget*>(powerSave_), static_cast<QWidget*>(augmentation_),
                        static_cast<QWidget*>(hot_), static_cast<QWidget*>(cold_), static_cast<QWidget*>(warm_)}) {
-        w->setEnabled(open);
+        w->setEnabled(commands);
     }
     scan_->setEnabled(!open);
     open_->setEnabled(true);
@@ -176,10 +186,22 @@ void SetupPanel::closeDevice() {
     emit receiverDetached();
 }
 
-void SetupPanel::openDevice() {
+// The name in the box: a list entry or what was typed there.
+std::string SetupPanel::selectedPort() const {
+    const QString typed = ports_->currentText().trimmed();
+    if (!typed.isEmpty()) return typed.toStdString();
     const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
-    const std::string port = ports_->itemText(index).toStdString();
+    return ports_->itemText(index).toStdString();
+}
+
+void SetupPanel::openDevice() {
+    const std::string port = selectedPort();
     if (device_.open(port, selectedBaud()) == 1) {
+        if (serial::isNetworkSourceName(port)) {
+            const QString name = QString::fromStdString(port);
+            views::rememberSource(name);
+            if (ports_->findText(name) < 0) ports_->addItem(name);
+        }
         device_.link()->setEchoSink([this](std::string_view line) {
             const QString text = displayLine(line);
             QMetaObject::invokeMethod(
@@ -195,10 +217,14 @@ void SetupPanel::openDevice() {
 }
 
 // The receiver went away (unplugged, simulator ended): close as the button would.
+// A network source that could not be connected ends the same way, and says why.
 void SetupPanel::onLinkEnded() {
     if (!device_.isOpen()) return;
+    const std::string problem = device_.link() ? device_.link()->connectProblem() : std::string();
     closeDevice();
     refreshEnabled();
+    if (!problem.empty())
+        QMessageBox::information(this, kTitle, QString(kOpenFailedText) + u'\n' + QString::fromStdString(problem));
 }
 
 void SetupPanel::sendCommand(Command command) {

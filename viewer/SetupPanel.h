@@ -51,6 +51,7 @@ private:
     void refreshEnabled();
     void closeDevice();
     void openDevice();
+    std::string selectedPort() const;
     void onLinkEnded();
     void appendTraffic(const QString& text);
     void echoLine(const QString& line);
