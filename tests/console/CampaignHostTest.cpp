@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -106,8 +108,14 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_FALSE(contextEntryEnabled());
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
-    // A replay is no port to restart either.
-    w.selectReplayFile(QStringLiteral("/dev/null"));
+    // A replay is no port to restart either. (A device such as /dev/null is
+    // refused as a replay, with a message box; a plain file opens.)
+    QTemporaryDir dir;
+    QFile recording(dir.filePath("replay.nmea"));
+    ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+    recording.write("$GPGGA,083000.00,,,,,0,00,,,M,,M,,*6B\r\n");
+    recording.close();
+    w.selectReplayFile(recording.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);
     EXPECT_FALSE(w.campaignAction()->isEnabled());
