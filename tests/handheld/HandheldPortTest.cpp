@@ -1,8 +1,14 @@
 // The window on a pseudo-terminal: the test plays the receiver.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +21,7 @@
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
 #include "PtyPair.h"
+#include "Tty.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;
@@ -274,4 +281,84 @@ TEST_F(HandheldPort, MessageDialogOkSendsBothSentencesAndKeepsTheChoice) {
     QTest::mouseClick(c().nmeaButton, Qt::LeftButton);
     EXPECT_EQ(pty.drain(200ms), "");
     EXPECT_EQ(w.messageRates().selection.size(), 5u);
+}
+
+namespace {
+
+// A loopback socket of the test's: a listener for tcp, a sender for udp.
+serial::UniqueFd loopbackSocket(int type, std::uint16_t& port) {
+    serial::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (type == SOCK_STREAM) ::listen(fd.get(), 4);
+    socklen_t len = sizeof a;
+    getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+TEST(HandheldNetwork, ATypedTcpSourceTakesCommandsAndItsDropClosesThePort) {
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    std::uint16_t port = 0;
+    const serial::UniqueFd listener = loopbackSocket(SOCK_STREAM, port);
+    const QString source = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    QLineEdit* edit = w.controls().portList->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, source);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(w.portName(), source);
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
+    for (QPushButton* b : w.controls().portCommands()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    pollfd p{listener.get(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    serial::UniqueFd peer(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    QTest::mouseClick(w.controls().coldButton, Qt::LeftButton);
+    char buf[64] = {};
+    const serial::IoResult r = serial::readWithTimeout(peer.get(), buf, sizeof buf, 5000);
+    EXPECT_EQ(std::string(buf, r.count), "\r\n$PKTVL111,COLD*4C\r\n");
+    peer.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+    EXPECT_EQ(w.controls().openButton->text(), "Open");
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST(HandheldNetwork, AUdpSourceIsReadOnlyAndARefusedOneSaysWhy) {
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    std::uint16_t port = 0;
+    { const serial::UniqueFd probe = loopbackSocket(SOCK_DGRAM, port); }
+    w.selectPort(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
+    for (QPushButton* b : w.controls().portCommands()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    std::uint16_t from = 0;
+    const serial::UniqueFd sender = loopbackSocket(SOCK_DGRAM, from);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string gsv(kGsv1);
+    ::sendto(sender.get(), gsv.data(), gsv.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().trafficBox->toPlainText().contains("$GPGSV,3,1"); }, 5000));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    EXPECT_FALSE(w.portOpen());
+
+    std::uint16_t gone = 0;
+    { const serial::UniqueFd closed = loopbackSocket(SOCK_STREAM, gone); }
+    w.selectPort(QStringLiteral("tcp://127.0.0.1:%1").arg(gone));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("tcp://127.0.0.1:%1 port open error!\ncannot connect").arg(gone)))
+        << boxes[0].toStdString();
+    EXPECT_FALSE(w.portOpen());
+    EXPECT_EQ(w.controls().openButton->text(), "Open");
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -130,4 +134,80 @@ TEST(ReceiverLink, CloseWhileLinesArriveJoinsPromptly) {
     feeding = false;
     feeder.join();
     EXPECT_FALSE(link.isOpen());
+}
+
+namespace {
+
+template <typename Condition>
+bool eventually(Condition done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+// A loopback listener playing a serial-to-network bridge.
+struct Bridge {
+    Bridge() : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd.get(), 4);
+        socklen_t len = sizeof a;
+        getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    serial::UniqueFd accept() const {
+        pollfd p{fd.get(), POLLIN, 0};
+        if (poll(&p, 1, 5000) != 1) return serial::UniqueFd();
+        return serial::UniqueFd(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    }
+    std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port); }
+    serial::UniqueFd fd;
+    std::uint16_t port = 0;
+};
+
+}  // namespace
+
+TEST(NetworkLink, ReadsATcpSourceAndEndsAtTheDropAfterItsLastLine) {
+    Bridge bridge;
+    Collector<std::string> echoed;
+    std::atomic<bool> ended{false};
+    ReceiverLink link;
+    link.setPortName(bridge.url());
+    link.setEchoSink([&](std::string_view line) { echoed.add(std::string(line)); });
+    link.setEndedHandler([&] { ended = true; });
+    ASSERT_TRUE(link.open());
+    serial::UniqueFd peer = bridge.accept();
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(eventually([&] { return link.portHandle() >= 0; }));
+    EXPECT_FALSE(link.readOnly());
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    ::send(peer.get(), (gga + kRmc).data(), gga.size() + kRmc.size(), MSG_NOSIGNAL);
+    peer.reset();
+    ASSERT_TRUE(echoed.waitForCount(2));
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_EQ(echoed.items()[1], kRmc.substr(0, kRmc.size() - 1));
+    EXPECT_TRUE(link.connectProblem().empty());
+    link.close();
+}
+
+TEST(NetworkLink, ARefusedConnectionEndsTheLinkWithItsReasonAndCloseEndsAnAttempt) {
+    std::string url;
+    {
+        const Bridge gone;
+        url = gone.url();
+    }
+    std::atomic<bool> ended{false};
+    ReceiverLink link;
+    link.setPortName(url);
+    link.setEndedHandler([&] { ended = true; });
+    ASSERT_TRUE(link.open());  // at once: the reader connects
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_NE(link.connectProblem().find("cannot connect"), std::string::npos) << link.connectProblem();
+    link.close();
+
+    ReceiverLink bad;
+    bad.setPortName("tcp://no;such:1");
+    EXPECT_FALSE(bad.open());
+    EXPECT_FALSE(bad.isOpen());
 }
