@@ -49,6 +49,7 @@ int32_t SerialPort::setError(int32_t code) {
 
 int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
     if (isOpen()) return setError(kAlreadyInitialized);
+    networkProblem_.clear();
     if (isNetworkSourceName(deviceName)) {
         SourceAddress address;
         std::string why;
@@ -67,12 +68,7 @@ int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
         return setError(e);
     }
     fd_ = std::move(fd);
-    readDone_.clear();
-    reportedEvents_ = 0xFFFFFFFF;
-    rxReported_ = false;
-    hungUp_ = false;
-    hangUpReported_ = false;
-    eventChar_ = 0;
+    resetEvents();
     {
         std::lock_guard guard(countersLock_);
         haveCounters_ = true;
@@ -84,6 +80,16 @@ int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
     return applyDefaults();
 }
 
+// A freshly opened port has reported nothing yet.
+void SerialPort::resetEvents() {
+    readDone_.clear();
+    reportedEvents_ = 0xFFFFFFFF;
+    rxReported_ = false;
+    hungUp_ = false;
+    hangUpReported_ = false;
+    eventChar_ = 0;
+}
+
 int32_t SerialPort::openConnected(const SourceAddress& address, Connection&& connection) {
     if (isOpen()) return setError(kAlreadyInitialized);
     networkProblem_ = connection.why;
@@ -93,12 +99,7 @@ int32_t SerialPort::openConnected(const SourceAddress& address, Connection&& con
     if (!readDone_.valid()) return setError(errno);
     fd_ = std::move(connection.fd);
     source_ = address;
-    readDone_.clear();
-    reportedEvents_ = 0xFFFFFFFF;
-    rxReported_ = false;
-    hungUp_ = false;
-    hangUpReported_ = false;
-    eventChar_ = 0;
+    resetEvents();
     eventMask_ = kDefaultEventMask;
     readMode_ = kReadNonBlocking;
     {

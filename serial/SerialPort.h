@@ -154,6 +154,7 @@ protected:
 
 private:
     int32_t applyDefaults();
+    void resetEvents();
     int32_t readNetwork(char* bytes, size_t length, size_t& count, uint32_t timeoutMs);
     int32_t writeNetwork(const void* buffer, size_t length, size_t& count, uint32_t timeoutMs);
     size_t refillNetwork(int32_t& rc);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "DrainWaiting.h"
 #include "NetworkSource.h"
 #include "NotifyingSerialPort.h"
 
@@ -119,37 +120,34 @@ std::string url(const char* scheme, std::uint16_t port) {
 
 struct CountingSink : NotificationSink {
     void post(uint32_t, uint32_t first, uintptr_t) override {
-        events.fetch_or(first & 0xFFFF);
+        if (first & kEventError) losses.fetch_add(1);
         count.fetch_add(1);
     }
-    std::atomic<uint32_t> events{0};
+    std::atomic<int> losses{0};
     std::atomic<int> count{0};
 };
 
-// Reads as a window does: on each notification until a short read, and
-// stops at the loss. Returns everything read.
-std::string readUntilLoss(NotifyingSerialPort& port, CountingSink& sink, int& losses) {
+std::string drain(SerialPort& port) {
     std::string got;
-    losses = 0;
+    drainWaiting(port, 100, 0, [&](std::string_view chunk) { got += chunk; });
+    return got;
+}
+
+// Reads as a window does: on each notification until a short read; stops at
+// the loss. Returns everything read.
+std::string readUntilLoss(NotifyingSerialPort& port, CountingSink& sink) {
+    std::string got;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int seen = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && sink.losses.load() == 0) {
         if (sink.count.load() == seen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
         seen = sink.count.load();
-        char buf[100];
-        size_t n = 0;
-        do {
-            port.read(buf, sizeof buf, &n);
-            got.append(buf, n);
-        } while (n == sizeof buf);
-        if (sink.events.load() & kEventError) {
-            ++losses;
-            if (port.hungUp()) break;
-        }
+        got += drain(port);
     }
+    got += drain(port);
     return got;
 }
 
@@ -169,11 +167,11 @@ TEST(NetworkPort, ADroppedConnectionIsALossReportedOnlyAfterEverythingThatArrive
     EXPECT_TRUE(port.isNetwork());
     EXPECT_FALSE(port.readOnly());
     peer.join();
-    int losses = 0;
-    const std::string got = readUntilLoss(port, sink, losses);
+    const std::string got = readUntilLoss(port, sink);
     EXPECT_EQ(got.size(), sent.size());
     EXPECT_TRUE(got == sent);
-    EXPECT_EQ(losses, 1);
+    // The loss comes once, after the last byte was read: nothing follows it.
+    EXPECT_EQ(sink.losses.load(), 1);
     EXPECT_TRUE(port.hungUp());
     EXPECT_EQ(port.close(), kOk);
 }
@@ -221,14 +219,7 @@ TEST(NetworkPort, UdpTakesWholeDatagramsAndRefusesToSend) {
     ::sendto(sender.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     ASSERT_EQ(port.waitEvent(5000), kOk);
     EXPECT_EQ(port.takeEventType(), kEventRxChar);
-    std::string got;
-    char buf[100];
-    size_t n = 0;
-    do {
-        port.read(buf, sizeof buf, &n);
-        got.append(buf, n);
-    } while (n == sizeof buf);
-    EXPECT_TRUE(got == datagram);
+    EXPECT_TRUE(drain(port) == datagram);
     EXPECT_EQ(port.writeText("$PSRF101*00\r\n"), EROFS);
 }
 
