@@ -68,7 +68,7 @@ bool ReceiverLink::open() {
         handle_ = fd_.get();
     }
     {
-        std::lock_guard lock(callbackMutex_);
+        std::lock_guard lock(problemMutex_);
         connectProblem_.clear();
     }
     wake_.clear();
@@ -114,7 +114,7 @@ void ReceiverLink::close() {
 }
 
 std::string ReceiverLink::connectProblem() const {
-    std::lock_guard lock(callbackMutex_);
+    std::lock_guard lock(problemMutex_);
     return connectProblem_;
 }
 
@@ -122,7 +122,7 @@ std::string ReceiverLink::connectProblem() const {
 bool ReceiverLink::connectNetwork() {
     serial::Connection c = serial::connectSource(network_, serial::kConnectTimeoutMs, wake_.fd());
     if (!c.fd.valid()) {
-        std::lock_guard lock(callbackMutex_);
+        std::lock_guard lock(problemMutex_);
         connectProblem_ = c.why;
         return false;
     }

@@ -88,7 +88,8 @@ private:
     serial::UniqueFd fd_;
     std::atomic<int> handle_{-1};
     serial::SourceAddress network_;
-    std::string connectProblem_;  // under callbackMutex_
+    mutable std::mutex problemMutex_;  // a lock of its own, never held with another
+    std::string connectProblem_;
     serial::WakeFd wake_;
     std::thread reader_;
     std::atomic<bool> open_{false};
@@ -98,7 +99,7 @@ private:
     FixParser parser_;
     FixRecord record_;
 
-    mutable std::mutex callbackMutex_;
+    std::mutex callbackMutex_;
     LineSink echo_;
     StatusUpdate statusUpdate_;
     EndedHandler ended_;

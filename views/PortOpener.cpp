@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 namespace views {
 namespace {
@@ -46,24 +47,28 @@ bool PortOpener::open(const std::string& name, std::uint32_t message, std::uint3
     const std::uint64_t attempt = ++attempt_;
     auto result = std::make_shared<serial::Connection>();
     result_ = result;
+    message_ = message;
+    done_ = std::move(done);
     const serial::SourceAddress address = address_;
     const int cancelFd = cancel_.fd();
-    worker_ = std::thread([this, address, cancelFd, result, attempt, message, done] {
+    // The thread sees only copies and the result it fills; the rest stays
+    // with the window's thread.
+    worker_ = std::thread([this, address, cancelFd, result, attempt] {
         *result = serial::connectSource(address, serial::kConnectTimeoutMs, cancelFd);
         // The window's thread takes it from here; a cancelled attempt is
         // recognised there by its number and dropped.
-        QMetaObject::invokeMethod(
-            window_, [this, attempt, message, done] { finish(attempt, message, done); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window_, [this, attempt] { finish(attempt); }, Qt::QueuedConnection);
     });
     return false;
 }
 
-void PortOpener::finish(std::uint64_t attempt, std::uint32_t message, Done done) {
+void PortOpener::finish(std::uint64_t attempt) {
     if (attempt != attempt_ || !connecting_) return;
     if (worker_.joinable()) worker_.join();
     connecting_ = false;
     std::shared_ptr<serial::Connection> result = std::move(result_);
-    done(port_.openWithOwnerWindow(address_, std::move(*result), window_, message));
+    const Done done = std::exchange(done_, {});
+    done(port_.openWithOwnerWindow(address_, std::move(*result), window_, message_));
 }
 
 void PortOpener::cancel() {
@@ -74,6 +79,7 @@ void PortOpener::cancel() {
         worker_.join();
     }
     result_.reset();
+    done_ = {};
 }
 
 int PortOpener::reconnectDelayMs(int attempt) {

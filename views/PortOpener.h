@@ -44,7 +44,7 @@ public:
     static int reconnectDelayMs(int attempt);
 
 private:
-    void finish(std::uint64_t attempt, std::uint32_t message, Done done);
+    void finish(std::uint64_t attempt);
 
     WindowSerialPort& port_;
     QObject* window_;
@@ -54,6 +54,8 @@ private:
     std::uint64_t attempt_ = 0;
     serial::SourceAddress address_;
     std::shared_ptr<serial::Connection> result_;
+    Done done_;
+    std::uint32_t message_ = 0;
 };
 
 // Network sources the user opened, newest first, shared by the programs
