@@ -102,6 +102,7 @@ void MainWindow::connectButtons() {
 
 void MainWindow::openClose() {
     reconnectTimer_.stop();
+    reconnecting_ = false;
     if (opener_.connecting()) {
         opener_.cancel();
         showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <string>
+#include <utility>
 
 #include "Compose.h"
 #include "Format.h"
@@ -55,6 +56,8 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     c_ = buildHandheldControls(this);
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &HandheldWindow::onReconnectTimer);
     fillPortList();
     connectControls();
 }
@@ -129,6 +132,8 @@ QString HandheldWindow::portName() const {
 }
 
 void HandheldWindow::openClose() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
     if (portOpen_ || opener_.connecting()) {
         closePort();
         return;
@@ -139,6 +144,8 @@ void HandheldWindow::openClose() {
 // While open, a new choice closes the port and opens the new one; while
 // closed it waits for the next "Open".
 void HandheldWindow::onPortChanged() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
     if (!portOpen_ && !opener_.connecting()) return;
     opener_.cancel();
     port_.close();
@@ -156,8 +163,14 @@ void HandheldWindow::openPort(const QString& failureText) {
 }
 
 void HandheldWindow::portOpened(std::int32_t rc, const QString& failureText) {
+    const bool retry = std::exchange(reconnecting_, false);
     if (rc != serial::kOk) {
         c_.openButton->setText(QString::fromLatin1(kOpenCaption));
+        // An attempt to reconnect fails quietly and waits longer.
+        if (retry) {
+            reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+            return;
+        }
         const std::string& problem = port_.networkProblem();
         showPortOpenError(problem.empty() ? failureText : failureText + u'\n' + QString::fromStdString(problem));
         return;
@@ -165,12 +178,30 @@ void HandheldWindow::portOpened(std::int32_t rc, const QString& failureText) {
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
+    reconnectAttempt_ = 0;
     if (port_.isNetwork()) views::rememberSource(portName());
     // A read-only network source (udp, gpsd) takes no commands.
     enablePortCommands(!port_.readOnly());
 }
 
+// The device went away or the connection dropped: closed as "Close" would;
+// a network source may be tried again after a pause.
+void HandheldWindow::onPortLost() {
+    const bool network = port_.isNetwork();
+    closePort();
+    if (network && views::reconnectEnabled())
+        reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+}
+
+void HandheldWindow::onReconnectTimer() {
+    if (portOpen_ || opener_.connecting()) return;
+    reconnecting_ = true;
+    openPort(QString());
+}
+
 void HandheldWindow::closePort() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
     opener_.cancel();
     port_.close();
     portOpen_ = false;

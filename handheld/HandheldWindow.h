@@ -63,6 +63,9 @@ public:
     // The port's notification: reads on 0x0001, closes after the device went away.
     int onSerialNotification(std::uint32_t first, std::uintptr_t second);
     void onTtffTick();  // timer 2
+    // A lost network source's next attempt, with reconnecting on (the
+    // setting vantel's COM dialog keeps).
+    void onReconnectTimer();
     bool timerActive(TimerId id) const;
 
     // The pictures as the window shows them.
@@ -86,6 +89,7 @@ private:
     void openPort(const QString& failureText);
     void portOpened(std::int32_t rc, const QString& failureText);
     void closePort();
+    void onPortLost();
     void enablePortCommands(bool enabled);
     void showPortOpenError(const QString& text);
     void readWaiting();
@@ -111,6 +115,9 @@ private:
     bool viewsStale_ = true;
     int highestSnrSeen_;
     QTimer ttffTimer_;
+    QTimer reconnectTimer_;
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 };
 
 }  // namespace handheld

@@ -57,6 +57,7 @@ public:
     // While a network source connects there is none yet.
     int portHandle() const { return handle_.load(); }
     bool readOnly() const { return network_.readOnly(); }
+    bool isNetwork() const { return network_.isNetwork(); }
     std::string connectProblem() const;
 
     // Every accepted sentence, as received.

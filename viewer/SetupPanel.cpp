@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 #include "NetworkSource.h"
 #include "PortOpener.h"
 #include "ScanDialog.h"
@@ -67,6 +69,8 @@ SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWi
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     buildControls();
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &SetupPanel::onReconnectTimer);
     device_.setLinkEndedHandler([this] {
         QMetaObject::invokeMethod(
             this, [this] { onLinkEnded(); }, Qt::QueuedConnection);
@@ -169,6 +173,8 @@ int SetupPanel::selectedBaud() const {
 }
 
 void SetupPanel::toggleOpen() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
     if (device_.isOpen()) {
         closeDevice();
     } else {
@@ -217,14 +223,31 @@ void SetupPanel::openDevice() {
 }
 
 // The receiver went away (unplugged, simulator ended): close as the button would.
-// A network source that could not be connected ends the same way, and says why.
+// A network source that could not be connected ends the same way, and says
+// why. One that was connected and dropped (or a reconnect attempt that
+// failed) may be tried again after a pause.
 void SetupPanel::onLinkEnded() {
     if (!device_.isOpen()) return;
-    const std::string problem = device_.link() ? device_.link()->connectProblem() : std::string();
+    const ReceiverLink* link = device_.link();
+    const std::string problem = link ? link->connectProblem() : std::string();
+    const bool network = link && link->isNetwork();
     closeDevice();
     refreshEnabled();
+    const bool retry = std::exchange(reconnecting_, false);
+    if (problem.empty()) reconnectAttempt_ = 0;
+    if (network && views::reconnectEnabled() && (problem.empty() || retry)) {
+        reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+        return;
+    }
     if (!problem.empty())
         QMessageBox::information(this, kTitle, QString(kOpenFailedText) + u'\n' + QString::fromStdString(problem));
+}
+
+void SetupPanel::onReconnectTimer() {
+    if (device_.isOpen()) return;
+    reconnecting_ = true;
+    openDevice();
+    refreshEnabled();
 }
 
 void SetupPanel::sendCommand(Command command) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "CommandTable.h"
@@ -27,6 +28,9 @@ public:
     void toggleOpen();
     void scan();
     void sendCommand(Command command);
+    // A lost network source's next attempt, with reconnecting on (the
+    // setting vantel's COM dialog keeps).
+    void onReconnectTimer();
 
     QComboBox* portList() const { return ports_; }
     QComboBox* baudList() const { return bauds_; }
@@ -70,6 +74,9 @@ private:
     QPushButton* cold_ = nullptr;
     QPushButton* warm_ = nullptr;
     QListWidget* traffic_ = nullptr;
+    QTimer reconnectTimer_;
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 };
 
 }  // namespace viewer

@@ -362,3 +362,27 @@ TEST(HandheldNetwork, AUdpSourceIsReadOnlyAndARefusedOneSaysWhy) {
     EXPECT_FALSE(w.portOpen());
     EXPECT_EQ(w.controls().openButton->text(), "Open");
 }
+
+TEST(HandheldNetwork, ALostSourceIsConnectedAgainWhenReconnectingIsOn) {
+    views::setReconnectEnabled(true);
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    std::uint16_t port = 0;
+    const serial::UniqueFd listener = loopbackSocket(SOCK_STREAM, port);
+    const auto acceptOne = [&] {
+        pollfd p{listener.get(), POLLIN, 0};
+        if (!QTest::qWaitFor([&] { return poll(&p, 1, 0) == 1; }, 5000)) return serial::UniqueFd();
+        return serial::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    };
+    w.selectPort(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000));
+    acceptOne().reset();  // accepted and dropped at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+    w.onReconnectTimer();  // the pause is the timer's
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000));
+    EXPECT_TRUE(acceptOne().valid());
+    EXPECT_TRUE(boxes.isEmpty());
+    views::setReconnectEnabled(false);
+}

@@ -1,18 +1,25 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "PortOpener.h"
 #include "PtyPair.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
@@ -282,4 +289,44 @@ TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
     second.join();
     EXPECT_FALSE(secondClaimed);
+}
+
+// A source typed into the port box: a loopback bridge the test plays, which
+// drops the connection; with reconnecting on the panel connects again.
+TEST(ViewerNetwork, ATypedTcpSourceIsReadAndReconnectedAfterADrop) {
+    serial::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::listen(listener.get(), 4);
+    socklen_t len = sizeof a;
+    getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
+    const QString source = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(a.sin_port));
+    const auto acceptOne = [&] {
+        pollfd p{listener.get(), POLLIN, 0};
+        if (!QTest::qWaitFor([&] { return poll(&p, 1, 0) == 1; }, 5000)) return serial::UniqueFd();
+        return serial::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    };
+    views::setReconnectEnabled(true);
+    ViewerWindow window(ViewerOptions{});
+    SetupPanel* setup = window.setupPanel();
+    setup->portList()->lineEdit()->setText(source);
+    QTest::mouseClick(setup->openButton(), Qt::LeftButton);
+    serial::UniqueFd peer = acceptOne();
+    ASSERT_TRUE(peer.valid());
+    EXPECT_TRUE(setup->hotButton()->isEnabled());
+    ::send(peer.get(), kRmc.data(), kRmc.size(), MSG_NOSIGNAL);
+    const QString shown = QString::fromStdString(kRmc.substr(0, kRmc.size() - 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(setup->trafficList()).contains(shown); }, 5000));
+    peer.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->openButton()->text() == "Open GPS"; }, 5000));
+    EXPECT_EQ(entries(setup->trafficList()).last(), "GPS Close..");
+    setup->onReconnectTimer();  // the pause is the timer's
+    EXPECT_TRUE(acceptOne().valid());
+    EXPECT_EQ(setup->openButton()->text(), "Close GPS");
+    setup->toggleOpen();
+    views::setReconnectEnabled(false);
+    // Leave no remembered source to the tests after this one.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "vantel", "network-sources").clear();
 }
