@@ -1,16 +1,14 @@
 // Bytes through a network source as a window takes them: a loopback TCP
 // peer sends, the port's listener reports, the reader drains in 100-byte
 // chunks. Also the cost of gpsd's report filter per byte.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 
 #include "DrainWaiting.h"
+#include "Loopback.h"
 #include "NetworkSource.h"
 #include "NotifyingSerialPort.h"
 
@@ -36,18 +34,11 @@ void BM_TcpSourceThroughput(benchmark::State& state) {
     const std::string payload = epochs(4 << 20);
     for (auto _ : state) {
         state.PauseTiming();
-        serial::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener.get(), 1);
-        socklen_t len = sizeof a;
-        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
+        const LoopbackSocket listener = loopbackSocket();
         serial::NotifyingSerialPort port;
         Sink sink;
-        port.openWithOwner("tcp://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), &sink, 0, 0, 2048, 2048);
-        serial::UniqueFd peer(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        port.openWithOwner(listener.url(), &sink, 0, 0, 2048, 2048);
+        serial::UniqueFd peer = acceptWithin(listener.fd.get());
         state.ResumeTiming();
         std::thread sender([&] {
             ::send(peer.get(), payload.data(), payload.size(), MSG_NOSIGNAL);

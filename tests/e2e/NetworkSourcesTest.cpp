@@ -2,7 +2,6 @@
 // owning receiver-sim's terminal, ser2net bridging it to TCP, receiver-sim's
 // own TCP service, and a bridge that drops the connection mid-stream.
 // Daemons run on loopback, on ports picked now, and are stopped by the test.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,6 +23,7 @@
 
 #include "Checksum.h"
 #include "FakePrompts.h"
+#include "Loopback.h"
 #include "MainWindow.h"
 #include "PortOpener.h"
 #include "SimProcess.h"
@@ -39,29 +39,11 @@ const char* const kGpsd = "/usr/sbin/gpsd";
 const char* const kSer2net = "/usr/sbin/ser2net";
 const QStringList kSky = {"--start-time", "2024-05-01T08:30:00Z", "--lat", "48.1173", "--lon", "-121.5", "--seed", "3"};
 
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-// A port nobody listens on right now, for a daemon to take.
-std::uint16_t freePort() {
-    serial::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a = loopback(0);
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
 bool accepting(std::uint16_t port, int timeoutMs) {
     return QTest::qWaitFor(
         [port] {
             serial::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            const sockaddr_in a = loopback(port);
+            const sockaddr_in a = loopbackAddress(port);
             return ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
         },
         timeoutMs);
@@ -151,7 +133,7 @@ TEST(GpsdSource, DecoderAndWindowSeeExactlyWhatTheSimulatorSent) {
         }
     } join{done, reader};
 
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = freeLoopbackPort();
     Daemon gpsd;
     // -n: open the receiver at once; gpsd probes it with a few drivers'
     // queries and settings first, which the simulator ignores.
@@ -213,7 +195,7 @@ TEST(Ser2netBridge, ColdStartReachesTheReceiverAndTheWindowTimesTheFix) {
                           kSky + QStringList{"--ttff-cold", "3", "--command-log", dir.filePath("commands.log")}));
     const QString pty = sim.line();
     ASSERT_FALSE(pty.isEmpty());
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = freeLoopbackPort();
     // A private configuration: raw TCP on loopback to the terminal.
     QFile config(dir.filePath("ser2net.yaml"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -279,25 +261,16 @@ class DroppingBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in a = loopback(0);
-        ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::listen(listener.get(), 4), 0);
-        socklen_t len = sizeof a;
-        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
-        source = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(a.sin_port));
+        ASSERT_TRUE(listener.fd.valid());
+        source = QString::fromStdString(listener.url());
         auto fake = std::make_unique<FakePrompts>();
         prompts = fake.get();
         w.setPrompts(std::move(fake));
     }
-    serial::UniqueFd acceptOne() {
-        pollfd p{listener.get(), POLLIN, 0};
-        if (!QTest::qWaitFor([&] { return poll(&p, 1, 0) == 1; }, 5000)) return serial::UniqueFd();
-        return serial::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    }
+    serial::UniqueFd acceptOne() { return acceptWithin(listener.fd.get()); }
 
     QTemporaryDir dir;
-    serial::UniqueFd listener;
+    LoopbackSocket listener = loopbackSocket();
     QString source;
     MainWindow w;
     FakePrompts* prompts = nullptr;
@@ -359,18 +332,14 @@ TEST_F(DroppingBridge, ReconnectsWithGrowingPausesWhenAskedTo) {
 
 TEST_F(DroppingBridge, AnUnansweredConnectKeepsTheWindowFreeAndCloseEndsIt) {
     // A full accept queue leaves later handshakes unanswered.
-    serial::UniqueFd full(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a = loopback(0);
-    ::bind(full.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(full.get(), 0);
-    socklen_t len = sizeof a;
-    getsockname(full.get(), reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackSocket full = loopbackSocket(SOCK_STREAM, 0);
+    const sockaddr_in a = loopbackAddress(full.port);
     std::vector<serial::UniqueFd> queued;
     for (int i = 0; i < 4; ++i) {
         queued.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        ::connect(queued.back().get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::connect(queued.back().get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
     }
-    const QString blackHole = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(a.sin_port));
+    const QString blackHole = QString::fromStdString(full.url());
     w.selectPort(blackHole, 9600);
     const auto began = std::chrono::steady_clock::now();
     w.openClose();
@@ -384,7 +353,7 @@ TEST_F(DroppingBridge, AnUnansweredConnectKeepsTheWindowFreeAndCloseEndsIt) {
     EXPECT_EQ(w.controls().openButton->text(), "OPEN");
 
     // A refused connection says so, with the reason for those who look.
-    full.reset();
+    full.fd.reset();
     w.openClose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connecting(); }, 5000));
     EXPECT_EQ(w.controls().statusLine->text(), blackHole + " open ERR!");

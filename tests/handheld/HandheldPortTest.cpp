@@ -1,9 +1,5 @@
 // The window on a pseudo-terminal: the test plays the receiver.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,8 +16,9 @@
 #include "HandheldWindow.h"
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
+#include "Loopback.h"
+#include "PortOpener.h"
 #include "PtyPair.h"
-#include "Tty.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;
@@ -127,8 +124,9 @@ TEST_F(HandheldPort, ClosingThePortEndsTheMeasurement) {
         w.onTtffTick();
         w.onTtffTick();
         close();
-        if (std::string_view(name) == "receiver unplugged")
+        if (std::string_view(name) == "receiver unplugged") {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+        }
         EXPECT_FALSE(w.timerActive(TimerId::ttff)) << name;
         EXPECT_FALSE(w.receiverStatus().ttffRunning) << name;
         w.onTtffTick();
@@ -283,31 +281,12 @@ TEST_F(HandheldPort, MessageDialogOkSendsBothSentencesAndKeepsTheChoice) {
     EXPECT_EQ(w.messageRates().selection.size(), 5u);
 }
 
-namespace {
-
-// A loopback socket of the test's: a listener for tcp, a sender for udp.
-serial::UniqueFd loopbackSocket(int type, std::uint16_t& port) {
-    serial::UniqueFd fd(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-    if (type == SOCK_STREAM) ::listen(fd.get(), 4);
-    socklen_t len = sizeof a;
-    getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
-}  // namespace
-
 TEST(HandheldNetwork, ATypedTcpSourceTakesCommandsAndItsDropClosesThePort) {
     HandheldWindow w;
     QStringList boxes;
     w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
-    std::uint16_t port = 0;
-    const serial::UniqueFd listener = loopbackSocket(SOCK_STREAM, port);
-    const QString source = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    const LoopbackSocket listener = loopbackSocket();
+    const QString source = QString::fromStdString(listener.url());
     QLineEdit* edit = w.controls().portList->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->selectAll();
@@ -317,9 +296,7 @@ TEST(HandheldNetwork, ATypedTcpSourceTakesCommandsAndItsDropClosesThePort) {
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
     for (QPushButton* b : w.controls().portCommands()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
-    pollfd p{listener.get(), POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
-    serial::UniqueFd peer(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    serial::UniqueFd peer = acceptWithin(listener.fd.get());
     QTest::mouseClick(w.controls().coldButton, Qt::LeftButton);
     char buf[64] = {};
     const serial::IoResult r = serial::readWithTimeout(peer.get(), buf, sizeof buf, 5000);
@@ -334,26 +311,20 @@ TEST(HandheldNetwork, AUdpSourceIsReadOnlyAndARefusedOneSaysWhy) {
     HandheldWindow w;
     QStringList boxes;
     w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
-    std::uint16_t port = 0;
-    { const serial::UniqueFd probe = loopbackSocket(SOCK_DGRAM, port); }
+    const std::uint16_t port = freeLoopbackPort(SOCK_DGRAM);
     w.selectPort(QStringLiteral("udp://127.0.0.1:%1").arg(port));
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
     for (QPushButton* b : w.controls().portCommands()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    std::uint16_t from = 0;
-    const serial::UniqueFd sender = loopbackSocket(SOCK_DGRAM, from);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const LoopbackSocket sender = loopbackSocket(SOCK_DGRAM);
+    const sockaddr_in to = loopbackAddress(port);
     const std::string gsv(kGsv1);
-    ::sendto(sender.get(), gsv.data(), gsv.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(sender.fd.get(), gsv.data(), gsv.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().trafficBox->toPlainText().contains("$GPGSV,3,1"); }, 5000));
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     EXPECT_FALSE(w.portOpen());
 
-    std::uint16_t gone = 0;
-    { const serial::UniqueFd closed = loopbackSocket(SOCK_STREAM, gone); }
+    const std::uint16_t gone = freeLoopbackPort();
     w.selectPort(QStringLiteral("tcp://127.0.0.1:%1").arg(gone));
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000));
@@ -368,14 +339,9 @@ TEST(HandheldNetwork, ALostSourceIsConnectedAgainWhenReconnectingIsOn) {
     HandheldWindow w;
     QStringList boxes;
     w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
-    std::uint16_t port = 0;
-    const serial::UniqueFd listener = loopbackSocket(SOCK_STREAM, port);
-    const auto acceptOne = [&] {
-        pollfd p{listener.get(), POLLIN, 0};
-        if (!QTest::qWaitFor([&] { return poll(&p, 1, 0) == 1; }, 5000)) return serial::UniqueFd();
-        return serial::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    };
-    w.selectPort(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+    const LoopbackSocket listener = loopbackSocket();
+    const auto acceptOne = [&] { return acceptWithin(listener.fd.get()); };
+    w.selectPort(QString::fromStdString(listener.url()));
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000));
     acceptOne().reset();  // accepted and dropped at once

@@ -1,6 +1,5 @@
 // Network sources behind the port object: names, gpsd's report lines, and
 // the bytes of a loopback connection read exactly as a device's.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "DrainWaiting.h"
+#include "Loopback.h"
 #include "NetworkSource.h"
 #include "NotifyingSerialPort.h"
 
@@ -89,35 +89,6 @@ TEST(GpsdStreamFilter, KeepsEverySentenceByteWhateverTheChunking) {
     }
 }
 
-// A loopback listener the test plays the receiver (or bridge) on.
-class Listener {
-public:
-    explicit Listener(int type = SOCK_STREAM, int backlog = 4) : fd_(::socket(AF_INET, type | SOCK_CLOEXEC, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (type == SOCK_STREAM) ::listen(fd_.get(), backlog);
-        socklen_t len = sizeof a;
-        getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    std::uint16_t port() const { return port_; }
-    UniqueFd accept() const {
-        pollfd p{fd_.get(), POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1) return UniqueFd();
-        return UniqueFd(::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    }
-
-private:
-    UniqueFd fd_;
-    std::uint16_t port_ = 0;
-};
-
-std::string url(const char* scheme, std::uint16_t port) {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
-}
-
 struct CountingSink : NotificationSink {
     void post(uint32_t, uint32_t first, uintptr_t) override {
         if (first & kEventError) losses.fetch_add(1);
@@ -152,18 +123,18 @@ std::string readUntilLoss(NotifyingSerialPort& port, CountingSink& sink) {
 }
 
 TEST(NetworkPort, ADroppedConnectionIsALossReportedOnlyAfterEverythingThatArrived) {
-    Listener bridge;
+    const LoopbackSocket bridge = loopbackSocket();
     std::string sent;
     for (int i = 0; sent.size() < 300000; ++i) sent += "$GPGGA,0000" + std::to_string(i) + ",,,,,0,00,,,M,,M,,*66\r\n";
     sent += "$GPRMC,12345";  // cut off mid-sentence
     std::thread peer([&] {
-        UniqueFd c = bridge.accept();
+        UniqueFd c = acceptWithin(bridge.fd.get());
         ASSERT_TRUE(c.valid());
         ASSERT_EQ(::send(c.get(), sent.data(), sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(sent.size()));
     });  // closing the socket is the drop
     NotifyingSerialPort port;
     CountingSink sink;
-    ASSERT_EQ(port.openWithOwner(url("tcp", bridge.port()), &sink, 0, 0, 2048, 2048), kOk) << port.networkProblem();
+    ASSERT_EQ(port.openWithOwner(bridge.url(), &sink, 0, 0, 2048, 2048), kOk) << port.networkProblem();
     EXPECT_TRUE(port.isNetwork());
     EXPECT_FALSE(port.readOnly());
     peer.join();
@@ -177,12 +148,10 @@ TEST(NetworkPort, ADroppedConnectionIsALossReportedOnlyAfterEverythingThatArrive
 }
 
 TEST(NetworkPort, CommandsGoBackOverTheConnectionAndLineSettingsAreKept) {
-    Listener bridge;
+    const LoopbackSocket bridge = loopbackSocket();
     SerialPort port;
-    UniqueFd peer;
-    std::thread accepter([&] { peer = bridge.accept(); });
-    ASSERT_EQ(port.open(url("tcp", bridge.port()), 2048, 2048), kOk) << port.networkProblem();
-    accepter.join();
+    ASSERT_EQ(port.open(bridge.url(), 2048, 2048), kOk) << port.networkProblem();
+    UniqueFd peer = acceptWithin(bridge.fd.get());
     ASSERT_TRUE(peer.valid());
     EXPECT_EQ(port.setup(115200, 8, 0, 0), kOk);
     EXPECT_EQ(port.baudRate(), 115200);
@@ -201,22 +170,15 @@ TEST(NetworkPort, CommandsGoBackOverTheConnectionAndLineSettingsAreKept) {
 }
 
 TEST(NetworkPort, UdpTakesWholeDatagramsAndRefusesToSend) {
-    std::uint16_t free = 0;
-    {
-        const Listener probe(SOCK_DGRAM);  // a port the system gave out, free again below
-        free = probe.port();
-    }
+    const std::uint16_t free = freeLoopbackPort(SOCK_DGRAM);
     SerialPort port;
     ASSERT_EQ(port.open("udp://127.0.0.1:" + std::to_string(free), 2048, 2048), kOk) << port.networkProblem();
     EXPECT_TRUE(port.readOnly());
-    UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(free);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const LoopbackSocket sender = loopbackSocket(SOCK_DGRAM);
+    const sockaddr_in to = loopbackAddress(free);
     std::string datagram;
     while (datagram.size() < 1000) datagram += "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75\r\n";
-    ::sendto(sender.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::sendto(sender.fd.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ASSERT_EQ(port.waitEvent(5000), kOk);
     EXPECT_EQ(port.takeEventType(), kEventRxChar);
     EXPECT_TRUE(drain(port) == datagram);
@@ -225,34 +187,26 @@ TEST(NetworkPort, UdpTakesWholeDatagramsAndRefusesToSend) {
 
 TEST(NetworkConnect, RefusedUnansweredAndCancelledAttemptsEndWithAReason) {
     {
-        std::uint16_t port = 0;
-        {
-            const Listener closed;
-            port = closed.port();
-        }
         SourceAddress a;
         std::string error;
-        ASSERT_TRUE(parseSourceAddress(url("tcp", port), a, error));
+        ASSERT_TRUE(parseSourceAddress("tcp://127.0.0.1:" + std::to_string(freeLoopbackPort()), a, error));
         const Connection c = connectSource(a, 5000);
         EXPECT_FALSE(c.fd.valid());
         EXPECT_EQ(c.error, ECONNREFUSED);
         EXPECT_NE(c.why.find("cannot connect to 127.0.0.1:"), std::string::npos) << c.why;
     }
     // A listener whose queue is full drops further handshakes unanswered.
-    Listener full(SOCK_STREAM, 0);
+    const LoopbackSocket full = loopbackSocket(SOCK_STREAM, 0);
     std::vector<UniqueFd> queued;
     for (int i = 0; i < 4; ++i) {
         UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(full.port());
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
+        const sockaddr_in to = loopbackAddress(full.port);
+        ::connect(s.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to);
         queued.push_back(std::move(s));
     }
     SourceAddress a;
     std::string error;
-    ASSERT_TRUE(parseSourceAddress(url("tcp", full.port()), a, error));
+    ASSERT_TRUE(parseSourceAddress(full.url(), a, error));
     auto began = std::chrono::steady_clock::now();
     Connection c = connectSource(a, 300);
     EXPECT_FALSE(c.fd.valid());

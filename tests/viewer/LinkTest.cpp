@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "Loopback.h"
 #include "PtyPair.h"
 #include "ReceiverLink.h"
 #include "Tty.h"
@@ -144,32 +141,10 @@ bool eventually(Condition done) {
     return done();
 }
 
-// A loopback listener playing a serial-to-network bridge.
-struct Bridge {
-    Bridge() : fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd.get(), 4);
-        socklen_t len = sizeof a;
-        getsockname(fd.get(), reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    serial::UniqueFd accept() const {
-        pollfd p{fd.get(), POLLIN, 0};
-        if (poll(&p, 1, 5000) != 1) return serial::UniqueFd();
-        return serial::UniqueFd(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    }
-    std::string url() const { return "tcp://127.0.0.1:" + std::to_string(port); }
-    serial::UniqueFd fd;
-    std::uint16_t port = 0;
-};
-
 }  // namespace
 
 TEST(NetworkLink, ReadsATcpSourceAndEndsAtTheDropAfterItsLastLine) {
-    Bridge bridge;
+    const LoopbackSocket bridge = loopbackSocket();
     Collector<std::string> echoed;
     std::atomic<bool> ended{false};
     ReceiverLink link;
@@ -177,7 +152,7 @@ TEST(NetworkLink, ReadsATcpSourceAndEndsAtTheDropAfterItsLastLine) {
     link.setEchoSink([&](std::string_view line) { echoed.add(std::string(line)); });
     link.setEndedHandler([&] { ended = true; });
     ASSERT_TRUE(link.open());
-    serial::UniqueFd peer = bridge.accept();
+    serial::UniqueFd peer = acceptWithin(bridge.fd.get());
     ASSERT_TRUE(peer.valid());
     ASSERT_TRUE(eventually([&] { return link.portHandle() >= 0; }));
     EXPECT_FALSE(link.readOnly());
@@ -192,11 +167,7 @@ TEST(NetworkLink, ReadsATcpSourceAndEndsAtTheDropAfterItsLastLine) {
 }
 
 TEST(NetworkLink, ARefusedConnectionEndsTheLinkWithItsReasonAndCloseEndsAnAttempt) {
-    std::string url;
-    {
-        const Bridge gone;
-        url = gone.url();
-    }
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(freeLoopbackPort());
     std::atomic<bool> ended{false};
     ReceiverLink link;
     link.setPortName(url);

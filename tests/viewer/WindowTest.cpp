@@ -1,8 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -19,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "Loopback.h"
 #include "PortOpener.h"
 #include "PtyPair.h"
 #include "ScanDialog.h"
@@ -294,20 +291,9 @@ TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
 // A source typed into the port box: a loopback bridge the test plays, which
 // drops the connection; with reconnecting on the panel connects again.
 TEST(ViewerNetwork, ATypedTcpSourceIsReadAndReconnectedAfterADrop) {
-    serial::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::listen(listener.get(), 4);
-    socklen_t len = sizeof a;
-    getsockname(listener.get(), reinterpret_cast<sockaddr*>(&a), &len);
-    const QString source = QStringLiteral("tcp://127.0.0.1:%1").arg(ntohs(a.sin_port));
-    const auto acceptOne = [&] {
-        pollfd p{listener.get(), POLLIN, 0};
-        if (!QTest::qWaitFor([&] { return poll(&p, 1, 0) == 1; }, 5000)) return serial::UniqueFd();
-        return serial::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    };
+    const LoopbackSocket listener = loopbackSocket();
+    const QString source = QString::fromStdString(listener.url());
+    const auto acceptOne = [&] { return acceptWithin(listener.fd.get()); };
     views::setReconnectEnabled(true);
     ViewerWindow window(ViewerOptions{});
     SetupPanel* setup = window.setupPanel();
