@@ -5,8 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "Processes.h"
 
 namespace {
@@ -42,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
                          testing::Values(BadCall{"UnknownOption", {"--json"}},
                                          BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
                                          BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
-                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}}),
+                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}},
+                                         BadCall{"FileAndPort", {kFixture + ".nmea", "--port", "tcp://127.0.0.1:1"}},
+                                         BadCall{"PortWithoutValue", {"--port"}},
+                                         BadCall{"BadSource", {"--port", "tcp://no;such:1"}},
+                                         BadCall{"RefusedSource", {"--port", "tcp://127.0.0.1:" +
+                                                                               std::to_string(freeLoopbackPort())}}),
                          [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
@@ -65,3 +72,18 @@ TEST(DecodeProgram, ReadsAFileOrStandardInput) {
 }
 
 }  // namespace
+
+// A live source read to its end: a bridge that sends a whole log and hangs
+// up gives exactly what the log file gives.
+TEST(DecodeProgram, ALiveTcpSourceIsDecodedUntilItCloses) {
+    const LoopbackSocket bridge = loopbackSocket();
+    const std::string log = readFile(kFixture + ".nmea");
+    std::thread peer([&] {
+        serial::UniqueFd c = acceptWithin(bridge.fd.get(), kTimeoutMs);
+        ::send(c.get(), log.data(), log.size(), MSG_NOSIGNAL);
+    });
+    const ProgramResult r = runProgram(kProgram, {"--port", bridge.url()}, kTimeoutMs);
+    peer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(kFixture + ".jsonl"));
+}
