@@ -361,6 +361,22 @@ TEST_F(DroppingBridge, AnUnansweredConnectKeepsTheWindowFreeAndCloseEndsIt) {
         w.controls().statusLine->toolTip().toStdString();
 }
 
+TEST(TtffOnNetwork, ACampaignRunsOverTheSimulatorsTcpService) {
+    QTemporaryDir dir;
+    Daemon sim;
+    ASSERT_TRUE(sim.start(kBin + "/receiver-sim", {"--tcp", "0", "--ttff-hot", "1", "--restart-pause", "0.2",
+                                                    "--command-log", dir.filePath("commands.log")}));
+    ASSERT_FALSE(sim.line().isEmpty());
+    const QString served = sim.line();
+    QProcess ttff;
+    ttff.start(kBin + "/vantel-ttff",
+               {"--port", "tcp://" + served.mid(4), "--mode", "hot", "--runs", "2", "--pause", "0", "--timeout", "10"});
+    ASSERT_TRUE(ttff.waitForFinished(30000));
+    EXPECT_EQ(ttff.exitCode(), 0) << ttff.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(ttff.readAllStandardOutput()).contains("runs 2, fixes 2"));
+    EXPECT_EQ(simulatorLog(dir).count("restart-received HOT"), 2);
+}
+
 TEST(TtffOnNetwork, ReadOnlySourcesAreRefusedBeforeAnyRestart) {
     for (const char* source : {"udp://:10110", "gpsd://127.0.0.1"}) {
         QProcess ttff;
