@@ -86,6 +86,8 @@ void HandheldWindow::fillPortList() {
         const QString typed = c_.portList->currentText().trimmed();
         if (!typed.isEmpty()) selectPort(typed);
     });
+    // The closed box is narrow: a long name shows from its start (scheme, host).
+    connect(list, &QComboBox::currentIndexChanged, this, [list] { list->lineEdit()->setCursorPosition(0); });
     list->setCurrentIndex(kStartPortIndex);
     // Device paths are longer than the closed list is wide.
     list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 8);
