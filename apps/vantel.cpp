@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Control and test tool for NMEA 0183 GPS receivers."));
     options.addHelpOption();
-    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to select (COM1, /dev/ttyUSB0, tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT], ...)."),
-                            QStringLiteral("NAME"));
+    QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Port to select (COM1, /dev/ttyUSB0, tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT], ...)."),
+        QStringLiteral("NAME"));
     QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Baud rate of the port."), QStringLiteral("N"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the port at start."));
     QCommandLineOption replay(QStringLiteral("replay"), QStringLiteral("Replay a recorded NMEA file at start."),

@@ -14,8 +14,10 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Pocket-device console for NMEA 0183 GPS receivers."));
     options.addHelpOption();
-    QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to select (COM8, /dev/ttyUSB0, tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT], ...)."),
-                            QStringLiteral("NAME"));
+    QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Port to select (COM8, /dev/ttyUSB0, tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT], ...)."),
+        QStringLiteral("NAME"));
     QCommandLineOption open(QStringLiteral("open"), QStringLiteral("Open the port at start."));
     options.addOptions({port, open});
     options.process(app);

@@ -131,7 +131,7 @@ void MainWindow::portOpened(std::int32_t rc) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
         // The reason (busy, no permission, no such device, no answer) for those who look.
         const std::string& problem = port_.networkProblem();
-        c_.statusLine->setToolTip(!problem.empty()         ? QString::fromStdString(problem)
+        c_.statusLine->setToolTip(!problem.empty()      ? QString::fromStdString(problem)
                                   : rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc))
                                                         : QString());
         if (retry) scheduleReconnect();

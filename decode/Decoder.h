@@ -40,7 +40,6 @@ bool decodeStream(int input, int output, Format format, std::string& error);
 // Decodes a live source (a serial port or a network source, open) until
 // `stop` is set or the device goes away (the connection closes), writing
 // each epoch as soon as it is complete.
-bool decodePort(serial::SerialPort& port, int output, Format format, const std::atomic<bool>& stop,
-                std::string& error);
+bool decodePort(serial::SerialPort& port, int output, Format format, const std::atomic<bool>& stop, std::string& error);
 
 }  // namespace decode

@@ -12,8 +12,8 @@
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
-#include "ReceivePath.h"
 #include "PortOpener.h"
+#include "ReceivePath.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {

@@ -261,9 +261,12 @@ bool parseSourceAddress(std::string_view name, SourceAddress& out, std::string& 
     std::string_view authority = name.substr(sep + 3);
     if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
     SourceAddress a;
-    if (scheme == "tcp") a.kind = SourceKind::tcp;
-    else if (scheme == "udp") a.kind = SourceKind::udp;
-    else if (scheme == "gpsd") a.kind = SourceKind::gpsd;
+    if (scheme == "tcp")
+        a.kind = SourceKind::tcp;
+    else if (scheme == "udp")
+        a.kind = SourceKind::udp;
+    else if (scheme == "gpsd")
+        a.kind = SourceKind::gpsd;
     else {
         error = "unknown kind of source \"" + scheme + "\" (tcp://, udp:// or gpsd://)";
         return false;
@@ -309,7 +312,7 @@ Connection connectSource(const SourceAddress& address, int timeoutMs, int cancel
     if (!c.fd.valid()) {
         c.error = last;
         const char* verb = address.kind == SourceKind::udp ? "cannot listen on " : "cannot connect to ";
-        c.why = last == ECANCELED ? "cancelled"
+        c.why = last == ECANCELED   ? "cancelled"
                 : last == ETIMEDOUT ? std::string("no answer from ") + endpoint(address) + " in time"
                                     : verb + endpoint(address) + ": " + std::strerror(last);
     }

@@ -12,8 +12,8 @@
 // A name picks a host and a port and nothing else: it is never handed to a
 // shell or to another program.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,9 +48,9 @@ bool isNetworkSourceName(std::string_view name);
 bool parseSourceAddress(std::string_view name, SourceAddress& out, std::string& error);
 
 struct Connection {
-    UniqueFd fd;       // the connected (tcp, gpsd) or bound (udp) socket
-    int error = 0;     // 0, or an errno value (ECANCELED when cancelled)
-    std::string why;   // for a window or a terminal: "cannot resolve gps.local: Name or service not known"
+    UniqueFd fd;      // the connected (tcp, gpsd) or bound (udp) socket
+    int error = 0;    // 0, or an errno value (ECANCELED when cancelled)
+    std::string why;  // for a window or a terminal: "cannot resolve gps.local: Name or service not known"
 };
 
 // Resolves the host and connects (tcp, gpsd: then asks gpsd for its NMEA

@@ -190,9 +190,7 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
         // A peer that closes its end of a connection shows as RDHUP, while
         // what it sent before is still there to read.
         const short watched = watchInput ? (source_.isNetwork() ? POLLIN | POLLRDHUP : POLLIN) : 0;
-        pollfd p[3] = {{fd_.get(), watched, 0},
-                       {readDone_.fd(), POLLIN, 0},
-                       {cancelFd, POLLIN, 0}};
+        pollfd p[3] = {{fd_.get(), watched, 0}, {readDone_.fd(), POLLIN, 0}, {cancelFd, POLLIN, 0}};
         int ready = poll(p, cancelFd >= 0 ? 3 : 2, deadline.pollMs());
         if (ready < 0) {
             if (errno == EINTR) continue;

@@ -3,10 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -223,7 +223,8 @@ IoResult writeAll(int fd, const void* buf, size_t len, int timeoutMs) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            r.status = isHangUpError(errno) || errno == EPIPE || errno == ECONNRESET ? IoResult::HungUp : IoResult::Failed;
+            r.status =
+                isHangUpError(errno) || errno == EPIPE || errno == ECONNRESET ? IoResult::HungUp : IoResult::Failed;
             r.error = errno;
             return r;
         }

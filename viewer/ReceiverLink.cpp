@@ -4,10 +4,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <vector>
 #include <array>
+#include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "LineCutter.h"
 #include "PortName.h"

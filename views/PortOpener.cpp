@@ -57,7 +57,8 @@ bool PortOpener::open(const std::string& name, std::uint32_t message, std::uint3
         *result = serial::connectSource(address, serial::kConnectTimeoutMs, cancelFd);
         // The window's thread takes it from here; a cancelled attempt is
         // recognised there by its number and dropped.
-        QMetaObject::invokeMethod(window_, [this, attempt] { finish(attempt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window_, [this, attempt] { finish(attempt); }, Qt::QueuedConnection);
     });
     return false;
 }

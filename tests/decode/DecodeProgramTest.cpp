@@ -40,17 +40,14 @@ TEST_P(RefusedCall, ExitsTwoWithOneLineOnStandardError) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
-                         testing::Values(BadCall{"UnknownOption", {"--json"}},
-                                         BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
-                                         BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
-                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}},
-                                         BadCall{"FileAndPort", {kFixture + ".nmea", "--port", "tcp://127.0.0.1:1"}},
-                                         BadCall{"PortWithoutValue", {"--port"}},
-                                         BadCall{"BadSource", {"--port", "tcp://no;such:1"}},
-                                         BadCall{"RefusedSource", {"--port", "tcp://127.0.0.1:" +
-                                                                               std::to_string(freeLoopbackPort())}}),
-                         [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedCall,
+    testing::Values(BadCall{"UnknownOption", {"--json"}}, BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
+                    BadCall{"MissingFile", {"/nonexistent/log.nmea"}}, BadCall{"Directory", {VANTEL_SOURCE_DIR}},
+                    BadCall{"FileAndPort", {kFixture + ".nmea", "--port", "tcp://127.0.0.1:1"}},
+                    BadCall{"PortWithoutValue", {"--port"}}, BadCall{"BadSource", {"--port", "tcp://no;such:1"}},
+                    BadCall{"RefusedSource", {"--port", "tcp://127.0.0.1:" + std::to_string(freeLoopbackPort())}}),
+    [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);

@@ -98,8 +98,8 @@ void openAndWait(MainWindow& w, const QString& source) {
     w.selectPort(source, 9600);
     w.openClose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connecting(); }, 15000));
-    ASSERT_EQ(w.openSource(), Source::port) << w.controls().statusLine->text().toStdString() << " "
-                                            << w.controls().statusLine->toolTip().toStdString();
+    ASSERT_EQ(w.openSource(), Source::port)
+        << w.controls().statusLine->text().toStdString() << " " << w.controls().statusLine->toolTip().toStdString();
 }
 
 QString simulatorLog(const QTemporaryDir& dir) {
@@ -237,8 +237,9 @@ TEST(Ser2netBridge, ColdStartReachesTheReceiverAndTheWindowTimesTheFix) {
     ASSERT_GT(fix, 0);
     ASSERT_GE(announced, 0);
     EXPECT_NEAR(static_cast<double>(w.receiverStatus().ttffSeconds), fix - announced, 1.1);
-    EXPECT_EQ(c.ttffField->text(),
-              QStringLiteral("00:00:%1").arg(static_cast<int>(w.receiverStatus().ttffSeconds), 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(
+        c.ttffField->text(),
+        QStringLiteral("00:00:%1").arg(static_cast<int>(w.receiverStatus().ttffSeconds), 2, 10, QLatin1Char('0')));
 }
 
 TEST(SimulatorTcp, ServesTheReceiverAndTakesCommandsFromTheConnection) {
@@ -308,7 +309,8 @@ TEST_F(DroppingBridge, LosesNothingThatArrivedAndLeavesTheWindowUsable) {
     openAndWait(w, source);
     peer = acceptOne();
     ASSERT_TRUE(peer.valid());
-    const std::string more = nmea::withChecksum("$GPGGA,083100.00,4807.0380,N,12130.0000,W,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
+    const std::string more =
+        nmea::withChecksum("$GPGGA,083100.00,4807.0380,N,12130.0000,W,1,08,0.9,545.4,M,46.9,M,,") + "\r\n";
     ::send(peer.get(), more.data(), more.size(), MSG_NOSIGNAL);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().latHemisphere->text() == "N048"; }, 5000));
 }
@@ -357,15 +359,15 @@ TEST_F(DroppingBridge, AnUnansweredConnectKeepsTheWindowFreeAndCloseEndsIt) {
     w.openClose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.connecting(); }, 5000));
     EXPECT_EQ(w.controls().statusLine->text(), blackHole + " open ERR!");
-    EXPECT_TRUE(w.controls().statusLine->toolTip().contains("cannot connect")) <<
-        w.controls().statusLine->toolTip().toStdString();
+    EXPECT_TRUE(w.controls().statusLine->toolTip().contains("cannot connect"))
+        << w.controls().statusLine->toolTip().toStdString();
 }
 
 TEST(TtffOnNetwork, ACampaignRunsOverTheSimulatorsTcpService) {
     QTemporaryDir dir;
     Daemon sim;
     ASSERT_TRUE(sim.start(kBin + "/receiver-sim", {"--tcp", "0", "--ttff-hot", "1", "--restart-pause", "0.2",
-                                                    "--command-log", dir.filePath("commands.log")}));
+                                                   "--command-log", dir.filePath("commands.log")}));
     ASSERT_FALSE(sim.line().isEmpty());
     const QString served = sim.line();
     QProcess ttff;

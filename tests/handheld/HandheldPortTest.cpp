@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "HandheldWindow.h"
+#include "Loopback.h"
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
-#include "Loopback.h"
 #include "PortOpener.h"
 #include "PtyPair.h"
 

@@ -35,13 +35,13 @@ TEST(SourceAddress, ParsesTheThreeFormsAndRefusesTheRest) {
         {"udp://0.0.0.0:10110", true, SourceKind::udp, "0.0.0.0", 10110},
         {"gpsd://localhost", true, SourceKind::gpsd, "localhost", 2947},
         {"gpsd://localhost:2948", true, SourceKind::gpsd, "localhost", 2948},
-        {"tcp://host", false, {}, "", 0},          // a client needs a port
-        {"tcp://:4001", false, {}, "", 0},         // and a host
+        {"tcp://host", false, {}, "", 0},   // a client needs a port
+        {"tcp://:4001", false, {}, "", 0},  // and a host
         {"tcp://host:0", false, {}, "", 0},
         {"tcp://host:65536", false, {}, "", 0},
         {"tcp://host:40a1", false, {}, "", 0},
         {"udp://", false, {}, "", 0},
-        {"tcp://ho;st:1", false, {}, "", 0},       // no host has a ';'
+        {"tcp://ho;st:1", false, {}, "", 0},  // no host has a ';'
         {"tcp://$(reboot):1", false, {}, "", 0},
         {"tcp://host/path:1", false, {}, "", 0},
         {"tcp://[::1:1", false, {}, "", 0},
@@ -177,7 +177,8 @@ TEST(NetworkPort, UdpTakesWholeDatagramsAndRefusesToSend) {
     const LoopbackSocket sender = loopbackSocket(SOCK_DGRAM);
     const sockaddr_in to = loopbackAddress(free);
     std::string datagram;
-    while (datagram.size() < 1000) datagram += "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75\r\n";
+    while (datagram.size() < 1000)
+        datagram += "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75\r\n";
     ::sendto(sender.fd.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ASSERT_EQ(port.waitEvent(5000), kOk);
     EXPECT_EQ(port.takeEventType(), kEventRxChar);
