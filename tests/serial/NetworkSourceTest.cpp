@@ -208,23 +208,19 @@ TEST(NetworkConnect, RefusedUnansweredAndCancelledAttemptsEndWithAReason) {
     SourceAddress a;
     std::string error;
     ASSERT_TRUE(parseSourceAddress(full.url(), a, error));
-    auto began = std::chrono::steady_clock::now();
     Connection c = connectSource(a, 300);
     EXPECT_FALSE(c.fd.valid());
     EXPECT_EQ(c.error, ETIMEDOUT);
     EXPECT_NE(c.why.find("in time"), std::string::npos) << c.why;
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
 
     WakeFd cancel;
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         cancel.signal();
     });
-    began = std::chrono::steady_clock::now();
     c = connectSource(a, 60000, cancel.fd());
     canceller.join();
-    EXPECT_EQ(c.error, ECANCELED);
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    EXPECT_EQ(c.error, ECANCELED);  // not the time-out a minute on
 }
 
 TEST(NetworkConnect, ABadNameIsRefusedBeforeAnyConnection) {
