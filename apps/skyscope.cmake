@@ -1,3 +1,3 @@
 add_executable(skyscope ${CMAKE_CURRENT_LIST_DIR}/skyscope.cpp)
-target_link_libraries(skyscope PRIVATE viewer)
+target_link_libraries(skyscope PRIVATE viewer cli)
 vantel_warnings(skyscope)

@@ -12,25 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
+#include "CommandLine.h"
 #include "Decoder.h"
+#include "OpenFailure.h"
 
 namespace {
 
-constexpr int kExitUsage = 2;
-constexpr const char* kUsage =
-    "usage: vantel-decode [--csv] [FILE|-]\n"
-    "       vantel-decode [--csv] [--baud N] --port SOURCE\n"
-    "Decodes an NMEA 0183 log (standard input without FILE or with -) into one\n"
-    "JSON object per line and epoch: the sentences sharing one UTC time of GGA,\n"
-    "RMC, GNS or GLL.\n"
-    "  --csv    one row per epoch with the scalar fields, after a header row\n"
-    "  --port SOURCE  read a live receiver until interrupted or until it goes\n"
-    "           away: a serial device (COM1, /dev/ttyUSB0) or a network source,\n"
-    "           tcp://HOST:PORT, udp://:PORT or gpsd://HOST[:PORT]\n"
-    "  --baud N the serial line's rate (default 9600)\n"
-    "  --help   this text\n"
+constexpr char kEpilog[] =
     "Fields: utc, date, lat, lon (degrees), alt, fix, quality, hdop, pdop, vdop,\n"
     "speed_kmh, course, satellites (id, system, svid, el, az, snr, used),\n"
     "in_view and used (counts by system); null where the receiver said nothing.\n"
@@ -46,99 +35,74 @@ void requestStop(int) {
     stopRequested.store(true);
 }
 
-struct Options {
-    decode::Format format = decode::Format::json;
-    std::string file;  // empty or "-": standard input
-    std::string port;  // a live source instead of a file
-    unsigned baud = 9600;
-    bool help = false;
-};
+const cli::Program kProgram{"vantel-decode",
+                            "[--csv] [FILE|-]\n"
+                            "       vantel-decode [--csv] [--baud N] --port SOURCE",
+                            "Decodes an NMEA 0183 log (standard input without FILE or with -) into one\n"
+                            "JSON object per line and epoch: the sentences sharing one UTC time of GGA,\n"
+                            "RMC, GNS or GLL.",
+                            {{"csv", nullptr, "one row per epoch with the scalar fields, after a header row"},
+                             {"port", "SOURCE",
+                              "read a live receiver until interrupted or until it goes\n"
+                              "away: a serial device (COM1, /dev/ttyUSB0) or a network source,\n"
+                              "tcp://HOST:PORT, udp://:PORT or gpsd://HOST[:PORT]"},
+                             {"baud", "N", "the serial line's rate (default 9600)"}},
+                            1,
+                            kEpilog};
 
-bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
-    bool haveFile = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--csv") {
-            options.format = decode::Format::csv;
-        } else if (arg == "--port" || arg == "--baud") {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            const std::string value = argv[++i];
-            if (arg == "--port") {
-                options.port = value;
-            } else {
-                char* end = nullptr;
-                const unsigned long rate = std::strtoul(value.c_str(), &end, 10);
-                if (*end != '\0' || rate == 0 || rate > 4000000) {
-                    error = "bad --baud " + value;
-                    return false;
-                }
-                options.baud = static_cast<unsigned>(rate);
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + std::string(arg) + " (try --help)";
-            return false;
-        } else if (haveFile) {
-            error = "more than one file given";
-            return false;
-        } else {
-            options.file = arg;
-            haveFile = true;
-        }
-    }
-    if (haveFile && !options.port.empty()) {
-        error = "a file and --port given: one input at a time";
-        return false;
-    }
+bool parseBaud(const std::string& text, unsigned& rate) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value == 0 || value > 4000000) return false;
+    rate = static_cast<unsigned>(value);
     return true;
 }
 
-int decodeLive(const Options& options) {
+int fail(const std::string& message) {
+    std::fprintf(stderr, "vantel-decode: %s\n", message.c_str());
+    return cli::kExitUsage;
+}
+
+int decodeLive(const std::string& source, unsigned baud, decode::Format format) {
     struct sigaction stop {};
     stop.sa_handler = requestStop;
     sigemptyset(&stop.sa_mask);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
     serial::SerialPort port;
-    if (const std::int32_t rc = port.open(options.port, kQueueSize, kQueueSize); rc != serial::kOk) {
-        const std::string why = !port.networkProblem().empty() ? port.networkProblem() : std::strerror(rc);
-        std::fprintf(stderr, "vantel-decode: cannot open %s: %s\n", options.port.c_str(), why.c_str());
-        return kExitUsage;
+    if (const std::int32_t rc = port.open(source, kQueueSize, kQueueSize); rc != serial::kOk) {
+        // A network source says what went wrong itself; a device gets the
+        // reason in words that say what to do.
+        if (!port.networkProblem().empty()) return fail("cannot open " + source + ": " + port.networkProblem());
+        return fail("cannot open " + serial::openFailureText(source, rc));
     }
-    port.setup(options.baud, 8, 0, 0);
+    port.setup(baud, 8, 0, 0);
     std::string error;
-    if (!decode::decodePort(port, STDOUT_FILENO, options.format, stopRequested, error)) {
-        std::fprintf(stderr, "vantel-decode: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!decode::decodePort(port, STDOUT_FILENO, format, stopRequested, error)) return fail(error);
     return 0;
-}
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "vantel-decode: %s\n", message.c_str());
-    return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    std::string error;
-    if (!parseOptions(argc, argv, options, error)) return fail(error);
-    if (options.help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    const cli::Parsed options = cli::parse(kProgram, argc, argv);
+    if (const auto status = cli::finishEarly(kProgram, options)) return *status;
+    const decode::Format format = options.isSet("csv") ? decode::Format::csv : decode::Format::json;
+    unsigned baud = 9600;
+    if (options.isSet("baud") && !parseBaud(options.value("baud"), baud))
+        return cli::usageError(kProgram, "invalid baud rate '" + options.value("baud") + "'");
+    if (options.isSet("port")) {
+        if (!options.operands.empty()) return cli::usageError(kProgram, "a file and --port given: one input at a time");
+        if (options.value("port").empty()) return cli::usageError(kProgram, "--port needs a source");
+        return decodeLive(options.value("port"), baud, format);
     }
-    if (!options.port.empty()) return decodeLive(options);
+    const std::string file = options.operands.empty() ? "-" : options.operands.front();
     int input = STDIN_FILENO;
-    if (!options.file.empty() && options.file != "-") {
-        input = ::open(options.file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) return fail("cannot open " + options.file + ": " + std::strerror(errno));
+    if (file != "-") {
+        input = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) return fail("cannot open " + file + ": " + std::strerror(errno));
     }
-    const bool ok = decode::decodeStream(input, STDOUT_FILENO, options.format, error);
+    std::string error;
+    const bool ok = decode::decodeStream(input, STDOUT_FILENO, format, error);
     if (input != STDIN_FILENO) ::close(input);
     return ok ? 0 : fail(error);
 }

@@ -20,14 +20,7 @@ extern "C" void onStopSignal(int) {
 int main(int argc, char** argv) {
     campaign::TtffOptions options;
     const campaign::TtffParse parsed = campaign::parseTtffOptions(argc, argv, options);
-    if (parsed.kind == campaign::TtffParse::help) {
-        std::fputs(campaign::ttffUsage(), stdout);
-        return 0;
-    }
-    if (parsed.kind == campaign::TtffParse::error) {
-        std::fprintf(stderr, "vantel-ttff: %s\n", parsed.message.c_str());
-        return campaign::kExitUsage;
-    }
+    if (const auto status = cli::finishEarly(campaign::ttffProgram(), parsed)) return *status;
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);

@@ -1,3 +1,3 @@
 add_executable(vantel ${CMAKE_CURRENT_LIST_DIR}/vantel.cpp)
-target_link_libraries(vantel PRIVATE console)
+target_link_libraries(vantel PRIVATE console cli)
 vantel_warnings(vantel)

@@ -5,7 +5,9 @@
 // epoch() a 1 Hz GPS receiver (GGA, GSA, three GSV, RMC), multiEpoch() a
 // multi-constellation NMEA 4.11 receiver with 35 satellites.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "Checksum.h"
@@ -41,6 +43,22 @@ inline std::string epoch(int i) {
     return out;
 }
 
+// A recording of epoch() text of at least `bytes` bytes, written to `path`;
+// returns the epochs it holds.
+inline std::uint64_t writeRecording(const std::string& path, std::uint64_t bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string chunk;
+    std::uint64_t written = 0;
+    int i = 0;
+    while (written < bytes) {
+        chunk.clear();
+        for (int k = 0; k < 1000; ++k) chunk += epoch(i++);
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        written += chunk.size();
+    }
+    return static_cast<std::uint64_t>(i);
+}
+
 // One constellation as a multi-GNSS receiver reports it: talker, NMEA 4.11
 // system ID, signal ID of its GSV groups, and its satellites' numbers.
 struct Constellation {
@@ -55,7 +73,10 @@ inline constexpr Constellation kConstellations[] = {
 
 inline std::string usedGsa(const Constellation& c) {
     std::string gsa = "$GNGSA,A,3";
-    for (int k = 0; k < 12; ++k) gsa += k < c.count - 2 ? "," + std::to_string(c.firstNumber + k) : ",";
+    for (int k = 0; k < 12; ++k) {
+        gsa += ',';
+        if (k < c.count - 2) gsa += std::to_string(c.firstNumber + k);
+    }
     return nmea::withChecksum(gsa + ",1.2,0.7,1.0," + std::to_string(c.systemId)) + "\r\n";
 }
 

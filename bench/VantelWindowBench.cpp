@@ -1,6 +1,8 @@
 // The whole desktop window, offscreen: how fast it takes a receiver's stream
 // with every read-out, the traffic box and the view redraws, whether its
-// memory stays flat over a minute of that, and what one replayed epoch costs.
+// memory stays flat over a minute of that, what one replayed epoch costs,
+// how many epochs "as fast as it paints" replays in a second, and a seek in a
+// 1 GB log with what its index takes in memory.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -8,24 +10,32 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "MainWindow.h"
+#include "OffscreenBenchMain.h"
 #include "PtyPair.h"
+#include "ReplayBar.h"
+#include "ResidentMemory.h"
 #include "SyntheticStream.h"
 
 namespace {
 
 using bench::epoch;
 using bench::multiEpoch;
+using bench::residentKb;
 
 // A stream: one epoch's text for a second, and how many sentences it holds.
 struct Stream {
@@ -39,13 +49,6 @@ constexpr Stream kMultiStream{multiEpoch, 15};
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
     return QString::asprintf("%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
-}
-
-long residentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Feeds epochs to the master side of a pty as fast as the window takes
@@ -63,11 +66,15 @@ public:
                 if (!pty_.send(chunk)) break;
                 next_ += 10;
             }
+            done_ = true;
         });
     }
-    // Stops writing; returns the second of the last epoch written.
+    // Stops writing; returns the second of the last epoch written. The
+    // feeder may be waiting in a write to a full pty that only the window
+    // drains, so the event loop runs until the feeder has let go.
     int stop() {
         stop_ = true;
+        while (!done_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         thread_.join();
         return next_ - 1;
     }
@@ -77,6 +84,7 @@ private:
     Stream stream_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
     std::atomic<int> next_{0};
 };
 
@@ -86,10 +94,16 @@ struct LiveWindow {
         w.show();
         w.openClose();
     }
-    // Runs the window's event loop until it has shown the epoch `second`.
-    void drainUntil(int second) {
+    // Runs the window's event loop until it has shown the epoch `second`,
+    // or for at most a minute; says whether it was shown.
+    bool drainUntil(int second) {
         const QString expected = shownTime(second);
-        while (w.controls().utcTime->text() != expected) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (w.controls().utcTime->text() != expected) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
     }
     PtyPair pty;
     console::MainWindow w;
@@ -101,6 +115,16 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
     LiveWindow live;
     int epochs = 0;
     long rssStart = 0, rssEnd = 0;
+    // How late a 50 ms timer of the window's thread fires during the flood:
+    // the longest time the window does not answer.
+    QTimer answering;
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    answering.callOnTimeout([&] {
+        if (sinceTick.isValid()) longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
+        sinceTick.start();
+    });
+    answering.start(50);
     for (auto _ : state) {
         Feeder feeder(live.pty, stream);
         feeder.start(epochs);
@@ -115,7 +139,10 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
             }
         }
         const int last = feeder.stop();
-        live.drainUntil(last);
+        if (!live.drainUntil(last)) {
+            state.SkipWithError("the window did not show the last epoch within a minute");
+            break;
+        }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         epochs = last + 1;
@@ -125,6 +152,7 @@ void runLive(benchmark::State& state, double seconds, Stream stream = kGpsStream
         benchmark::Counter(static_cast<double>(epochs) * stream.sentencesPerEpoch, benchmark::Counter::kIsRate);
     state.counters["rss_after_2s_kb"] = static_cast<double>(rssStart);
     state.counters["rss_end_kb"] = static_cast<double>(rssEnd);
+    state.counters["longest_timer_gap_ms"] = static_cast<double>(longestGapMs);
 }
 
 void WindowLiveStream(benchmark::State& state) {
@@ -166,16 +194,71 @@ void WindowReplayEpoch(benchmark::State& state) {
 }
 BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
 
+// Epochs per second at "Max": batches of ticks, each followed by the paint
+// it asks for, with read-outs, traffic box and views.
+void WindowReplayAsFastAsItPaints(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("day.txt");
+    bench::writeRecording(path.toStdString(), 40u << 20);
+    console::MainWindow w;
+    w.show();
+    w.setReplaySpeed(QStringLiteral("Max"));
+    w.selectReplayFile(path);
+    std::size_t epochs = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        w.openClose();
+        const auto start = std::chrono::steady_clock::now();
+        while (w.openSource() == console::Source::replay) {
+            epochs = w.replayEpoch();
+            w.onReplayTick();
+            QCoreApplication::processEvents();
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) break;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (w.openSource() == console::Source::replay) w.openClose();
+    }
+    state.counters["epochs_per_s"] = static_cast<double>(epochs) / seconds;
+}
+BENCHMARK(WindowReplayAsFastAsItPaints)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// A seek to a random epoch of a 1 GB log, read-outs, traffic box and the
+// paint after it included; and what opening the log (the index of its
+// epochs) adds to the window's memory.
+void WindowSeekOneGigabyte(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gigabyte.txt");
+    bench::writeRecording(path.toStdString(), 1ull << 30);
+    console::MainWindow w;
+    w.show();
+    w.selectReplayFile(path);
+    QCoreApplication::processEvents();
+    const long before = residentKb();
+    const auto start = std::chrono::steady_clock::now();
+    w.openClose();
+    w.pauseReplay(true);
+    long peak = before;
+    while (!w.replayIndex().finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        peak = std::max(peak, residentKb());
+    }
+    const double indexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    w.onIndexTick();
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::size_t> pick(1, w.replayIndex().epochs() - 1);
+    for (auto _ : state) {
+        w.seekReplay(pick(random));
+        QCoreApplication::processEvents();
+    }
+    state.counters["index_s_in_window"] = indexSeconds;
+    state.counters["epochs"] = static_cast<double>(w.replayIndex().epochs());
+    state.counters["rss_growth_MB"] = static_cast<double>(peak - before) / 1e3;
+}
+BENCHMARK(WindowSeekOneGigabyte)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

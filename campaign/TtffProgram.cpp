@@ -10,31 +10,14 @@
 #include "Campaign.h"
 #include "CampaignLimits.h"
 #include "Export.h"
+#include "OpenFailure.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"
 
 namespace campaign {
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: vantel-ttff --port P --mode MODE --runs N [options]\n"
-    "Restarts a GPS receiver N times and measures each time to first fix.\n"
-    "\n"
-    "  --port P          serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...,\n"
-    "                    or tcp://HOST:PORT (a serial-to-network bridge)\n"
-    "  --baud N          line speed (default 9600)\n"
-    "  --mode MODE       hot, warm, cold, factory, or 0..255 (flags:N) for the\n"
-    "                    restart with option bits\n"
-    "  --runs N          number of restarts, 1 to 100000\n"
-    "  --timeout S       seconds from the restart to give up on a run (default 120)\n"
-    "  --pause S         seconds between a run's end and the next restart (default 5)\n"
-    "  --criterion C     2d: first GSA with a 2D or 3D fix (default); 3d: 3D only\n"
-    "  --hold K          the criterion must hold for K consecutive epochs (default 1);\n"
-    "                    the time is that of the first of them\n"
-    "  --csv FILE        write every run as CSV (after each run and at the end)\n"
-    "  --json FILE       write the runs and the statistics as JSON\n"
-    "  --max-p95 S       also fail when the 95th percentile exceeds S seconds\n"
-    "\n"
+constexpr char kEpilog[] =
     "One progress line per run goes to standard error, the statistics to standard\n"
     "output. Times are counted from the restart command and, in the second column,\n"
     "from the receiver's version reply. Median: middle value (mean of the two\n"
@@ -43,6 +26,27 @@ constexpr char kUsage[] =
     "Exit status: 0 every run fixed (and p95 within --max-p95), 1 otherwise\n"
     "(time-outs, device gone, interrupted), 2 bad arguments or a port or file that\n"
     "cannot be opened.\n";
+
+const cli::Program kProgram{
+    "vantel-ttff",
+    "--port P --mode MODE --runs N [options]",
+    "Restarts a GPS receiver N times and measures each time to first fix.",
+    {{"port", "P",
+      "serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...,\n"
+      "or tcp://HOST:PORT (a serial-to-network bridge)"},
+     {"baud", "N", "line speed (default 9600)"},
+     {"mode", "MODE", "hot, warm, cold, factory, or 0..255 (flags:N) for the\nrestart with option bits"},
+     {"runs", "N", "number of restarts, 1 to 100000"},
+     {"timeout", "S", "seconds from the restart to give up on a run (default 120)"},
+     {"pause", "S", "seconds between a run's end and the next restart (default 5)"},
+     {"criterion", "C", "2d: first GSA with a 2D or 3D fix (default); 3d: 3D only"},
+     {"hold", "K",
+      "the criterion must hold for K consecutive epochs (default 1);\nthe time is that of the first of them"},
+     {"csv", "FILE", "write every run as CSV (after each run and at the end)"},
+     {"json", "FILE", "write the runs and the statistics as JSON"},
+     {"max-p95", "S", "also fail when the 95th percentile exceeds S seconds"}},
+    0,
+    kEpilog};
 
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr double kMsPerSecond = 1000.0;
@@ -103,7 +107,7 @@ std::string applyOption(const std::string& name, const std::string& value, TtffO
         o.maxP95Seconds = v;
         return ok ? "" : "--max-p95 needs a positive number of seconds, got \"" + value + "\"";
     }
-    return "unknown option \"" + name + "\" (see --help)";
+    return "unknown option \"" + name + "\"";
 }
 
 // Which of the options without brackets in the usage were given.
@@ -122,14 +126,18 @@ struct Required {
     }
 };
 
+TtffParse fail(std::string message) {
+    TtffParse p;
+    p.kind = TtffParse::error;
+    p.message = std::move(message);
+    return p;
+}
+
+// "vantel-ttff: cannot open port COM1 (/dev/ttyS0): permission denied: ..."
+// A network source's own problem ("cannot connect ...") stands for the reason.
 std::string openError(const std::string& port, std::int32_t code, const std::string& networkProblem) {
-    // Ports are opened exclusively: these are what another holder gives us.
-    const bool held = code == EBUSY || code == EWOULDBLOCK;
-    const std::string reason = !networkProblem.empty()   ? networkProblem
-                               : held                    ? "in use by another program"
-                               : code > 0 && code < 4096 ? std::strerror(code)
-                                                         : "error " + std::to_string(code);
-    return "vantel-ttff: cannot open port " + port + ": " + reason + "\n";
+    if (!networkProblem.empty()) return "vantel-ttff: cannot open port " + port + ": " + networkProblem + "\n";
+    return "vantel-ttff: cannot open port " + serial::openFailureText(port, code) + "\n";
 }
 
 // Creates the export file if need be, without truncating it: a path that
@@ -202,32 +210,28 @@ std::string statisticsRow(const char* name, const TimeStatistics& t) {
 
 }  // namespace
 
+const cli::Program& ttffProgram() {
+    return kProgram;
+}
+
 const char* ttffUsage() {
-    return kUsage;
+    static const std::string usage = cli::helpText(kProgram);
+    return usage.c_str();
 }
 
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out) {
+    TtffParse parsed = cli::parse(kProgram, argc, argv);
+    if (parsed.kind != TtffParse::run) return parsed;
     TtffOptions o;
     Required required;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        if (name == "--help" || name == "-h") return {TtffParse::help, {}};
-        std::string value;
-        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return {TtffParse::error,
-                    name.rfind("--", 0) == 0 ? name + " needs a value" : "unexpected \"" + name + "\""};
-        }
-        if (std::string problem = applyOption(name, value, o); !problem.empty()) return {TtffParse::error, problem};
+    for (const auto& [option, value] : parsed.given) {
+        const std::string name = "--" + option;
+        if (std::string problem = applyOption(name, value, o); !problem.empty()) return fail(std::move(problem));
         required.note(name);
     }
-    if (std::string missing = required.missing(); !missing.empty()) return {TtffParse::error, missing};
+    if (std::string missing = required.missing(); !missing.empty()) return fail(std::move(missing));
     out = o;
-    return {};
+    return parsed;
 }
 
 std::string progressLine(const RunRecord& run, int plannedRuns) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandLine.h"
 #include "RunRecord.h"
 #include "Statistics.h"
 
@@ -23,12 +24,11 @@ inline constexpr int kExitAllFixed = 0;
 inline constexpr int kExitNotAllFixed = 1;
 inline constexpr int kExitUsage = 2;
 
-struct TtffParse {
-    enum Kind { run, help, error } kind = run;
-    std::string message;  // for error
-};
+// run, help, version, or error with its message.
+using TtffParse = cli::Parsed;
 
 TtffParse parseTtffOptions(int argc, const char* const* argv, TtffOptions& out);
+const cli::Program& ttffProgram();
 const char* ttffUsage();
 
 // "run 3/20 cold: fix 3D in 32.415 s (31.402 s from version reply), 8 used, best SNR 45"

@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 #include <tuple>
 
 #include "CampaignLimits.h"
+#include "ProgramSettings.h"
 #include "Statistics.h"
 #include "TtffHistogram.h"
 
@@ -29,6 +32,14 @@ using Kind = campaign::StartMode::Kind;
 using Column = CampaignWindow::Column;
 
 constexpr char kTitle[] = "TTFF campaign";
+constexpr char kModeKey[] = "campaign/mode";
+constexpr char kFlagsKey[] = "campaign/flags";
+constexpr char kRunsKey[] = "campaign/runs";
+constexpr char kTimeoutKey[] = "campaign/timeout";
+constexpr char kPauseKey[] = "campaign/pause";
+constexpr char kHoldKey[] = "campaign/hold";
+constexpr char kCriterionKey[] = "campaign/criterion";
+constexpr char kExportFolderKey[] = "folders/export";
 
 struct ModeItem {
     Kind kind;
@@ -122,12 +133,14 @@ QString endText(campaign::EndReason reason, int runs) {
 
 }  // namespace
 
-CampaignWindow::CampaignWindow(CampaignHost& host, QWidget* parent, campaign::Clock clock)
-    : QWidget(parent, Qt::Window), host_(host), clock_(std::move(clock)) {
+CampaignWindow::CampaignWindow(CampaignHost& host, QWidget* parent, campaign::Clock clock,
+                               views::ProgramSettings* settings)
+    : QWidget(parent, Qt::Window), host_(host), clock_(std::move(clock)), settings_(settings) {
     setWindowTitle(QString::fromLatin1(kTitle));
     tickTimer_.setSingleShot(true);
     connect(&tickTimer_, &QTimer::timeout, this, &CampaignWindow::onTick);
     buildControls();
+    restoreChoices();
     redrawHistogram();
     showStatistics();
     refreshControls();
@@ -237,6 +250,29 @@ void CampaignWindow::buildControls() {
     connect(mode_, &QComboBox::currentIndexChanged, this, &CampaignWindow::refreshControls);
 }
 
+std::vector<std::pair<const char*, QSpinBox*>> CampaignWindow::storedSpins() const {
+    return {{kFlagsKey, flags_}, {kRunsKey, runs_}, {kTimeoutKey, timeout_}, {kPauseKey, pause_}, {kHoldKey, hold_}};
+}
+
+// A choice stored by hand out of range, or a caption no longer offered, is
+// left at its start value.
+void CampaignWindow::restoreChoices() {
+    if (!settings_) return;
+    for (const auto& [key, spin] : storedSpins())
+        if (const auto v = settings_->number(key, spin->minimum(), spin->maximum())) spin->setValue(*v);
+    for (const auto& [key, box] : {std::pair{kModeKey, mode_}, std::pair{kCriterionKey, criterion_}}) {
+        const auto caption = settings_->text(key);
+        if (const int index = caption ? box->findText(*caption) : -1; index >= 0) box->setCurrentIndex(index);
+    }
+}
+
+void CampaignWindow::storeChoices() {
+    if (!settings_) return;
+    for (const auto& [key, spin] : storedSpins()) settings_->setValue(key, spin->value());
+    settings_->setValue(kModeKey, mode_->currentText());
+    settings_->setValue(kCriterionKey, criterion_->currentText());
+}
+
 campaign::CampaignSettings CampaignWindow::settingsFromControls() const {
     campaign::CampaignSettings s;
     s.mode.kind = kModeItems[selected(mode_)].kind;
@@ -273,6 +309,7 @@ void CampaignWindow::setPortOpen(bool open) {
 void CampaignWindow::startCampaign() {
     if (running() || !portOpen_) return;
     table_->setRowCount(0);
+    storeChoices();
     const campaign::CampaignSettings settings = settingsFromControls();
     campaign::RestartLink& link = *this;
     campaign::CampaignObserver* observer = this;
@@ -377,10 +414,15 @@ const std::vector<campaign::RunRecord>& CampaignWindow::runsSoFar() const {
 
 void CampaignWindow::chooseAndExport(campaign::ExportFormat format) {
     const ExportItem& item = exportItemOf(format);
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString::fromLatin1(item.dialogTitle), QString::fromLatin1(item.fileName),
-                                     QString::fromLatin1(item.filter));
-    if (!path.isEmpty()) exportRuns(format, path);
+    QString suggested = QString::fromLatin1(item.fileName);
+    if (settings_)
+        if (const auto folder = settings_->text(kExportFolderKey); folder && QFileInfo(*folder).isDir())
+            suggested = QDir(*folder).filePath(suggested);
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromLatin1(item.dialogTitle), suggested,
+                                                      QString::fromLatin1(item.filter));
+    if (path.isEmpty()) return;
+    if (settings_) settings_->setValue(kExportFolderKey, QFileInfo(path).absolutePath());
+    exportRuns(format, path);
 }
 
 bool CampaignWindow::exportRuns(campaign::ExportFormat format, const QString& path) {

@@ -17,6 +17,10 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
+namespace views {
+class ProgramSettings;
+}
+
 namespace console {
 
 // What the campaign window needs of the window that owns the port. The
@@ -44,8 +48,10 @@ public:
     using Column = campaign::RunField;
 
     // clock: monotonic milliseconds (tests inject their own).
+    // settings: where the last choices are kept (none: start values each time).
     explicit CampaignWindow(CampaignHost& host, QWidget* parent = nullptr,
-                            campaign::Clock clock = campaign::steadyMilliseconds);
+                            campaign::Clock clock = campaign::steadyMilliseconds,
+                            views::ProgramSettings* settings = nullptr);
     ~CampaignWindow() override;
 
     // The host's receive road: every byte read from the port, in order.
@@ -77,6 +83,10 @@ private:
     void campaignEnded(campaign::EndReason reason) override;
 
     void buildControls();
+    // The controls' last choices (what the last campaign started with).
+    std::vector<std::pair<const char*, QSpinBox*>> storedSpins() const;
+    void restoreChoices();
+    void storeChoices();
     void refreshControls();
     void schedule();
     void appendRow(const campaign::RunRecord& run);
@@ -87,6 +97,7 @@ private:
 
     CampaignHost& host_;
     campaign::Clock clock_;
+    views::ProgramSettings* settings_;
     std::unique_ptr<campaign::Campaign> campaign_;
     bool portOpen_ = true;
     QTimer tickTimer_;

@@ -14,10 +14,12 @@
 
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
+#include "OpenFailure.h"
 #include "PortSettingsDialog.h"
+#include "RecentFiles.h"
+#include "ReplayBar.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
-#include "TrafficBox.h"
 #include "WindowSizeMemory.h"
 
 namespace console {
@@ -31,12 +33,17 @@ constexpr views::TrafficBoxLimits kTrafficLimits{.maxLines = 200, .trimLines = 2
 constexpr std::uint32_t kQueueSize = 2048;
 constexpr int kFlushPeriodMs = 200;
 constexpr int kOneSecondMs = 1000;
+constexpr const char* kSettingsName = "vantel";
+constexpr char kPortKey[] = "port/name";
+constexpr char kBaudKey[] = "port/baud";
+constexpr int kHighestBaud = 4000000;
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent),
-      prompts_(std::make_unique<DialogPrompts>()),
+      stored_(std::make_unique<views::ProgramSettings>(QString::fromLatin1(kSettingsName))),
+      prompts_(std::make_unique<DialogPrompts>(stored_.get())),
       replayPeriodMs_(views::replayPeriodMs(views::kDefaultReplaySpeed)),
       highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
@@ -65,12 +72,17 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainWindow::onReconnectTimer);
 
     c_ = buildMainWindowControls(this);
+    traffic_.emplace(*c_.trafficBox, kTrafficLimits);
     connectButtons();
     connectCommands();
     connectRecording();
     connectCampaign();
     connectBarsScroll();
-    restoreWindowSize(*this);
+    connectReplayBar();
+    rememberStartReadOuts();
+    restoreWindowSize(*this, *stored_);
+    views::restoreWindowPosition(*this, *stored_);
+    restorePortChoice();
 
     refreshSourceControls();
     refreshCommandButtons();
@@ -129,12 +141,17 @@ void MainWindow::portOpened(std::int32_t rc) {
     const bool retry = std::exchange(reconnecting_, false);
     if (rc != serial::kOk) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-        // The reason (busy, no permission, no such device, no answer) for those who look.
+        // The reason (busy, no permission, no such device, no answer) and what to do.
         const std::string& problem = port_.networkProblem();
-        c_.statusLine->setToolTip(!problem.empty()      ? QString::fromStdString(problem)
-                                  : rc > 0 && rc < 4096 ? QString::fromLocal8Bit(std::strerror(rc))
-                                                        : QString());
-        if (retry) scheduleReconnect();
+        const QString why = !problem.empty()
+                                ? QStringLiteral("%1: %2").arg(portName_, QString::fromStdString(problem))
+                                : QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
+        c_.statusLine->setToolTip(why);
+        // Between attempts to reconnect a lost source the window stays quiet.
+        if (retry)
+            scheduleReconnect();
+        else
+            prompts_->reportPortOpenFailure(this, why);
         refreshSourceControls();
         return;
     }
@@ -150,9 +167,22 @@ void MainWindow::portOpened(std::int32_t rc) {
         c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
                                       .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
+    storePortChoice();
     if (campaignWindow_) campaignWindow_->setPortOpen(!port_.readOnly());
     refreshSourceControls();
     refreshCommandButtons();
+}
+
+// The last port that opened, at its rate; the command line's choice, applied
+// after this, wins.
+void MainWindow::restorePortChoice() {
+    if (const auto name = stored_->text(kPortKey)) portName_ = *name;
+    if (const auto baud = stored_->number(kBaudKey, 1, kHighestBaud)) portBaud_ = static_cast<unsigned>(*baud);
+}
+
+void MainWindow::storePortChoice() {
+    stored_->setValue(kPortKey, portName_);
+    stored_->setValue(kBaudKey, portBaud_);
 }
 
 void MainWindow::closePort() {
@@ -160,6 +190,7 @@ void MainWindow::closePort() {
     // Text still waiting for its line end is shown now rather than after
     // the next open.
     receive_.flush();
+    traffic_->show();
     flushLog();
     sourceOpen_ = false;
     port_.close();
@@ -260,12 +291,15 @@ void MainWindow::appendToTrafficBox(const std::string& text) {
     showTraffic(text);
 }
 
+// Kept among the box's lines; the box shows them at the next showTraffic or
+// at the end of the read slice or replay tick.
+void MainWindow::keepTraffic(std::string_view text) {
+    traffic_->add(text);
+}
+
 void MainWindow::showTraffic(std::string_view text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    // A replay block follows its held GGA line's CR LF with the LF that the
-    // next line's CR stands for; one line break is what that means.
-    shown.replace(QLatin1String("\r\n\n"), QLatin1String("\r\n"));
-    views::appendToTrafficBox(*c_.trafficBox, shown, kTrafficLimits);
+    keepTraffic(text);
+    traffic_->show();
 }
 
 void MainWindow::showStatus(const QString& text) {
@@ -287,9 +321,11 @@ bool MainWindow::timerActive(TimerId id) const {
     return false;
 }
 
-// The size is kept for the next run; the window closes either way.
+// Size (without the replay's strip) and place are kept for the next run;
+// the window closes either way.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    storeWindowSize(*this);
+    storeWindowSize(size() - QSize(0, replayBarHeight()), *stored_);
+    views::storeWindowPosition(*this, *stored_);
     QWidget::closeEvent(event);
 }
 
@@ -298,6 +334,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(campaignAction_);
+    QMenu* recent = menu.addMenu(QStringLiteral("Recent files"));
+    const QStringList files = recentReplayFiles(*stored_);
+    recent->setEnabled(!files.isEmpty());
+    for (const QString& path : files) recent->addAction(path, this, [this, path] { replayFile(path); });
     menu.addAction(aboutAction_);
     menu.exec(event->globalPos());
 }

@@ -5,8 +5,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CampaignWindow.h"
 #include "CommandHost.h"
@@ -14,16 +16,25 @@
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
 #include "PortOpener.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
+#include "ReplayIndex.h"
 #include "ReplayReader.h"
 #include "SignalBars.h"
 #include "Stopwatch.h"
+#include "TrafficBox.h"
 #include "UserPrompts.h"
 #include "WindowSerialPort.h"
 
 class QAction;
+class QShortcut;
 
 namespace console {
+
+class ReplayBar;
+
+// What an errno means, in words the system gives.
+QString systemError(int error);
 
 // Which input the window reads: the serial port or a recorded file.
 enum class Source { none = 0, port = 1, replay = 2 };
@@ -98,6 +109,31 @@ public:
     bool timerActive(TimerId id) const;
     int replayPeriodMs() const { return replayPeriodMs_; }
 
+    // The replay's controls (ReplayBar), for start options, tests and the
+    // bar's own buttons and keys. A recording dropped on the window or
+    // chosen from the recent files is replayed at once, as "File" would.
+    void replayFile(const QString& path);
+    void pauseReplay(bool paused);
+    bool replayPaused() const { return replayPaused_; }
+    // One epoch on (+1) or back (-1); the replay pauses there.
+    void stepReplay(int direction);
+    // Plays epoch `epoch` (1..indexed epochs) after replaying the epochs
+    // before it silently, so that read-outs and views are as they were.
+    void seekReplay(std::size_t epoch);
+    // Goes to the first epoch at the UTC time typed (see ReplayIndex); while
+    // the index is still being built, as soon as it finds one. False when
+    // the text is no time.
+    bool jumpReplayTo(const QString& utc);
+    // The item of the speed selector ("X10", "Max"); false when none is.
+    bool setReplaySpeed(const QString& item);
+    // Where the next replay starts: the first epoch at that UTC time.
+    bool setReplayStart(const QString& utc);
+    std::size_t replayEpoch() const { return replay_.epoch(); }
+    const views::ReplayIndex& replayIndex() const { return replayIndex_; }
+    ReplayBar* replayBar() const { return replayBar_; }
+    // The index's progress, every 100 ms while it is being built.
+    void onIndexTick();
+
     // The pictures the views last composed, as the window shows them.
     const QImage& skyPicture();
     const QImage& barsPicture();
@@ -115,6 +151,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // nmea::ReceiveSink: the live receive road.
@@ -147,8 +185,8 @@ private:
     void showReadOuts(nmea::Changes changes);
     void showStatus(const QString& text);
     void showTtff();
+    void keepTraffic(std::string_view text);
     void showTraffic(std::string_view text);
-    void recordReceived(std::string_view text);
 
     void redrawSky();
     void redrawBars();
@@ -174,7 +212,19 @@ private:
     void flushLog();
     QString logLoss() const;
     void refuseReplay(views::ReplayReader::Opened refusal);
+    void restorePortChoice();
+    void storePortChoice();
     void reportReplayRefused(const QString& why);
+    void connectReplayBar();
+    void showReplayBar(bool shown);
+    int replayBarHeight() const;
+    void playReplayTick();
+    void playAsFastAsItPaints();
+    void afterReplayTick(views::ReplayReader::Tick result);
+    void showReplayPosition();
+    void rememberStartReadOuts();
+    void showStartReadOuts();
+    void resolvePendingJump();
     void toggleStopwatch();
 
     MainWindowControls c_;
@@ -182,6 +232,8 @@ private:
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
     bool restartsLocked_ = false;               // a campaign owns the restarts
+    // Before the prompts, which keep their folders in it.
+    std::unique_ptr<views::ProgramSettings> stored_;
     std::unique_ptr<UserPrompts> prompts_;
 
     Source openSource_ = Source::none;
@@ -198,12 +250,26 @@ private:
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
 
+    std::optional<views::TrafficBox> traffic_;
     views::NmeaLog log_;
     QString logPath_;
     views::Stopwatch stopwatch_;
     views::ReplayReader replay_;
+    views::ReplayIndex replayIndex_;
     QString replayPath_;
     int replayPeriodMs_;
+    ReplayBar* replayBar_ = nullptr;
+    QShortcut* pauseKey_ = nullptr;
+    QShortcut* backKey_ = nullptr;
+    QShortcut* forwardKey_ = nullptr;
+    bool replayPaused_ = false;
+    // While a seek replays the epochs before its target: nothing is shown,
+    // logged or counted, and what the sentences changed is shown after.
+    bool replaySilent_ = false;
+    nmea::Changes silentChanges_ = 0;
+    std::optional<std::uint32_t> pendingJump_;
+    std::optional<std::uint32_t> replayStart_;
+    std::vector<QString> startReadOuts_;
 
     // Views: composed when the model asks, painted from these pictures.
     QImage skyImage_;
@@ -218,6 +284,7 @@ private:
     QTimer stopwatchTimer_;
     QTimer replayTimer_;
     QTimer reconnectTimer_;
+    QTimer indexTimer_;
 };
 
 }  // namespace console

@@ -21,7 +21,7 @@ void MainWindow::connectCampaign() {
 
 void MainWindow::showCampaignWindow() {
     if (openSource_ != Source::port) return;
-    if (!campaignWindow_) campaignWindow_ = new CampaignWindow(*this, this);
+    if (!campaignWindow_) campaignWindow_ = new CampaignWindow(*this, this, campaign::steadyMilliseconds, stored_.get());
     campaignWindow_->setPortOpen(true);
     campaignWindow_->show();
     campaignWindow_->raise();

@@ -112,6 +112,7 @@ void MainWindow::startTtff() {
 void MainWindow::switchPortBaud(unsigned baud) {
     portBaud_ = baud;
     port_.setup(baud, 8, 0, 0);
+    storePortChoice();
     refreshSourceControls();
 }
 

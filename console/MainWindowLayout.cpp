@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "DialogUnits.h"
+#include "ReplaySpeed.h"
 
 namespace console {
 namespace {
@@ -37,8 +38,7 @@ constexpr int kRowStatus = 159;
 constexpr QRect kSkyUnits(1, 1, 120, 116);
 constexpr QRect kBarsUnits(1, 117, 120, 49);
 
-const char* const kSpeedItems[] = {"X1", "X2", "X3", "X4", "X5", "X8", "X10", "X20", "X40", "X60"};
-constexpr int kStartSpeedIndex = 6;  // "X10"
+constexpr char kFastestTip[] = "As fast as it paints";
 
 // A read-out whose text may be longer than its place (a device path): shown
 // shortened in the middle, the full text in its tool tip.
@@ -101,8 +101,13 @@ void buildSourceRow(QWidget* w, MainWindowControls& c) {
     c.speedSelector = new QComboBox(w);
     c.speedSelector->setObjectName(QStringLiteral("speedSelector"));
     c.speedSelector->setGeometry(dlu::rect(183, kRowSource, 38, kButtonHeight));
-    for (const char* item : kSpeedItems) c.speedSelector->addItem(QString::fromLatin1(item));
-    c.speedSelector->setCurrentIndex(kStartSpeedIndex);
+    for (const views::ReplaySpeed& speed : views::kReplaySpeeds) {
+        c.speedSelector->addItem(QString::fromLatin1(speed.item.data(), static_cast<qsizetype>(speed.item.size())));
+        if (speed.periodMs == views::kAsFastAsItPaints)
+            c.speedSelector->setItemData(c.speedSelector->count() - 1, QString::fromLatin1(kFastestTip),
+                                         Qt::ToolTipRole);
+    }
+    c.speedSelector->setCurrentIndex(views::kDefaultReplaySpeed);
     c.fileButton = button(w, "fileButton", "File", 225, kRowSource, 30);
     c.comButton = button(w, "comButton", "COM", 258, kRowSource, 30);
 }

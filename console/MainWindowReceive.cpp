@@ -12,6 +12,7 @@
 #include "DrainWaiting.h"
 #include "Format.h"
 #include "MainWindow.h"
+#include "ReplayBar.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
 
@@ -63,6 +64,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     const std::uint32_t events = first & 0xFFFF;
     if (events == 0) {
         receive_.flush();
+        traffic_->show();
         flushTimer_.stop();
         flushLog();
         return 0;
@@ -82,6 +84,8 @@ void MainWindow::readWaiting() {
         receive_.feed(chunk);
         if (campaignWindow_) campaignWindow_->receive(chunk);
     });
+    // The box shows the slice's lines in one edit, however many came.
+    traffic_->showSoon();
     flushLog();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
@@ -92,14 +96,10 @@ void MainWindow::onFlushTimer() {
     QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, 0, 0));
 }
 
-void MainWindow::echo(std::string_view text) {
-    recordReceived(text);
-}
-
 // Received text goes to the traffic box and, while logging, to the log;
 // what the tool sends never reaches the log.
-void MainWindow::recordReceived(std::string_view text) {
-    showTraffic(text);
+void MainWindow::echo(std::string_view text) {
+    keepTraffic(text);
     keepInLog(text);
 }
 
@@ -129,6 +129,17 @@ void MainWindow::showReadOuts(nmea::Changes changes) {
     if (changes & nmea::changed::statusLine) showStatus(text(r.statusLine));
     for (const LabelRow& row : kLabelRows)
         if (changes & row.bit) (c_.*row.label)->setText(text(r.*row.readOut));
+}
+
+// The read-outs' texts before anything was received, which a jump in a
+// replay starts from again.
+void MainWindow::rememberStartReadOuts() {
+    startReadOuts_.clear();
+    for (const LabelRow& row : kLabelRows) startReadOuts_.push_back((c_.*row.label)->text());
+}
+
+void MainWindow::showStartReadOuts() {
+    for (std::size_t i = 0; i < startReadOuts_.size(); ++i) (c_.*kLabelRows[i].label)->setText(startReadOuts_[i]);
 }
 
 // Timer 2: one second of a running time-to-first-fix measurement.
@@ -209,7 +220,9 @@ void MainWindow::wheelEvent(QWheelEvent* e) {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
-    placeControls(c_, windowPlaces(size()));
+    const int strip = replayBarHeight();
+    placeControls(c_, windowPlaces(size() - QSize(0, strip)));
+    if (strip > 0) replayBar_->setGeometry(0, height() - strip, width(), strip);
     skyStale_ = barsStale_ = true;
     QWidget::resizeEvent(e);
 }

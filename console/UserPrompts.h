@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
 
+namespace views {
+class ProgramSettings;
+}
+
 namespace console {
 
-// The questions the window asks its user about files. The window uses the
+// The questions the window asks its user about files and ports. The window uses the
 // dialogs below; tests answer with a fake.
 class UserPrompts {
 public:
@@ -22,10 +28,15 @@ public:
     virtual void reportLogStopped(QWidget* parent, const QString& path, const QString& why) = 0;
     // The recording at `path` is not replayed, for the reason `why`.
     virtual void reportReplayRefused(QWidget* parent, const QString& path, const QString& why) = 0;
+    // The port did not open; `why` names it, its device and the reason.
+    virtual void reportPortOpenFailure(QWidget* parent, const QString& why) = 0;
 };
 
+// The file dialogs start in the folder last used for logs or for replays
+// (kept in `settings` when given).
 class DialogPrompts : public UserPrompts {
 public:
+    explicit DialogPrompts(views::ProgramSettings* settings = nullptr) : settings_(settings) {}
     QString logFileToSave(QWidget* parent) override;
     QString replayFileToOpen(QWidget* parent) override;
     bool confirmOverwrite(QWidget* parent, const QString& path) override;
@@ -33,6 +44,12 @@ public:
     void reportLogStopped(QWidget* parent, const QString& path, const QString& why) override;
     // Also on stderr, for a file named on the command line.
     void reportReplayRefused(QWidget* parent, const QString& path, const QString& why) override;
+    // Also on stderr, for a port named on the command line.
+    void reportPortOpenFailure(QWidget* parent, const QString& why) override;
+
+private:
+    views::ProgramSettings* settings_;
+    QPointer<QMessageBox> portFailureBox_;
 };
 
 }  // namespace console

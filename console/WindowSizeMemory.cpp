@@ -1,27 +1,18 @@
 #include "WindowSizeMemory.h"
 
 #include <QScreen>
-#include <QSettings>
-#include <QVariant>
 #include <QWidget>
-#include <memory>
+
+#include "ProgramSettings.h"
 
 namespace console {
 namespace {
 
 constexpr char kSizeKey[] = "window/size";
-constexpr char kOwner[] = "vantel";
-
-// An INI file, readable and mendable by hand, whatever the platform.
-std::unique_ptr<QSettings> desktopSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOwner),
-                                       QString::fromLatin1(kOwner));
-}
 
 }  // namespace
 
-QSize rememberedWindowSize(QSettings& settings, QSize minimum, QSize available) {
-    const QVariant stored = settings.value(QString::fromLatin1(kSizeKey));
+QSize rememberedWindowSize(const QVariant& stored, QSize minimum, QSize available) {
     if (!stored.canConvert<QSize>()) return minimum;
     const QSize size = stored.toSize();
     if (!size.isValid()) return minimum;
@@ -29,20 +20,14 @@ QSize rememberedWindowSize(QSettings& settings, QSize minimum, QSize available) 
     return size.expandedTo(minimum).boundedTo(upper);
 }
 
-void rememberWindowSize(QSettings& settings, QSize size) {
-    settings.setValue(QString::fromLatin1(kSizeKey), size);
-}
-
-void restoreWindowSize(QWidget& window) {
-    const auto settings = desktopSettings();
+void restoreWindowSize(QWidget& window, const views::ProgramSettings& settings) {
     const QScreen* screen = window.screen();
     const QSize available = screen ? screen->availableGeometry().size() : QSize();
-    window.resize(rememberedWindowSize(*settings, window.minimumSize(), available));
+    window.resize(rememberedWindowSize(settings.value(kSizeKey), window.minimumSize(), available));
 }
 
-void storeWindowSize(const QWidget& window) {
-    const auto settings = desktopSettings();
-    rememberWindowSize(*settings, window.size());
+void storeWindowSize(QSize size, views::ProgramSettings& settings) {
+    settings.setValue(kSizeKey, size);
 }
 
 }  // namespace console

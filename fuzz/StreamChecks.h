@@ -163,24 +163,18 @@ public:
     bool emptyBlock = false;
 };
 
-inline std::string withoutLineFeeds(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\n') out += c;
-    return out;
-}
-
 // Replay of the file at `path` (whose bytes are `content`) to its end. Every
-// byte other than LF must be shown exactly once (the reader adds and drops
-// only line feeds), each tick must make progress, and no block may outgrow
-// one tick's reading.
+// byte must be echoed exactly once and unchanged (the log of a replay is a
+// copy of the file), each tick must make progress, and no block may outgrow
+// one tick's reading. A gzip file echoes the text it holds instead: any
+// amount, as a damaged stream ends where it breaks.
 inline std::string checkReplayFile(const std::string& path, std::string_view content) {
     views::ReplayReader reader;
     if (reader.open(path) != views::ReplayReader::Opened::ok) return "replay file could not be opened";
     ReplayRecorder sink;
-    // A tick reads at least one byte or ends the file.
-    const std::size_t tickLimit = content.size() + 2;
+    // A tick reads at least one byte or ends the file; a gzip file's text
+    // may be a thousand times its size.
+    const std::size_t tickLimit = (content.size() + 2) * 1024;
     std::size_t ticks = 0;
     while (reader.tick(sink) == views::ReplayReader::Tick::Running) {
         if (++ticks > tickLimit) return "replay does not come to an end";
@@ -190,7 +184,8 @@ inline std::string checkReplayFile(const std::string& path, std::string_view con
     if (sink.emptyBlock) return "an empty block was echoed";
     constexpr std::size_t kTickBytes = views::ReplayReader::kPassesPerTick * (views::ReplayReader::kBytesPerPass + 2);
     if (sink.largestBlock > 2 * kTickBytes + 2) return "one tick echoed more than it can read";
-    if (withoutLineFeeds(sink.echoed) != withoutLineFeeds(content)) return "replayed text differs from the file";
+    const bool gzip = content.size() >= 2 && content[0] == '\x1f' && content[1] == '\x8b';
+    if (!gzip && sink.echoed != content) return "replayed text differs from the file";
     return {};
 }
 

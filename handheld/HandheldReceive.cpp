@@ -12,7 +12,6 @@
 #include "HandheldWindow.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
-#include "TrafficBox.h"
 
 namespace handheld {
 namespace {
@@ -78,17 +77,18 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
 void HandheldWindow::readWaiting() {
     const bool more = serial::drainWaiting(port_, kReadChunk, kChunksPerSlice,
                                            [this](std::string_view chunk) { receive_.feed(chunk); });
+    traffic_->showSoon();
     if (more) QCoreApplication::postEvent(this, new views::PortEvent(notifyMessage_, serial::kEventRxChar, 0));
 }
 
-// Received bytes become characters one to one, as the device's own
-// byte-to-UTF-16 conversion does.
-void HandheldWindow::echo(std::string_view bytes) {
-    appendToTrafficBox(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+void HandheldWindow::attachTrafficBox() {
+    traffic_.emplace(*c_.trafficBox, kTrafficLimits);
 }
 
-void HandheldWindow::appendToTrafficBox(const QString& text) {
-    views::appendToTrafficBox(*c_.trafficBox, text, kTrafficLimits);
+// Received bytes become characters one to one, as the device's own
+// byte-to-UTF-16 conversion does; shown at the end of the read slice.
+void HandheldWindow::echo(std::string_view bytes) {
+    traffic_->add(bytes);
 }
 
 void HandheldWindow::parsed(std::string_view, nmea::Changes changes) {

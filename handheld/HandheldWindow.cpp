@@ -16,6 +16,8 @@
 #include "Format.h"
 #include "MessageRegistry.h"
 #include "NmeaMessageDialog.h"
+#include "OpenFailure.h"
+#include "ProgramSettings.h"
 #include "Restart.h"
 #include "SignalBars.h"
 
@@ -33,6 +35,7 @@ constexpr char kOpenCaption[] = "Open";
 constexpr char kCloseCaption[] = "Close";
 constexpr char kOpenErrorSuffix[] = " port open error!";
 constexpr char kReopenError[] = "COM port open error!";
+constexpr char kPortKey[] = "port/name";
 
 void showMessageBox(QWidget* parent, const QString& text) {
     QMessageBox::warning(parent, QString::fromLatin1(kCaption), text);
@@ -54,18 +57,24 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     : QWidget(parent), messageBox_(showMessageBox), highestSnrSeen_(views::kInitialHighestSnr) {
     setWindowTitle(caption());
     c_ = buildHandheldControls(this);
+    attachTrafficBox();
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, &HandheldWindow::onReconnectTimer);
     fillPortList();
     connectControls();
+    // The last port that opened; a --port given to the program wins.
+    if (const auto port = stored_.text(kPortKey)) selectPort(*port);
+    views::restoreWindowPosition(*this, stored_);
 }
 
 HandheldWindow::~HandheldWindow() {
     // The listener posts to this window: join it before the window goes.
     opener_.cancel();
     port_.close();
+    // Here rather than at a close: a window ended by a signal keeps its place too.
+    views::storeWindowPosition(*this, stored_);
 }
 
 QString HandheldWindow::caption() {
@@ -173,14 +182,14 @@ void HandheldWindow::portOpened(std::int32_t rc, const QString& failureText) {
             reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
             return;
         }
-        const std::string& problem = port_.networkProblem();
-        showPortOpenError(problem.empty() ? failureText : failureText + u'\n' + QString::fromStdString(problem));
+        showPortOpenError(failureText, rc);
         return;
     }
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
     reconnectAttempt_ = 0;
+    stored_.setValue(kPortKey, portName());
     if (port_.isNetwork()) views::rememberSource(portName());
     // A read-only network source (udp, gpsd) takes no commands.
     enablePortCommands(!port_.readOnly());
@@ -216,8 +225,13 @@ void HandheldWindow::enablePortCommands(bool enabled) {
     for (QPushButton* b : c_.portCommands()) b->setEnabled(enabled);
 }
 
-void HandheldWindow::showPortOpenError(const QString& text) {
-    messageBox_(this, text);
+// The box keeps its own words on the first line; the second says why.
+// A network source says what went wrong itself; a device gets the reason
+// in words that say what to do.
+void HandheldWindow::showPortOpenError(const QString& text, std::int32_t error) {
+    const std::string& problem = port_.networkProblem();
+    const std::string why = problem.empty() ? serial::openFailureText(portName().toStdString(), error) : problem;
+    messageBox_(this, text + u'\n' + QString::fromStdString(why));
 }
 
 void HandheldWindow::restart(const std::string& sentence) {

@@ -7,13 +7,16 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
 #include "PortOpener.h"
+#include "ProgramSettings.h"
 #include "ReceivePath.h"
+#include "TrafficBox.h"
 #include "WindowSerialPort.h"
 
 namespace handheld {
@@ -91,9 +94,9 @@ private:
     void closePort();
     void onPortLost();
     void enablePortCommands(bool enabled);
-    void showPortOpenError(const QString& text);
+    void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
-    void appendToTrafficBox(const QString& text);
+    void attachTrafficBox();
     void showReadOuts(nmea::Changes changes);
     void stopTtff();
     void showTtff();
@@ -102,12 +105,14 @@ private:
 
     HandheldControls c_;
     MessageBox messageBox_;
+    views::ProgramSettings stored_{QStringLiteral("vantelce")};
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
     views::PortOpener opener_{port_, this};
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
+    std::optional<views::TrafficBox> traffic_;
     MessageRates rates_;
 
     QImage skyImage_;

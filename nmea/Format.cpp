@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace nmea {
 namespace {
@@ -37,50 +38,52 @@ std::string printed(const char* format, Args... args) {
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-// "%0*d" of a value that is never negative, without the printf machinery:
-// the position texts are rebuilt for every GGA.
-void appendPadded(std::string& out, int value, int width) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i) out += '0';
-    while (n > 0) out += digits[--n];
-}
+// The texts of one position, written into a small buffer and made a string
+// once: they are rebuilt for every GGA of a moving receiver.
+class Text {
+public:
+    // "%0*d" of a value that is never negative, without the printf machinery.
+    Text& padded(int value, int width) {
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && n < 12);
+        for (int i = n; i < width; ++i) put('0');
+        while (n > 0) put(digits[--n]);
+        return *this;
+    }
+    Text& put(char c) {
+        if (size_ < sizeof buffer_) buffer_[size_++] = c;
+        return *this;
+    }
+    Text& put(std::string_view text) {
+        for (const char c : text) put(c);
+        return *this;
+    }
+    // "%02d'%02d.%02d\"" of the parts.
+    Text& minutes(const PositionParts& p) {
+        return padded(p.minutes, 2).put('\'').padded(p.seconds, 2).put('.').padded(p.hundredths, 2).put('"');
+    }
+    std::string str() const { return std::string(buffer_, size_); }
 
-// "%02d'%02d.%02d\"" of the parts.
-void appendMinutes(std::string& out, const PositionParts& p) {
-    appendPadded(out, p.minutes, 2);
-    out += '\'';
-    appendPadded(out, p.seconds, 2);
-    out += '.';
-    appendPadded(out, p.hundredths, 2);
-    out += '"';
-}
+private:
+    char buffer_[32];
+    std::size_t size_ = 0;
+};
 }  // namespace
 
 std::string formatHemisphereDegrees(std::int32_t value, Axis axis) {
     const PositionParts p = partsOf(value, axis);
-    std::string out(1, p.letter);
-    appendPadded(out, p.degrees, 3);
-    return out;
+    return Text().put(p.letter).padded(p.degrees, 3).str();
 }
 
-std::string formatMinutes(std::int32_t value) {
-    std::string out;
-    appendMinutes(out, partsOf(value, Axis::latitude));
-    return out;
-}
+std::string formatMinutes(std::int32_t value) { return Text().minutes(partsOf(value, Axis::latitude)).str(); }
 
 std::string formatPosition(std::int32_t value, Axis axis) {
     const PositionParts p = partsOf(value, axis);
-    std::string out(1, p.letter);
-    appendPadded(out, p.degrees, 3);
-    out += kDegreeSign;
-    appendMinutes(out, p);
-    return out;
+    return Text().put(p.letter).padded(p.degrees, 3).put(kDegreeSign).minutes(p).str();
 }
 
 std::string formatElapsed(std::uint32_t seconds) {

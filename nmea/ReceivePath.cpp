@@ -22,6 +22,13 @@ void ReceivePath::dropPartialLine() {
     assembler_ = LineAssembler(rules_);
 }
 
+void ReceivePath::reset() {
+    dropPartialLine();
+    status_ = ReceiverStatus{};
+    readOuts_ = ReadOuts{};
+    parser_.forget();
+}
+
 void ReceivePath::sentence(std::string_view text) {
     sink_.parsed(text, parse(text));
 }

@@ -52,6 +52,9 @@ public:
     // Forgets a half-received line (a restart: what was cut belongs to the
     // time before it). Not to be called from inside feed().
     void dropPartialLine();
+    // Back to the state of a new path: no satellites, no read-outs, no line
+    // (a replay that jumps to another epoch starts from this).
+    void reset();
 
     ReceiverStatus& status() { return status_; }
     const ReceiverStatus& status() const { return status_; }

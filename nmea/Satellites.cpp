@@ -92,9 +92,13 @@ std::string idText(SatelliteId id) {
     return systemLetter(id.system) + number;
 }
 
+// Called for every GSA and GSV: the two letters are compared as one number.
 std::optional<GnssSystem> talkerSystem(std::string_view talker) {
+    if (talker.size() != 2) return std::nullopt;
+    const auto code = [](char a, char b) { return static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b); };
+    const int wanted = code(talker[0], talker[1]);
     for (const TalkerRow& row : kTalkers)
-        if (row.talker == talker) return row.system;
+        if (code(row.talker[0], row.talker[1]) == wanted) return row.system;
     return std::nullopt;
 }
 

@@ -428,6 +428,16 @@ const SentenceParser::Handlers::Row SentenceParser::Handlers::kTalkerRows[] = {
 SentenceParser::SentenceParser(ReceiverStatus& status, ReadOuts& readOuts, const Dialect& dialect)
     : status_(status), readOuts_(readOuts), dialect_(dialect) {}
 
+void SentenceParser::forget() {
+    changes_ = 0;
+    kind_ = SentenceKind::unknown;
+    gsvMessagesCounted_ = 0;
+    beganEpoch_ = continuedGsaSet_ = lastWasGsa_ = false;
+    gsaTalkersInSet_ = 0;
+    formattedPosition_.reset();
+    usedInSet_ = 0;
+}
+
 bool SentenceParser::parseSentence(std::string_view text) {
     changes_ = 0;
     kind_ = SentenceKind::unknown;

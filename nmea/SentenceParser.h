@@ -113,6 +113,10 @@ public:
     // follow). Returns true for a GGA sentence.
     bool parseSentence(std::string_view text);
 
+    // Forgets what it gathered across sentences (GSV groups, GSA sets, the
+    // position texts), as before the first sentence.
+    void forget();
+
     Changes lastChanges() const { return changes_; }
     SentenceKind lastKind() const { return kind_; }
     // The last sentence opened a new epoch (a new UTC time of GGA, RMC, GNS

@@ -87,6 +87,9 @@ constexpr char kUsage[] =
     "                         opens the terminal; commands are still logged\n"
     "  --loop                 start the file again at its end (default: exit at the end)\n"
     "\n"
+    "  -h, --help             print this help and exit\n"
+    "  --version              print the version and exit\n"
+    "\n"
     "Commands understood: $PKTVL111 (HOT, WARM, COLD, FACTORY or option bits), $PKTVL600,\n"
     "$PKTVL603, $PKTVL100, $PKTVL601 + XJ + QJ (silent until ABORT), $PKTVL108, $PKTVL103,\n"
     "$PKTVL101/104/106/107/110/112/113 (logged only), $PSRF104 (1 hot, 2 warm, 4 cold),\n"
@@ -299,6 +302,8 @@ ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return {ParseOutcome::Help, {}};
+        if (arg == "--version") return {ParseOutcome::Version, {}};
+        if (arg.rfind("-", 0) != 0) return error("unexpected argument \"" + arg + "\"");
         std::string value;
         bool inlineValue = false;
         if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -309,7 +314,7 @@ ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out) {
         const OptionRow* row = nullptr;
         for (const auto& r : table)
             if (arg == r.name) row = &r;
-        if (!row) return error("unknown option \"" + arg + "\" (see --help)");
+        if (!row) return error("unknown option \"" + arg + "\"");
         if (auto* f = std::get_if<Flag>(&row->action)) {
             if (inlineValue) return error(arg + " takes no value");
             *f->target = true;

@@ -65,7 +65,7 @@ struct SimOptions {
 };
 
 struct ParseOutcome {
-    enum Kind { Run, Help, Error } kind = Run;
+    enum Kind { Run, Help, Version, Error } kind = Run;
     std::string message;  // the error text for Error
 };
 

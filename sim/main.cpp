@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "CommandAssembler.h"
+#include "CommandLine.h"
 #include "CommandLog.h"
 #include "FaultInjector.h"
 #include "PtyDevice.h"
@@ -237,9 +238,13 @@ int main(int argc, char** argv) {
         std::fputs(sim::usageText(), stdout);
         return 0;
     }
+    if (parsed.kind == sim::ParseOutcome::Version) {
+        std::fputs(cli::versionText("receiver-sim").c_str(), stdout);
+        return 0;
+    }
     if (parsed.kind == sim::ParseOutcome::Error) {
-        std::fprintf(stderr, "%s\nTry \"receiver-sim --help\".\n", parsed.message.c_str());
-        return 2;
+        std::fprintf(stderr, "%s (see --help)\n", parsed.message.c_str());  // the message names the program
+        return cli::kExitUsage;
     }
     return runSim(options);
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Numbers.h"
+
 namespace viewer {
 namespace {
 
@@ -57,6 +59,15 @@ GridPosition project(double latDegrees, double latMinutes, double latSeconds, do
     easting += kShiftEasting;
     northing += kShiftNorthing;
     return {easting, northing};
+}
+
+GridPoint projectFix(const FixRecord& r) {
+    const GridPosition g = project(r.latDegrees, r.latMinutes, r.latSeconds, r.lonDegrees, r.lonMinutes, r.lonSeconds);
+    return {truncateToInt32(g.easting), truncateToInt32(g.northing)};
+}
+
+bool insideGrid(const FixRecord& r, const GridPoint& g) {
+    return r.northSouth == 'N' && r.eastWest == 'E' && g.easting > 0 && g.northing > 0;
 }
 
 }  // namespace viewer

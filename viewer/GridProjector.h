@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "FixRecord.h"
+
 namespace viewer {
 
 struct GridPosition {
@@ -12,5 +16,18 @@ struct GridPosition {
 // followed by a fixed local shift.
 GridPosition project(double latDegrees, double latMinutes, double latSeconds, double lonDegrees, double lonMinutes,
                      double lonSeconds);
+
+// The record's position on the grid, truncated to whole metres. The
+// projection reads the unsigned degrees only, as the receivers' own code did.
+struct GridPoint {
+    std::int32_t easting = 0;
+    std::int32_t northing = 0;
+};
+GridPoint projectFix(const FixRecord& record);
+
+// The grid covers the positive quadrant around its meridian; the projection
+// ignores the hemisphere letters, so a southern or western position would
+// otherwise show its mirror point's coordinates.
+bool insideGrid(const FixRecord& record, const GridPoint& point);
 
 }  // namespace viewer

@@ -15,7 +15,12 @@
 namespace viewer {
 namespace {
 
-constexpr int kReadTimeoutMs = 100;
+// The reader sleeps in poll() until bytes arrive or close() wakes it: no
+// periodic wake-ups while the receiver is quiet.
+constexpr int kWaitForever = -1;
+constexpr int kFailurePauseMs = 100;
+// A burst from a USB receiver or a pseudo-terminal is taken in few reads.
+constexpr std::size_t kReadSize = 4096;
 // A datagram is read whole or its tail is lost.
 constexpr std::size_t kNetworkChunk = 65536;
 constexpr int kSupportedBauds[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200};
@@ -55,14 +60,21 @@ int ReceiverLink::supportedBaud(int baud) {
 
 bool ReceiverLink::open() {
     if (open_) return true;
-    if (!wake_.valid()) return false;
+    if (!wake_.valid()) return (openError_ = EMFILE), false;
     network_ = serial::SourceAddress{};
+    std::string why;
     if (serial::isNetworkSourceName(portName_)) {
-        std::string why;
-        if (!serial::parseSourceAddress(portName_, network_, why)) return false;
+        if (!serial::parseSourceAddress(portName_, network_, why)) {
+            // Refused before anything is tried; the reason is the source's own.
+            network_ = serial::SourceAddress{};
+            openError_ = EINVAL;
+            std::lock_guard lock(problemMutex_);
+            connectProblem_ = why;
+            return false;
+        }
     } else {
         serial::UniqueFd fd;
-        if (serial::openTtyExclusive(resolve_(portName_), fd) != 0) return false;
+        if ((openError_ = serial::openTtyExclusive(resolve_(portName_), fd)) != 0) return false;
         fd_ = std::move(fd);
         configureLine();
         handle_ = fd_.get();
@@ -75,9 +87,10 @@ bool ReceiverLink::open() {
     stop_ = false;
     try {
         reader_ = std::thread(&ReceiverLink::readerLoop, this);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         handle_ = -1;
         serial::closeTtyExclusive(fd_);
+        openError_ = e.code().value();
         return false;
     }
     open_ = true;
@@ -150,6 +163,8 @@ void ReceiverLink::readNetwork(LineCutter& cutter, const LineCutter::LineHandler
         std::size_t kept = static_cast<std::size_t>(n);
         if (network_.kind == serial::SourceKind::gpsd) kept = gpsd.filter(chunk.data(), kept);
         if (!cutter.feed(std::string_view(chunk.data(), kept), onLine)) return;
+        std::lock_guard lock(callbackMutex_);
+        if (readDone_) readDone_();
     }
 }
 
@@ -166,6 +181,11 @@ void ReceiverLink::setStatusUpdate(StatusUpdate update) {
 void ReceiverLink::setEndedHandler(EndedHandler handler) {
     std::lock_guard lock(callbackMutex_);
     ended_ = std::move(handler);
+}
+
+void ReceiverLink::setReadDone(ReadDone done) {
+    std::lock_guard lock(callbackMutex_);
+    readDone_ = std::move(done);
 }
 
 FixRecord ReceiverLink::fixRecord() const {
@@ -201,19 +221,21 @@ void ReceiverLink::readerLoop() {
     if (network_.isNetwork()) {
         if (connectNetwork()) readNetwork(cutter, onLine);
     }
-    std::array<char, 256> chunk{};
+    std::array<char, kReadSize> chunk{};
     while (!stop_ && !network_.isNetwork()) {
         const serial::IoResult r =
-            serial::readWithTimeout(fd_.get(), chunk.data(), chunk.size(), kReadTimeoutMs, wake_.fd());
+            serial::readWithTimeout(fd_.get(), chunk.data(), chunk.size(), kWaitForever, wake_.fd());
         if (stop_ || r.status == serial::IoResult::Cancelled) return;
         if (r.status == serial::IoResult::HungUp) break;
         if (r.status == serial::IoResult::Failed) {
             // Not a hang-up but not data either: pause rather than spin.
             pollfd p{wake_.fd(), POLLIN, 0};
-            poll(&p, 1, kReadTimeoutMs);
+            poll(&p, 1, kFailurePauseMs);
             continue;
         }
         if (!cutter.feed(std::string_view(chunk.data(), r.count), onLine)) break;
+        std::lock_guard lock(callbackMutex_);
+        if (readDone_) readDone_();
     }
     EndedHandler ended;
     {

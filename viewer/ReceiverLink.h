@@ -22,8 +22,9 @@ using PathResolver = std::function<std::string(std::string_view portName)>;
 PathResolver defaultPathResolver();
 
 // One open serial line to a receiver: its reader thread, parser and FixRecord.
-// Callbacks run on the reader thread and must only hand over (post), never
-// block on the user-interface thread: close() joins the reader.
+// Callbacks run on the reader thread and must only hand over, never block on
+// the user-interface thread: close() joins the reader. Whoever shows what
+// arrives gathers it per line and hands it over once per read (read-done).
 class ReceiverLink {
 public:
     static constexpr int kDefaultBaud = 4800;
@@ -31,6 +32,7 @@ public:
     using LineSink = std::function<void(std::string_view line)>;
     using StatusUpdate = std::function<void(const FixRecord& record)>;
     using EndedHandler = std::function<void()>;
+    using ReadDone = std::function<void()>;
 
     explicit ReceiverLink(PathResolver resolve = defaultPathResolver());
     ~ReceiverLink();
@@ -50,6 +52,8 @@ public:
     // reader itself, so open() returns at once; a failed connection ends
     // the reader as a lost device does, with connectProblem() saying why.
     bool open();
+    // The errno of the last failed open() (EAGAIN: another program holds it).
+    int openError() const { return openError_; }
     // Ends and joins the reader, then releases the port. Safe when closed.
     void close();
     bool isOpen() const { return open_.load(); }
@@ -67,6 +71,8 @@ public:
     void setStatusUpdate(StatusUpdate update);
     // The device went away (hang-up): the reader has ended by itself.
     void setEndedHandler(EndedHandler handler);
+    // After the lines of one read have been handed to the callbacks above.
+    void setReadDone(ReadDone done);
 
     FixRecord fixRecord() const;
 
@@ -95,6 +101,7 @@ private:
     std::thread reader_;
     std::atomic<bool> open_{false};
     std::atomic<bool> stop_{false};
+    int openError_ = 0;
 
     mutable std::mutex recordMutex_;
     FixParser parser_;
@@ -104,6 +111,7 @@ private:
     LineSink echo_;
     StatusUpdate statusUpdate_;
     EndedHandler ended_;
+    ReadDone readDone_;
 };
 
 }  // namespace viewer

@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <algorithm>
 
 #include "StatusRenderer.h"
 
@@ -27,6 +29,16 @@ const QRect kOkButton(dx(99), dy(122), dx(30), dy(11));
 const QRect kList(10, 15, 230, 205);
 const QRect kHeader(10, 220, 230, 20);
 
+// A scan line or the header with a long device name: the name loses its
+// middle, so that the result at the end ("Found GPS!") always shows; the
+// item's tooltip keeps the whole line.
+QString fitted(const QString& pattern, const QString& name, const QFontMetrics& metrics, int width) {
+    const QString whole = pattern.arg(name);
+    if (metrics.horizontalAdvance(whole) <= width) return whole;
+    const int room = width - metrics.horizontalAdvance(QString(pattern).replace("%1", ""));
+    return pattern.arg(metrics.elidedText(name, Qt::ElideMiddle, std::max(0, room)));
+}
+
 }  // namespace
 
 ScanDialog::ScanDialog(std::vector<std::string> portNames, int baudRate, const ViewerOptions& options, QWidget* parent)
@@ -47,16 +59,21 @@ ScanDialog::ScanDialog(std::vector<std::string> portNames, int baudRate, const V
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
     link_.setBaudRate(baudRate_);
-    // Runs on the link's reader thread after each GPRMC.
+    // Runs on the link's reader thread after each GPRMC; only the first of a
+    // port is handed over, however fast the port talks.
     link_.setStatusUpdate([this](const FixRecord&) {
-        detected_ = true;
+        if (detected_.exchange(true)) return;
         QMetaObject::invokeMethod(
             this, [this] { onDetected(); }, Qt::QueuedConnection);
     });
-    pauseTimer_.setSingleShot(true);
-    waitTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early or late: a receiver answering 4.8 s
+    // after the open would be reported as none.
+    for (QTimer* t : {&pauseTimer_, &waitTimer_}) {
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
+    }
     connect(&pauseTimer_, &QTimer::timeout, this, &ScanDialog::step);
-    connect(&waitTimer_, &QTimer::timeout, this, [this] { finishWait(false); });
+    connect(&waitTimer_, &QTimer::timeout, this, &ScanDialog::waitElapsed);
     connect(this, &QDialog::finished, this, [this] { stopScan(); });
     pauseTimer_.start(timings_.pause);
 }
@@ -78,7 +95,10 @@ QString ScanDialog::headerText() const {
 void ScanDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(viewerFont(9));
-    p.drawText(kHeader, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, headerText());
+    const QString header = index_ < 0 ? headerText()
+                                      : fitted(QString("Baudrate %1 Scanning %2...").arg(baudRate_).arg("%1"),
+                                               displayName(index_), p.fontMetrics(), kHeader.width());
+    p.drawText(kHeader, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, header);
 }
 
 void ScanDialog::step() {
@@ -95,11 +115,12 @@ void ScanDialog::step() {
     link_.setPortName(names_[static_cast<std::size_t>(index_)]);
     update();
     if (!link_.open()) {
-        list_->addItem(QString("Scan %1...(Open failed)").arg(displayName(index_)));
+        addResult("(Open failed)");
         pauseTimer_.start(timings_.pause);
         return;
     }
     waiting_ = true;
+    waitEnd_ = timings_.now() + timings_.wait;
     waitTimer_.start(timings_.wait);
 }
 
@@ -107,14 +128,40 @@ void ScanDialog::onDetected() {
     if (waiting_ && detected_) finishWait(true);
 }
 
+void ScanDialog::waitElapsed() {
+    if (!waiting_) return;
+    // A detection still queued behind this timer arrived within the wait.
+    if (detected_) {
+        finishWait(true);
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(waitEnd_ - timings_.now());
+    if (left.count() > 0) {
+        waitTimer_.start(left);
+        return;
+    }
+    finishWait(false);
+}
+
 void ScanDialog::finishWait(bool found) {
     if (!waiting_) return;
     waiting_ = false;
     waitTimer_.stop();
     if (found && found_ < 0) found_ = index_;
-    list_->addItem(QString("Scan %1...%2").arg(displayName(index_), found ? "Found GPS!" : "(None)"));
+    addResult(found ? "Found GPS!" : "(None)");
     link_.close();
     pauseTimer_.start(timings_.pause);
+}
+
+void ScanDialog::addResult(const QString& result) {
+    const QString pattern = QString("Scan %1...") + result;
+    // The viewport has its size once the dialog shows; before, the list's own
+    // width less its frame stands in for it.
+    const int room = list_->isVisible() ? list_->viewport()->width() : list_->width() - 2 * list_->frameWidth();
+    const int width = room - 2 * list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+    auto* item = new QListWidgetItem(fitted(pattern, displayName(index_), list_->fontMetrics(), width));
+    item->setToolTip(pattern.arg(displayName(index_)));
+    list_->addItem(item);
 }
 
 void ScanDialog::stopScan() {

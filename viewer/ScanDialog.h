@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
 
     // One scan step: the pause timer's handler.
     void step();
+    // The wait timer's handler: decides on the clock, not on the timer, so a
+    // timer that fires early only waits on for the rest.
+    void waitElapsed();
 
     void reject() override;
 
@@ -44,6 +48,7 @@ private:
     void finishWait(bool found);
     void stopScan();
     QString displayName(int index) const;
+    void addResult(const QString& result);
 
     std::vector<std::string> names_;
     int baudRate_;
@@ -51,6 +56,7 @@ private:
     ReceiverLink link_;
     std::atomic<bool> detected_{false};
     bool waiting_ = false;
+    std::chrono::steady_clock::time_point waitEnd_;
     int index_ = -1;
     int found_ = -1;
     QTimer pauseTimer_;

@@ -1,13 +1,14 @@
 #include "SetupPanel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStylePainter>
 
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "PortOpener.h"
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
+#include "TrafficView.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -48,6 +50,35 @@ const QRect kWarmButton = edges(30, 165, 120, 185);
 const QRect kTrafficList = edges(10, 190, 230, 290);
 constexpr int kRuleY = 85;
 
+// Device paths share their beginning (/dev/serial/by-id/usb-...) and differ
+// at the end: the closed box shows the end of a long name, the opened list is
+// wide enough for the whole of each, and the tooltip names the port in full.
+class PortBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        p.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideLeft, text.width());
+        p.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
+void fitPortList(QComboBox* ports) {
+    int widest = 0;
+    for (int i = 0; i < ports->count(); ++i) {
+        ports->setItemData(i, ports->itemText(i), Qt::ToolTipRole);
+        widest = std::max(widest, ports->fontMetrics().horizontalAdvance(ports->itemText(i)));
+    }
+    ports->view()->setMinimumWidth(widest + ports->view()->verticalScrollBar()->sizeHint().width() + 16);
+    ports->setToolTip(ports->currentText());
+}
+
 QPushButton* button(const char* caption, const QRect& rect, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setGeometry(rect);
@@ -64,7 +95,7 @@ QString displayLine(std::string_view line) {
 SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWidget* parent)
     : QWidget(parent), device_(device), options_(options), writer_([this] {
           QMetaObject::invokeMethod(
-              this, [this] { traffic_->addItem(kDoneText); }, Qt::QueuedConnection);
+              this, [this] { traffic_->addLine(kDoneText); }, Qt::QueuedConnection);
       }) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
@@ -81,11 +112,11 @@ SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWi
 SetupPanel::~SetupPanel() {
     writer_.stop();
     device_.setLinkEndedHandler({});
-    if (ReceiverLink* link = device_.link()) link->setEchoSink({});
+    device_.setEchoSink({});
 }
 
 void SetupPanel::buildControls() {
-    ports_ = new QComboBox(this);
+    ports_ = new PortBox(this);
     ports_->setGeometry(kPortBox);
     for (int n = 1; n <= kComPorts; ++n) ports_->addItem(QString("COM%1:").arg(n));
     if (options_.extraPorts) {
@@ -97,6 +128,8 @@ void SetupPanel::buildControls() {
     ports_->setEditable(true);
     ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setCurrentIndex(0);
+    fitPortList(ports_);
+    connect(ports_, &QComboBox::currentTextChanged, ports_, &QWidget::setToolTip);
 
     bauds_ = new QComboBox(this);
     bauds_->setGeometry(kBaudBox);
@@ -112,9 +145,8 @@ void SetupPanel::buildControls() {
     hot_ = button("Hot Start", kHotButton, this);
     cold_ = button("Cold Start", kColdButton, this);
     warm_ = button("Warm Start", kWarmButton, this);
-    traffic_ = new QListWidget(this);
+    traffic_ = new TrafficView(this);
     traffic_->setGeometry(kTrafficList);
-    traffic_->setSelectionMode(QAbstractItemView::NoSelection);
     traffic_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     traffic_->setFont(viewerFont(8));
@@ -151,20 +183,22 @@ void SetupPanel::refreshEnabled() {
     open_->setEnabled(true);
 }
 
-// Lines and "...Done" still queued from the reader or writer go in first.
+// Lines the reader gathered and "...Done" still queued from the writer go in first.
 void SetupPanel::appendTraffic(const QString& text) {
+    device_.deliverReceived();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    traffic_->addItem(text);
+    traffic_->addLine(text);
 }
 
-void SetupPanel::echoLine(const QString& line) {
-    traffic_->setUpdatesEnabled(false);
-    const int before = traffic_->count();
-    if (before > kTrafficLimit) delete traffic_->takeItem(0);
-    traffic_->addItem(line);
-    const int top = std::min(std::max(before - kScrollBack, 0), traffic_->count() - 1);
-    traffic_->scrollToItem(traffic_->item(top), QAbstractItemView::PositionAtTop);
-    traffic_->setUpdatesEnabled(true);
+// Scrolled once per batch: only the last position is ever drawn.
+void SetupPanel::echoLines(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    int before = 0;
+    for (const std::string& line : lines) {
+        before = traffic_->count();
+        traffic_->addLine(displayLine(line), kTrafficLimit);
+    }
+    traffic_->scrollToRow(std::max(before - kScrollBack, 0));
 }
 
 int SetupPanel::selectedBaud() const {
@@ -208,17 +242,15 @@ void SetupPanel::openDevice() {
             views::rememberSource(name);
             if (ports_->findText(name) < 0) ports_->addItem(name);
         }
-        device_.link()->setEchoSink([this](std::string_view line) {
-            const QString text = displayLine(line);
-            QMetaObject::invokeMethod(
-                this, [this, text] { echoLine(text); }, Qt::QueuedConnection);
-        });
+        device_.setEchoSink([this](const std::vector<std::string>& lines) { echoLines(lines); });
         open_->setText(kCloseCaption);
         appendTraffic(kOpenedText);
         emit receiverAttached();
         return;
     }
-    QMessageBox::information(this, kTitle, kOpenFailedText);
+    QMessageBox box(QMessageBox::Information, kTitle, kOpenFailedText, QMessageBox::Ok, this);
+    box.setInformativeText(QString::fromStdString(device_.openFailure()));
+    box.exec();
     emit receiverDetached();
 }
 

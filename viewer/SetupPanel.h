@@ -2,6 +2,9 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "CommandTable.h"
 #include "CommandWriter.h"
@@ -10,15 +13,16 @@
 
 class QCheckBox;
 class QComboBox;
-class QListWidget;
 class QPushButton;
 
 namespace viewer {
 
+class TrafficView;
+
 // The left half of the window: port and rate, open/close, scan, commands and
 // the traffic list. Every append to the list happens on the user-interface
-// thread; lines from the reader and "...Done" from the writer arrive as
-// queued calls and keep their order with what the panel appends itself.
+// thread; lines from the reader (handed over by the device) and "...Done"
+// from the writer keep their order with what the panel appends itself.
 class SetupPanel : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +45,7 @@ public:
     QPushButton* warmButton() const { return warm_; }
     QCheckBox* powerSaveBox() const { return powerSave_; }
     QCheckBox* augmentationBox() const { return augmentation_; }
-    QListWidget* trafficList() const { return traffic_; }
+    TrafficView* trafficList() const { return traffic_; }
 
 signals:
     void receiverAttached();
@@ -58,7 +62,7 @@ private:
     std::string selectedPort() const;
     void onLinkEnded();
     void appendTraffic(const QString& text);
-    void echoLine(const QString& line);
+    void echoLines(const std::vector<std::string>& lines);
     int selectedBaud() const;
 
     ReceiverDevice& device_;
@@ -73,7 +77,7 @@ private:
     QPushButton* hot_ = nullptr;
     QPushButton* cold_ = nullptr;
     QPushButton* warm_ = nullptr;
-    QListWidget* traffic_ = nullptr;
+    TrafficView* traffic_ = nullptr;
     QTimer reconnectTimer_;
     int reconnectAttempt_ = 0;
     bool reconnecting_ = false;

@@ -6,19 +6,34 @@
 
 namespace viewer {
 
-// One viewer per user: the first start listens on a local socket named with
-// the user id (in the user's runtime folder when there is one, and readable
-// only by the user); a later start asks it to come to the front and ends.
+// Where the instance channel lives, or why there is none.
+struct InstancePlace {
+    QString name;     // the socket's path; empty when there is no safe place
+    QString problem;  // why not, for the user
+};
+
+// One viewer per user: the first start listens on a local socket in a folder
+// only the user can enter (the user's runtime folder, else a private folder
+// of the viewer's in the temporary folder); a later start asks it to come to
+// the front and ends. Without a safe place the viewer still starts, alone.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
+    enum class Claim {
+        Owner,        // this start owns the channel and goes on
+        Raised,       // a running instance was asked to come forward
+        Unavailable,  // no channel could be made: go on without one (problem())
+    };
 
-    // True when this start may go on (it now owns the name); false when a
-    // running instance was asked to come forward instead.
-    bool claim();
+    explicit SingleInstance(InstancePlace place = defaultPlace(), QObject* parent = nullptr);
 
-    static QString defaultName();
+    Claim claim();
+    const QString& problem() const { return problem_; }
+
+    // The runtime folder when it is the user's own and private, else the
+    // private folder "skyscope-UID" made (or found) in `tempDir`.
+    static InstancePlace placeFor(const QString& runtimeDir, const QString& tempDir);
+    static InstancePlace defaultPlace();
 
 signals:
     void activationRequested();
@@ -28,6 +43,7 @@ private:
     bool listen();
 
     QString name_;
+    QString problem_;
     QLocalServer server_;
 };
 

@@ -32,16 +32,13 @@ void StatusPanel::detach() {
 }
 
 void StatusPanel::statusChanged(std::uint8_t, const FixRecord* record) {
-    std::optional<FixRecord> copy;
-    if (record) copy = *record;
-    QMetaObject::invokeMethod(
-        this, [this, copy] { applyStatus(copy); }, Qt::QueuedConnection);
-}
-
-void StatusPanel::applyStatus(std::optional<FixRecord> record) {
     if (!attached_) return;
     deviceOpen_ = device_.isOpen();
-    record_ = std::move(record);
+    if (record) {
+        record_ = *record;
+    } else {
+        record_.reset();
+    }
     update();
 }
 

@@ -11,8 +11,8 @@
 namespace viewer {
 
 // The right half of the window: draws the fix it was last handed, over the
-// background picture. Fix updates arrive on the reader thread and are passed
-// to the user-interface thread as queued calls, each with its own copy.
+// background picture. The device tells it of changes on the user-interface
+// thread, so a change is drawn at the next paint without another hand-over.
 class StatusPanel : public QWidget, public DeviceObserver {
     Q_OBJECT
 public:
@@ -33,8 +33,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyStatus(std::optional<FixRecord> record);
-
     ReceiverDevice& device_;
     const QImage& background_;
     std::function<ClockFace()> clock_ = currentLocalTime;

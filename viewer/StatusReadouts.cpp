@@ -1,11 +1,13 @@
 #include "StatusReadouts.h"
 
+#include "GridProjector.h"
 #include "Numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace viewer {
 namespace {
@@ -71,35 +73,75 @@ bool isUsed(const FixRecord& r, const SatelliteEntry& s) {
     return std::find(r.satellitesUsed.begin(), r.satellitesUsed.end(), prn8) != r.satellitesUsed.end();
 }
 
-std::string satelliteLabel(const FixRecord& r, const SatelliteEntry& s) {
-    if (r.multiSystem && s.system != 0) return format("%c%02d", s.system, s.svid);
-    return format("%2d", s.prn);
+std::optional<nmea::GnssSystem> systemOfLetter(char letter) {
+    for (int i = 0; i < nmea::kSystemCount; ++i) {
+        const auto system = static_cast<nmea::GnssSystem>(i);
+        if (letter != 0 && nmea::systemLetter(system) == letter) return system;
+    }
+    return std::nullopt;
 }
 
 // A GPS-only receiver's panel draws its first twelve satellites, as it
 // always has; the table behind it holds them all.
 constexpr int kGpsOnlyMarks = 12;
 
-std::vector<SatelliteMark> satelliteMarks(const FixRecord& r) {
+SatelliteMark commonMark(const FixRecord& r, const SatelliteEntry& s, int column) {
+    SatelliteMark m;
+    m.column = column;
+    m.sky = skyPoint(s.azimuth, s.elevation);
+    m.used = isUsed(r, s);
+    m.snr = s.snr;
+    m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
+    m.snrText = format("%2d", s.snr);
+    return m;
+}
+
+// A GPS-only receiver's number as it sent it; its disc shows the first two digits.
+std::vector<SatelliteMark> gpsMarks(const FixRecord& r) {
     std::vector<SatelliteMark> marks;
-    const int limit = r.multiSystem ? FixRecord::kMaxSatellites : kGpsOnlyMarks;
-    const int count = std::min<int>(r.satellitesInView, limit);
+    const int count = std::min<int>(r.satellitesInView, kGpsOnlyMarks);
     for (int i = 0; i < count; ++i) {
         const SatelliteEntry& s = r.satellites[i];
         if (s.prn == 0) continue;
-        SatelliteMark m;
-        m.column = i;
-        m.label = satelliteLabel(r, s);
-        // A lettered label fits its disc whole; a bare number shows its first two digits.
-        m.discText = s.system != 0 && r.multiSystem ? m.label : m.label.substr(0, 2);
-        m.sky = skyPoint(s.azimuth, s.elevation);
-        m.used = isUsed(r, s);
-        m.snr = s.snr;
-        m.barHeight = s.snr != 0 ? barHeight(s.snr) : 0;
-        m.snrText = format("%2d", s.snr);
+        SatelliteMark m = commonMark(r, s, i);
+        m.label = format("%2d", s.prn);
+        m.discText = m.label.substr(0, 2);
         marks.push_back(m);
     }
     return marks;
+}
+
+// Every satellite with its identity (G05, R12, S133), in the order of the
+// systems and their numbers. A number that fits no system's scheme names no
+// satellite and is not drawn.
+std::vector<SatelliteMark> everySystemMarks(const FixRecord& r) {
+    std::vector<std::pair<nmea::SatelliteId, int>> ids;
+    const int count = std::min<int>(r.satellitesInView, FixRecord::kMaxSatellites);
+    for (int i = 0; i < count; ++i) {
+        const SatelliteEntry& s = r.satellites[i];
+        if (const auto system = systemOfLetter(s.system); s.prn != 0 && system) ids.push_back({{*system, s.svid}, i});
+    }
+    std::stable_sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) {
+        if (a.first.system != b.first.system) return nmea::indexOf(a.first.system) < nmea::indexOf(b.first.system);
+        return a.first.svid < b.first.svid;
+    });
+    std::vector<SatelliteMark> marks;
+    for (const auto& [id, i] : ids) {
+        SatelliteMark m = commonMark(r, r.satellites[i], i);
+        m.system = id.system;
+        m.label = nmea::idText(id);
+        m.number = m.label.substr(1);
+        m.discText = m.label;
+        marks.push_back(m);
+    }
+    return marks;
+}
+
+std::string gridText(const FixRecord& r) {
+    if (r.status != 'A') return "";
+    const GridPoint g = projectFix(r);
+    if (!insideGrid(r, g)) return "outside grid";
+    return format("E %d  N %d", g.easting, g.northing);
 }
 
 }  // namespace
@@ -150,7 +192,9 @@ StatusReadouts describeFix(const FixRecord& r, const ClockFace& now) {
     out.speed = format("%d km/hr", truncateToInt32(r.speed * kKnotsToKmh));
     out.altitude = format("%d m", truncateToInt32(r.altitude));
     out.pdop = format("%02.01f ", r.pdop);
-    if (r.satellitesInView != 0) out.satellites = satelliteMarks(r);
+    out.grid = gridText(r);
+    out.multiSystem = r.multiSystem;
+    if (r.satellitesInView != 0) out.satellites = r.multiSystem ? everySystemMarks(r) : gpsMarks(r);
     return out;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <Satellites.h>
 
 #include "FixRecord.h"
 
@@ -21,6 +24,10 @@ struct SatelliteMark {
     int column = 0;        // table index: bar column and label slot
     std::string label;     // under the bar
     std::string discText;  // inside the sky-plot disc
+    // Beside other constellations: the satellite's system and its number
+    // within it ("05" of G05), under a bar grouped with its system's.
+    std::optional<nmea::GnssSystem> system;
+    std::string number;
     SkyPoint sky;
     bool used = false;
     int snr = 0;
@@ -31,7 +38,12 @@ struct SatelliteMark {
 // Everything the status panel shows, computed from one FixRecord.
 struct StatusReadouts {
     std::string date, time, longitude, latitude, hdop, fixMode, direction, speed, altitude, pdop;
+    // Easting and northing of a valid fix, "outside grid" off the grid, empty without a fix.
+    std::string grid;
     std::vector<SatelliteMark> satellites;
+    // The marks carry their system, in the order of the systems and their
+    // numbers; satellites of no known system are left out.
+    bool multiSystem = false;
 };
 
 // Sky plot: zenith at (78, 73), north up, east right, 0.7 px per degree.

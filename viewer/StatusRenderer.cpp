@@ -4,8 +4,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "SatelliteColour.h"
+#include "SkyLayout.h"
 #include "WinRect.h"
 
 namespace viewer {
@@ -33,11 +36,36 @@ const QRect kTimeRect(165, 37, 75, 13);
 const QRect kLongitudeRect(160, 70, 80, 15);
 const QRect kLatitudeRect(160, 100, 80, 15);
 const QRect kHdopRect(185, 117, 55, 13);
-const QRect kFixModeRect(150, 132, 90, 14);
+// Tall enough for the descenders of "Acquiring".
+const QRect kFixModeRect(150, 132, 90, 16);
 const QRect kDirectionRect(65, 207, 55, 18);
 const QRect kSpeedRect(175, 207, 65, 18);
 const QRect kAltitudeRect(65, 225, 55, 20);
 const QRect kPdopRect(175, 225, 65, 20);
+// Under the picture, in the band that was blank.
+const QRect kGridRect(65, 245, 175, 18);
+
+// Beside other constellations: a small marker per satellite with its identity
+// on a pill beside it, kept left of the read-outs and above the bars; bars
+// grouped per constellation on two rows, the second one in the band under
+// the picture, numbered within their system in a smaller face.
+constexpr int kIdentityPoints = 7;
+constexpr int kSmallestBarPoints = 6;  // for the bar numbers of a very full sky
+constexpr int kSkyMarkRadius = 2;
+constexpr int kPillPadding = 4;
+// Left of the Date and Time labels, above the bars.
+const views::Box kSkyLabelArea{1, 1, 136, 147};
+const QColor kLeader(150, 150, 150);
+constexpr int kSecondRowBase = 300;
+constexpr int kBarRowHeight = 50;
+constexpr int kBarLabelGaps[] = {3, 2, 1};  // between neighbouring bar numbers, roomy first
+// The caption letter parts one constellation from the next.
+constexpr int kBarGroupGap = 0;
+constexpr int kCaptionGap = 2;
+// Read-outs too wide for their rectangle are condensed down to this stretch,
+// then set smaller.
+constexpr int kNarrowestStretch = 62;
+constexpr int kSmallestPixels = 8;
 
 struct Label {
     const char* text;
@@ -52,6 +80,8 @@ const Label kLabels[] = {
     {"Altitude", QRect(4, 228, 58, 13), Qt::AlignLeft},   {"Speed", QRect(124, 209, 48, 13), Qt::AlignLeft},
     {"PDop", QRect(124, 228, 48, 13), Qt::AlignLeft},
 };
+// Under the picture: drawn with the read-outs.
+const Label kGridLabel = {"Grid", QRect(4, 248, 58, 13), Qt::AlignLeft};
 
 void drawGlobe(QPainter& p) {
     p.setPen(Qt::NoPen);
@@ -85,23 +115,46 @@ void drawCompassLetters(QPainter& p) {
     }
 }
 
-void drawGuideLines(QPainter& p) {
+// The guide lines of a bar row whose base line is at `base`.
+void drawGuideLines(QPainter& p, int base, int width) {
     // One line per 10 dB (30 px = 43 dB) up from the bar base line.
     p.setPen(QPen(kGuide, 1));
-    for (int y = kBarBase; y >= kGuideTop; y -= 7) p.drawLine(0, y, kBackgroundSize.width() - 1, y);
-    p.drawLine(0, kGuideBottom, kBackgroundSize.width() - 1, kGuideBottom);
+    for (int y = base; y >= base - (kBarBase - kGuideTop); y -= 7) p.drawLine(0, y, width - 1, y);
+    p.drawLine(0, base + (kGuideBottom - kBarBase), width - 1, base + (kGuideBottom - kBarBase));
     p.setPen(QPen(kGrid, 1));
-    p.drawLine(0, kBarBase, kBackgroundSize.width() - 1, kBarBase);
+    p.drawLine(0, base, width - 1, base);
+}
+
+void drawLabel(QPainter& p, const Label& l) {
+    p.drawText(l.rect, l.align | Qt::AlignVCenter | Qt::TextSingleLine, l.text);
 }
 
 void drawLabels(QPainter& p) {
     p.setFont(viewerFont(7));
     p.setPen(kLabel);
-    for (const Label& l : kLabels) p.drawText(l.rect, l.align | Qt::AlignVCenter | Qt::TextSingleLine, l.text);
+    for (const Label& l : kLabels) drawLabel(p, l);
+}
+
+// The painter's font when the text fits `width`, else a condensed and then
+// smaller one that does: no read-out runs past the panel's edge. Trailing
+// blanks of the formats draw nothing and do not count.
+QFont fittedFont(const QFont& font, QString text, int width) {
+    while (text.endsWith(' ')) text.chop(1);
+    QFont f = font;
+    int advance = QFontMetrics(f).horizontalAdvance(text);
+    if (advance <= width) return f;
+    f.setStretch(std::max(kNarrowestStretch, f.stretch() * width / advance));
+    while ((advance = QFontMetrics(f).horizontalAdvance(text)) > width && f.pixelSize() > kSmallestPixels)
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
 }
 
 void drawText(QPainter& p, const QRect& rect, const std::string& text) {
-    p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromLatin1(text));
+    const QString t = QString::fromLatin1(text);
+    const QFont font = p.font();
+    p.setFont(fittedFont(font, t, rect.width()));
+    p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, t);
+    p.setFont(font);
 }
 
 void drawReadouts(QPainter& p, const StatusReadouts& s) {
@@ -116,10 +169,18 @@ void drawReadouts(QPainter& p, const StatusReadouts& s) {
     drawText(p, kSpeedRect, s.speed);
     drawText(p, kAltitudeRect, s.altitude);
     drawText(p, kPdopRect, s.pdop);
+    drawText(p, kGridRect, s.grid);
+    const QFont font = p.font();
+    p.setFont(viewerFont(7));
+    p.setPen(kLabel);
+    drawLabel(p, kGridLabel);
+    p.setFont(font);
 }
 
+// A GPS-only receiver's marks (no system) keep the classic shades.
 QColor markColour(views::MarkStyle style, const SatelliteMark& m) {
-    return views::satelliteColour(style, m.used ? views::SatelliteUse::GpsUsed3D : views::SatelliteUse::GpsIdle);
+    return views::satelliteColour(style, m.used ? views::SatelliteUse::GpsUsed3D : views::SatelliteUse::GpsIdle,
+                                  m.system);
 }
 
 void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
@@ -153,6 +214,164 @@ void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
                QString::fromLatin1(m.snrText));
 }
 
+// A GPS-only receiver's sky and bars, as they have always been drawn.
+void drawClassicSatellites(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+    const QFontMetrics metrics(p.font());
+    for (const SatelliteMark& m : marks) {
+        const QString label = QString::fromLatin1(m.label);
+        const int w = metrics.horizontalAdvance(label);
+        const int h = metrics.height();
+        drawSkyMark(p, m, w, h);
+        // Columns past the panel's right edge are left out: 12 fit.
+        if (kBarColumnWidth * (m.column + 1) <= width) drawBar(p, m, w, h);
+    }
+}
+
+QColor labelColour(const SatelliteMark& m) {
+    return m.used ? Qt::white : Qt::black;
+}
+
+// Every system's identities are three characters or more: a smaller,
+// condensed face.
+QFont identityFont(int points) {
+    QFont font = viewerFont(points);
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
+views::Point point(const SkyPoint& s) {
+    return {s.x, s.y};
+}
+
+// The zenith first: that is where the labels crowd, and the first served get
+// the places next to their markers.
+std::vector<std::size_t> zenithFirst(const std::vector<SatelliteMark>& marks) {
+    std::vector<std::size_t> order(marks.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto fromZenith = [](const SkyPoint& s) {
+        return (s.x - kSkyCentre.x()) * (s.x - kSkyCentre.x()) + (s.y - kSkyCentre.y()) * (s.y - kSkyCentre.y());
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return fromZenith(marks[a].sky) < fromZenith(marks[b].sky); });
+    return order;
+}
+
+// A small marker at each satellite's place and its identity on a pill of the
+// marker's colour beside it, set where it covers no other label or marker;
+// a pill set apart keeps a thin leader to its marker.
+void drawIdentitySky(QPainter& p, const std::vector<SatelliteMark>& all) {
+    std::vector<SatelliteMark> marks;
+    for (std::size_t i : zenithFirst(all)) marks.push_back(all[i]);
+    p.setFont(identityFont(kIdentityPoints));
+    const QFontMetrics metrics(p.font());
+    std::vector<views::LabelRequest> requests;
+    for (const SatelliteMark& m : marks)
+        requests.push_back({point(m.sky), metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + kPillPadding,
+                            metrics.height()});
+    const std::vector<views::LabelSpot> spots = views::placeLabels(requests, kSkyMarkRadius, kSkyLabelArea);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (!spots[i].leader) continue;
+        const views::Box& b = spots[i].box;
+        p.setPen(QPen(kLeader, 1));
+        p.drawLine(marks[i].sky.x, marks[i].sky.y, std::clamp(marks[i].sky.x, b.left, b.right()),
+                   std::clamp(marks[i].sky.y, b.top, b.bottom()));
+    }
+    p.setPen(Qt::NoPen);
+    for (const SatelliteMark& m : marks) {
+        p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
+        p.drawEllipse(QPoint(m.sky.x, m.sky.y), kSkyMarkRadius, kSkyMarkRadius);
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const views::Box& b = spots[i].box;
+        const QRect box(b.left, b.top, b.width, b.height);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(markColour(views::MarkStyle::ViewerDisc, marks[i]));
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), b.height / 2.0, b.height / 2.0);
+        p.setPen(labelColour(marks[i]));
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(marks[i].discText));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void drawGroupedBar(QPainter& p, const SatelliteMark& m, int left, int width, int base) {
+    p.setPen(Qt::black);
+    p.drawText(QRect(left, base + 1, width, QFontMetrics(p.font()).height()), Qt::AlignHCenter | Qt::AlignTop,
+               QString::fromLatin1(m.number));
+    if (m.snr == 0) return;
+    const QRect bar = edges(left + 1, base - m.barHeight, left + width - 1, base).normalized();
+    const QColor c = markColour(views::MarkStyle::ViewerBar, m);
+    if (m.used) {
+        p.fillRect(bar, c);
+        return;
+    }
+    p.fillRect(bar, Qt::white);
+    p.setPen(QPen(c, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+}
+
+QFont captionFont(const QFont& identity) {
+    QFont bold = identity;
+    bold.setWeight(QFont::Bold);
+    bold.setStretch(QFont::Unstretched);
+    return bold;
+}
+
+views::BarsPlan tryBars(QPainter& p, const std::vector<nmea::GnssSystem>& systems,
+                        const std::vector<SatelliteMark>& marks, int width, int rows, int points, int gap) {
+    p.setFont(identityFont(points));
+    const QFontMetrics metrics(p.font());
+    // Two digits set the column; SBAS's three widen only their own.
+    std::vector<int> wider;
+    for (const SatelliteMark& m : marks)
+        wider.push_back(metrics.horizontalAdvance(QString::fromLatin1(m.number)) + gap);
+    const int lead = QFontMetrics(captionFont(p.font())).horizontalAdvance(QStringLiteral("W")) + kCaptionGap;
+    views::BarsMetrics bars{metrics.horizontalAdvance(QStringLiteral("00")) + gap, kBarGroupGap, kBarRowHeight, lead, {}};
+    bars.widerColumns = wider;
+    return views::planBars(systems, width, rows * kBarRowHeight, bars);
+}
+
+// The bars of the roomiest gap and then the largest face that put every one
+// on the rows; the tightest otherwise, its columns past the edge left out.
+views::BarsPlan planGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, int width, int rows) {
+    std::vector<nmea::GnssSystem> systems;
+    for (const SatelliteMark& m : marks) systems.push_back(*m.system);
+    views::BarsPlan plan;
+    for (int gap : kBarLabelGaps)
+        for (int points = kIdentityPoints; points >= kSmallestBarPoints; --points) {
+            plan = tryBars(p, systems, marks, width, rows, points, gap);
+            if (!plan.scrolls(width)) return plan;
+        }
+    return plan;
+}
+
+// Bars grouped per constellation on one row, or two where the panel is tall
+// enough: the second in the band under the picture. Each group (and each
+// row it wraps onto) opens with its system letter in the system's hue.
+void drawGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
+    const int rows = surface.height() > kSecondRowBase + QFontMetrics(identityFont(kIdentityPoints)).height() ? 2 : 1;
+    const views::BarsPlan plan = planGroupedBars(p, marks, surface.width(), rows);
+    const int bases[] = {kBarBase, kSecondRowBase};
+    if (plan.rows > 1) drawGuideLines(p, kSecondRowBase, surface.width());
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        const views::BarSlot& slot = plan.columns[k];
+        if (slot.left + slot.width > surface.width()) continue;
+        drawGroupedBar(p, marks[k], slot.left, slot.width, bases[slot.row]);
+    }
+    const QFont font = p.font();
+    p.setFont(captionFont(font));
+    for (const views::GroupLead& lead : plan.leads) {
+        if (lead.slot.left >= surface.width()) continue;
+        p.setPen(views::systemColour(*marks[lead.firstColumn].system));
+        p.drawText(QRect(lead.slot.left, bases[lead.slot.row] + 1, plan.columns[lead.firstColumn].left - lead.slot.left,
+                         QFontMetrics(font).height()),
+                   Qt::AlignHCenter | Qt::AlignTop,
+                   QString(QChar::fromLatin1(nmea::systemLetter(*marks[lead.firstColumn].system))));
+    }
+    p.setFont(font);
+}
+
 }  // namespace
 
 QFont viewerFont(int points, bool bold) {
@@ -174,7 +393,7 @@ QImage drawBackgroundPicture() {
     p.setRenderHint(QPainter::Antialiasing, true);
     drawGlobe(p);
     p.setRenderHint(QPainter::Antialiasing, false);
-    drawGuideLines(p);
+    drawGuideLines(p, kBarBase, kBackgroundSize.width());
     p.setRenderHint(QPainter::Antialiasing, true);
     drawCompassLetters(p);
     drawLabels(p);
@@ -189,15 +408,12 @@ void renderStatus(QImage& surface, const QImage& background, const FixRecord* re
     p.setFont(viewerFont(10));
     const StatusReadouts s = describeFix(*record, now);
     drawReadouts(p, s);
-    const QFontMetrics metrics(p.font());
-    for (const SatelliteMark& m : s.satellites) {
-        const QString label = QString::fromLatin1(m.label);
-        const int w = metrics.horizontalAdvance(label);
-        const int h = metrics.height();
-        drawSkyMark(p, m, w, h);
-        // Columns past the panel's right edge are left out: 12 fit.
-        if (kBarColumnWidth * (m.column + 1) <= surface.width()) drawBar(p, m, w, h);
+    if (!s.multiSystem) {
+        drawClassicSatellites(p, s.satellites, surface.width());
+        return;
     }
+    drawIdentitySky(p, s.satellites);
+    drawGroupedBars(p, s.satellites, surface.size());
 }
 
 }  // namespace viewer

@@ -12,6 +12,8 @@ namespace viewer {
 struct ScanTimings {
     std::chrono::milliseconds pause{500};  // between two ports
     std::chrono::milliseconds wait{5000};  // for a GPRMC after opening
+    // The clock the wait is measured on; tests set the time by hand.
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
 };
 
 // What the windows take from the system; tests substitute all of it.

@@ -17,6 +17,8 @@ const char kTitle[] = "Skyscope";
 const QSize kWindowSize(500, 360);
 constexpr int kSetupLeft = 1, kSetupRight = 241;
 constexpr int kStatusLeft = 245, kStatusTop = 15, kStatusRight = 485;
+constexpr char kPortKey[] = "port/name";
+constexpr char kBaudKey[] = "port/baud";
 
 }  // namespace
 
@@ -28,6 +30,11 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
       background_(drawBackgroundPicture()) {
     setWindowTitle(kTitle);
     setWindowIcon(appIcon());
+    // One posted call stands for all the reader gathered until it runs, so a
+    // flood never queues more than one. Posted by name: the queued call is
+    // then built and read inside Qt, under its lock, and carries nothing of
+    // ours from the reader thread.
+    device_.setHandOver([this] { QMetaObject::invokeMethod(this, "deliverReceived", Qt::QueuedConnection); });
     buildMenu();
     setFixedSize(kWindowSize);
 
@@ -43,13 +50,31 @@ ViewerWindow::ViewerWindow(ViewerOptions options, QWidget* parent)
     connect(setup_, &SetupPanel::receiverAttached, status_, &StatusPanel::attach, Qt::QueuedConnection);
     connect(setup_, &SetupPanel::receiverDetached, status_, &StatusPanel::detach, Qt::QueuedConnection);
     status_->attach();
+    restoreChoices();
+    // A port is kept once it opened, at the rate it opened with.
+    connect(setup_, &SetupPanel::receiverAttached, this, [this] {
+        stored_.setValue(kPortKey, setup_->portList()->currentText());
+        stored_.setValue(kBaudKey, setup_->baudList()->currentText());
+    });
+}
+
+// The last port and rate that opened, when the lists still offer them; a
+// --port given to the program is selected after this and wins.
+void ViewerWindow::restoreChoices() {
+    if (const auto port = stored_.text(kPortKey)) selectPort(port->toStdString());
+    if (const auto baud = stored_.text(kBaudKey))
+        if (const int index = setup_->baudList()->findText(*baud); index >= 0) setup_->baudList()->setCurrentIndex(index);
+    views::restoreWindowPosition(*this, stored_);
 }
 
 // The device is closed while both panels still exist (its reader is joined
 // before anything it hands lines or fixes to goes away); the panels, which
 // refer to the device, go before it does.
 ViewerWindow::~ViewerWindow() {
+    // Here rather than at a close: a window ended by a signal keeps its place too.
+    views::storeWindowPosition(*this, stored_);
     device_.close();
+    device_.setHandOver({});
     delete setup_;
     delete status_;
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include "ProgramSettings.h"
 #include "ReceiverDevice.h"
 #include "ViewerOptions.h"
 
@@ -26,9 +27,14 @@ public:
     // Selects the port list entry reading `name`, when there is one.
     void selectPort(const std::string& name);
 
+private slots:
+    void deliverReceived() { device_.deliverReceived(); }
+
 private:
     void buildMenu();
+    void restoreChoices();
 
+    views::ProgramSettings stored_{QStringLiteral("skyscope")};
     ViewerOptions options_;
     ReceiverDevice device_;
     QImage background_;

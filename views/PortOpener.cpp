@@ -1,11 +1,12 @@
 #include "PortOpener.h"
 
 #include <QObject>
-#include <QSettings>
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
+
+#include "ProgramSettings.h"
 
 namespace views {
 namespace {
@@ -16,9 +17,9 @@ constexpr int kRememberedSources = 8;
 constexpr char kSourcesKey[] = "network/sources";
 constexpr char kReconnectKey[] = "network/reconnect";
 
-std::unique_ptr<QSettings> sourceSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("vantel"),
-                                       QStringLiteral("network-sources"));
+// One file for every program: a source opened in one is offered in the others.
+ProgramSettings sourceSettings() {
+    return ProgramSettings(QStringLiteral("vantel"), QStringLiteral("network-sources"));
 }
 
 }  // namespace
@@ -89,7 +90,15 @@ int PortOpener::reconnectDelayMs(int attempt) {
 }
 
 QStringList rememberedSources() {
-    return sourceSettings()->value(QString::fromLatin1(kSourcesKey)).toStringList();
+    const QVariant stored = sourceSettings().value(kSourcesKey);
+    if (!stored.isValid()) return {};
+    // A list of one is read back from the file as a plain string.
+    const bool names = stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QString;
+    if (!names) return {};
+    QStringList list = stored.toStringList();
+    list.removeAll(QString());
+    while (list.size() > kRememberedSources) list.removeLast();
+    return list;
 }
 
 void rememberSource(const QString& name) {
@@ -97,15 +106,15 @@ void rememberSource(const QString& name) {
     names.removeAll(name);
     names.prepend(name);
     while (names.size() > kRememberedSources) names.removeLast();
-    sourceSettings()->setValue(QString::fromLatin1(kSourcesKey), names);
+    sourceSettings().setValue(kSourcesKey, names);
 }
 
 bool reconnectEnabled() {
-    return sourceSettings()->value(QString::fromLatin1(kReconnectKey), false).toBool();
+    return sourceSettings().number(kReconnectKey, 0, 1).value_or(0) == 1;
 }
 
 void setReconnectEnabled(bool on) {
-    sourceSettings()->setValue(QString::fromLatin1(kReconnectKey), on);
+    sourceSettings().setValue(kReconnectKey, on ? 1 : 0);
 }
 
 }  // namespace views

@@ -11,7 +11,6 @@
 #include "WindowSerialPort.h"
 
 class QObject;
-class QSettings;
 
 namespace views {
 

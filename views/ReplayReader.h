@@ -7,48 +7,52 @@
 #include <string_view>
 #include <vector>
 
+#include "ReplayCutter.h"
+#include "ReplayFile.h"
+
 namespace views {
 
 // Where a replay tick's results go, in the order they happen.
 class ReplaySink {
 public:
     virtual ~ReplaySink() = default;
-    // A held GGA line is about to be parsed: one receiver epoch went by.
+    // An epoch's first line (GGA) is about to be parsed: one receiver epoch
+    // went by.
     virtual void epochPassed() = 0;
     // One sentence from "$", without its line end, for the parser. No
     // checksum test: a recording is replayed as it was received.
     virtual void parseLine(std::string_view line) = 0;
-    // Text for the traffic box and, while logging, for the log.
+    // The bytes the tick read, exactly as the file holds them (line ends,
+    // comments and all): for the traffic box and, while logging, the log.
+    // Played from the start to the end, the blocks are the file.
     virtual void echoBlock(std::string_view block) = 0;
 };
 
-// Reads a recorded NMEA file one epoch per tick: everything up to the next
-// GGA line of any talker (RMC in a recording without GGA). That GGA line is held back and parsed first at the next
-// tick, so each tick ends an epoch the way a receiver's burst does.
+// Reads a recorded NMEA file one epoch per tick: from one epoch sentence
+// (GGA of any talker; RMC in a recording without GGA) up to the next. The
+// first tick reads what comes before the first epoch. A tick that finds the
+// next epoch's line holds it back, parsed first at the next tick, so each
+// tick ends an epoch the way a receiver's burst does.
 class ReplayReader {
 public:
     enum class Tick { Running, EndOfFile, NoLineEnds };
-    enum class Opened { ok, cannotOpen, notAFile, noLineEnds };
+    using Opened = ReplayFile::Opened;
 
     // Most lines, and most bytes per line, one tick reads.
     static constexpr int kPassesPerTick = 30;
-    static constexpr std::size_t kBytesPerPass = 2000;
-    // NMEA lines are under 100 bytes; this much text without a CR or LF is
-    // no recording (a disk image, a sparse file's hole, /dev/zero's copy).
-    static constexpr std::size_t kLongestRun = 1 << 20;
+    static constexpr std::size_t kBytesPerPass = ReplayCutter::kLongestLine;
+    static constexpr std::size_t kLongestRun = ReplayFile::kLongestRun;
 
     ReplayReader();
     ~ReplayReader();
     ReplayReader(const ReplayReader&) = delete;
     ReplayReader& operator=(const ReplayReader&) = delete;
 
-    // Starts a replay of `path` from its beginning. Only a regular file is
-    // replayed, and never one whose first kLongestRun bytes hold no line end
-    // while it goes on past them; otherwise the reader stays closed and
-    // error() holds the errno of a failed open. Never waits: a FIFO or a
-    // terminal is refused without blocking in open() or read().
+    // Starts a replay of `path` from its beginning (see ReplayFile::open);
+    // when refused the reader stays closed and error() holds the errno of a
+    // failed open.
     Opened open(const std::string& path);
-    int error() const { return error_; }
+    int error() const { return file_.error(); }
     void close();
     bool isOpen() const;
 
@@ -57,28 +61,35 @@ public:
     // more than kLongestRun bytes without a line end closes the file the
     // same way and returns NoLineEnds; runAt() is where that run began.
     Tick tick(ReplaySink& sink);
-    std::uint64_t runAt() const { return runAt_; }
+    std::uint64_t runAt() const { return cutter_.runAt(); }
+
+    // Goes to `offset`, the first byte of epoch `epoch` as the index found it
+    // (or 0 with epoch 0, the file's start): the next tick plays that epoch.
+    bool seek(std::uint64_t offset, std::size_t epoch);
+    // A gzip file's restart places (see ReplayIndex::checkpoints), for seeks.
+    void useCheckpoints(std::shared_ptr<GzipCheckpoints> checkpoints) { file_.useCheckpoints(std::move(checkpoints)); }
+    // Epochs whose first line has been parsed since the start.
+    std::size_t epoch() const { return epoch_; }
+    // Of the text: where the next tick goes on.
+    std::uint64_t offset() const { return rawStart_ + raw_.size(); }
+    // The file on disk: its size and how far the reading has taken it.
+    std::uint64_t diskSize() const { return file_.diskSize(); }
 
 private:
-    enum class Byte { Data, End };
-    Byte next(char& c);
-    bool endOfEpoch(std::string_view line) const;
-    bool headHasLineEnd(std::uint64_t size) const;
+    bool next(char& c);
+    Tick end(ReplaySink& sink, Tick why);
+    void echo(ReplaySink& sink, std::size_t bytes);
 
-    struct File;
-    std::unique_ptr<File> file_;
+    ReplayFile file_;
+    ReplayCutter cutter_{"GGA", 0, kBytesPerPass};
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool firstTick_ = false;
-    std::string heldGga_;
-    bool ggaHeld_ = false;
-    const char* heldGgaEnd_ = "\r\n";
-    bool lastWasCr_ = false;
-    int error_ = 0;
-    std::uint64_t offset_ = 0;  // of the next byte next() returns
-    std::uint64_t runAt_ = 0;   // of the first byte after the last line end
-    std::string_view epochType_ = "GGA";
+    std::string raw_;  // read, not yet echoed: from rawStart_ on
+    std::uint64_t rawStart_ = 0;
+    std::string heldLine_;
+    bool held_ = false;
+    std::size_t epoch_ = 0;
 };
 
 }  // namespace views

@@ -6,13 +6,14 @@
 
 namespace views {
 
-// The replay speed selector: each item replays one epoch per period.
+// The replay speed selector: each item replays one epoch per period; the
+// last, period 0, replays as many epochs as fit between two paints.
 struct ReplaySpeed {
     std::string_view item;
     int periodMs;
 };
 
-inline constexpr std::array<ReplaySpeed, 10> kReplaySpeeds{{
+inline constexpr std::array<ReplaySpeed, 11> kReplaySpeeds{{
     {"X1", 1000},
     {"X2", 500},
     {"X3", 333},
@@ -23,7 +24,10 @@ inline constexpr std::array<ReplaySpeed, 10> kReplaySpeeds{{
     {"X20", 50},
     {"X40", 25},
     {"X60", 16},
+    {"Max", 0},
 }};
+
+inline constexpr int kAsFastAsItPaints = 0;
 
 inline constexpr int kDefaultReplaySpeed = 6;  // "X10"
 

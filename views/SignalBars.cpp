@@ -130,7 +130,7 @@ void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, b
     const int column = columnFor(fm, sats);
     const int inner = size.width() - 2;
     const BarsPlan plan = planBars(systems, inner, size.height() - 2,
-                                   {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height()});
+                                   {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height(), 0, {}});
     const int maxOffset = std::max(0, plan.contentWidth - inner);
     const int offset = scroll ? std::clamp(scroll->offset, 0, maxOffset) : 0;
     if (scroll) *scroll = {offset, plan.scrolls(inner) ? plan.contentWidth : 0};
@@ -197,12 +197,13 @@ QColor barColour(Variant variant, SatelliteUse use) {
 QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
                       BarsScroll* scroll) {
     const Variant v = look.variant;
-    QImage image = paint::picture(size, look);
     const int w = size.width();
     const int h = size.height();
+    QImage image = paint::fromBackground(paint::Background::Bars, size, look, [&](QPainter& p) {
+        p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
+        paint::etchedFrame(p, 0, 0, w, h);
+    });
     QPainter p(&image);
-    p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
-    paint::etchedFrame(p, 0, 0, w, h);
     if (scroll) scroll->contentWidth = 0;
     if (drawsEverySystem(status.sky)) {
         drawEverySystem(p, status, size, look, highestSnrSeen, scroll);

@@ -83,23 +83,35 @@ std::size_t fillCorner(std::span<const int> widths, std::size_t next, int lineHe
 
 struct Flow {
     std::vector<BarSlot> columns;
+    std::vector<GroupLead> leads;
     int rows = 0;
     int width = 0;
 };
 
-Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, int gap) {
+int columnAt(const BarsMetrics& m, std::size_t k, int column) {
+    return k < m.widerColumns.size() ? std::max(column, m.widerColumns[k]) : column;
+}
+
+Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, const BarsMetrics& m) {
     Flow f;
     f.rows = systems.empty() ? 0 : 1;
     int x = 0;
     for (std::size_t k = 0; k < systems.size(); ++k) {
         const bool newGroup = k > 0 && systems[k] != systems[k - 1];
-        int left = x + (newGroup && x > 0 ? gap : 0);
-        if (x > 0 && left + column > rowWidth) {
+        int left = x + (newGroup && x > 0 ? m.groupGap : 0);
+        int lead = k == 0 || newGroup ? m.groupLead : 0;
+        const int w = columnAt(m, k, column);
+        if (x > 0 && left + lead + w > rowWidth) {
             ++f.rows;
             left = 0;
+            lead = m.groupLead;
         }
-        f.columns.push_back({left, f.rows - 1});
-        x = left + column;
+        if (lead > 0) {
+            f.leads.push_back({{left, f.rows - 1}, k});
+            left += lead;
+        }
+        f.columns.push_back({left, f.rows - 1, w});
+        x = left + w;
         f.width = std::max(f.width, x);
     }
     return f;
@@ -190,18 +202,20 @@ BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int heig
     const int rowsAllowed = std::max(1, m.minRowHeight > 0 ? height / m.minRowHeight : 1);
 
     int column = m.columnWidth;
-    const int oneRow = n * column + (groups - 1) * m.groupGap;
-    if (oneRow <= width) column = std::min(2 * m.columnWidth, (width - (groups - 1) * m.groupGap) / n);
+    int fixed = (groups - 1) * m.groupGap + groups * m.groupLead;
+    for (std::size_t k = 0; k < systems.size(); ++k) fixed += columnAt(m, k, column) - column;
+    if (n * column + fixed <= width) column = std::min(2 * m.columnWidth, (width - fixed) / n);
 
     // Widen the rows a column at a time until they number no more than the
     // height allows; the widest is one row of everything.
     int rowWidth = std::max(width, column);
-    Flow f = flow(systems, rowWidth, column, m.groupGap);
+    Flow f = flow(systems, rowWidth, column, m);
     while (f.rows > rowsAllowed) {
         rowWidth += column;
-        f = flow(systems, rowWidth, column, m.groupGap);
+        f = flow(systems, rowWidth, column, m);
     }
     plan.columns = std::move(f.columns);
+    plan.leads = std::move(f.leads);
     plan.columnWidth = column;
     plan.rows = f.rows;
     plan.rowHeight = height / f.rows;

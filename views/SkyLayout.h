@@ -72,13 +72,25 @@ struct BarsMetrics {
     int columnWidth = 0;   // narrowest column that holds a label
     int groupGap = 0;      // between two constellations
     int minRowHeight = 0;  // label row plus a bar tall enough to read
+    int groupLead = 0;     // a caption cell before each constellation's columns
+    // Columns whose label is wider than the narrowest (by column; none: all
+    // are `columnWidth`).
+    std::span<const int> widerColumns;
 };
 struct BarSlot {
     int left = 0;  // in the bars' content, which may be wider than the area
     int row = 0;
+    int width = 0;
+};
+// A constellation's caption cell: where its columns begin, and again at the
+// start of each row its columns wrap onto.
+struct GroupLead {
+    BarSlot slot;
+    std::size_t firstColumn = 0;
 };
 struct BarsPlan {
     std::vector<BarSlot> columns;
+    std::vector<GroupLead> leads;  // only with a group lead
     int columnWidth = 0;
     int rows = 0;
     int rowHeight = 0;
@@ -89,6 +101,7 @@ struct BarsPlan {
 // into as many rows as the height gives room for; what still does not fit
 // makes the content wider than the area, to be scrolled, rather than the
 // labels smaller. A single row of few columns widens them (up to twice).
+// With a group lead each constellation's columns follow a caption cell.
 BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int height, const BarsMetrics& metrics);
 
 // The columns the handheld's narrow bars show: the `room` strongest, in

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
 class QPlainTextEdit;
-class QString;
 
 namespace views {
 
@@ -22,7 +28,61 @@ struct TrafficBoxLimits {
     int maxOpenLineChars = 0;
 };
 
-// Trims, appends `text` at the end and scrolls to it.
-void appendToTrafficBox(QPlainTextEdit& box, const QString& text, const TrafficBoxLimits& limits);
+// The lines of a traffic box, kept apart from the widget that shows them.
+// Received text is added piece by piece at any rate and only the lines
+// within the limits are kept; the widget is brought up to them by show(),
+// once per batch of pieces, with one edit at each end of its document. So
+// neither memory nor the widget's work grows with the number of pieces or
+// of lines in them, whatever the line ends are. The box keeps no undo
+// history.
+class TrafficBox {
+public:
+    TrafficBox(QPlainTextEdit& box, const TrafficBoxLimits& limits);
+    TrafficBox(const TrafficBox&) = delete;
+    TrafficBox& operator=(const TrafficBox&) = delete;
+
+    // Each byte is one character, as the receivers' 8-bit text is shown.
+    // CR LF, a lone CR and a lone LF each end a line; a CR ending one piece
+    // and an LF starting the next are two line ends.
+    void add(std::string_view bytes);
+    // Updates the widget and scrolls to the newest text.
+    void show();
+    // The same at the end of a read slice: at once when the box was last
+    // shown a frame ago or longer, else when that frame is over. A flood
+    // brings many slices per frame, and nobody sees more than one of them.
+    void showSoon();
+    void append(std::string_view bytes) {
+        add(bytes);
+        show();
+    }
+
+private:
+    int lineCount() const;
+    void dropOldest(int lines);
+    void addToOpenLine(std::string_view bytes);
+    void keepNewestOfOpenLine();
+    QString joined(std::size_t from, qsizetype skip) const;
+    void rebuild();
+    void update(std::size_t gone);
+
+    QPlainTextEdit& box_;
+    TrafficBoxLimits limits_;
+    // Blocks as the widget's document holds them: lines, then the open one.
+    std::deque<QString> blocks_{QString()};
+    std::uint64_t firstSerial_ = 0;
+    std::size_t chars_ = 0;
+    bool changed_ = false;
+    // The open line was cut at its start since the last show.
+    bool openLineCut_ = false;
+
+    QElapsedTimer sinceShown_;
+    QTimer pending_;
+
+    // What the widget showed after the last show.
+    std::uint64_t shownFirst_ = 0;
+    std::size_t shownBlocks_ = 0;
+    qsizetype shownOpenChars_ = 0;
+    int shownDocumentChars_ = -1;
+};
 
 }  // namespace views

@@ -1,9 +1,12 @@
 #include "ViewPaint.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace views::paint {
 
@@ -41,6 +44,35 @@ QImage picture(QSize size, const ViewLook& look) {
     return image;
 }
 
+QImage fromBackground(Background kind, QSize size, const ViewLook& look,
+                      const std::function<void(QPainter&)>& draw) {
+    struct Kept {
+        Background kind;
+        QSize size;
+        ViewLook look;
+        QImage image;
+    };
+    static thread_local std::vector<Kept> kept;
+    constexpr std::size_t kMaxKept = 8;
+    const auto same = [&](const Kept& k) {
+        return k.kind == kind && k.size == size && k.look.variant == look.variant && k.look.face == look.face &&
+               k.look.devicePixelRatio == look.devicePixelRatio && k.look.readablePixels == look.readablePixels;
+    };
+    auto it = std::find_if(kept.begin(), kept.end(), same);
+    if (it == kept.end()) {
+        if (kept.size() >= kMaxKept) kept.erase(kept.begin());
+        QImage image = picture(size, look);
+        {
+            QPainter p(&image);
+            draw(p);
+        }
+        kept.push_back({kind, size, look, std::move(image)});
+        it = kept.end() - 1;
+    }
+    // A deep copy: the caller paints on it, the kept one stays as it is.
+    return it->image.copy();
+}
+
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom) {
     if (right - left < 2 || bottom - top < 2) return;
     hLine(p, left, right - 2, top, kShadow);
@@ -65,18 +97,62 @@ QFont sizedFont(Face face, int height, int width) {
     return font;
 }
 
+namespace {
+// Labels are the same few hundred texts (numbers, identities, SNR values)
+// drawn again at every epoch: each is shaped and measured once per font and
+// kept, since shaping is most of what drawing a label costs.
+struct ShapedLabel {
+    QStaticText text;
+    int width = 0;
+    int height = 0;
+    int ascent = 0;
+};
+
+const ShapedLabel& shaped(const QFont& font, const QString& text) {
+    // One table per font (the sky, the bars and the legend each use one);
+    // a new size, after a resize, or an unusual flood of texts starts the
+    // tables again rather than let them grow.
+    struct Table {
+        QFont font;
+        QHash<QString, ShapedLabel> labels;
+    };
+    static thread_local std::vector<Table> tables;
+    constexpr std::size_t kMaxFonts = 8;
+    constexpr qsizetype kMaxLabels = 2048;
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.font == font; });
+    if (table == tables.end()) {
+        if (tables.size() >= kMaxFonts) tables.clear();
+        tables.push_back({font, {}});
+        table = tables.end() - 1;
+    }
+    QHash<QString, ShapedLabel>& cache = table->labels;
+    if (cache.size() >= kMaxLabels) cache.clear();
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        const QFontMetrics fm(font);
+        ShapedLabel l;
+        l.text.setText(text);
+        l.text.setTextFormat(Qt::PlainText);
+        l.text.prepare(QTransform(), font);
+        l.width = fm.horizontalAdvance(text);
+        l.height = fm.height();
+        l.ascent = fm.ascent();
+        it = cache.insert(text, std::move(l));
+    }
+    return *it;
+}
+}  // namespace
+
 void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColor colour,
            std::optional<QColor> background) {
-    const QFontMetrics fm(p.font());
-    const int w = fm.horizontalAdvance(text);
-    const int h = fm.height();
+    const ShapedLabel& l = shaped(p.font(), text);
     int top = y;
-    if (anchor == VAnchor::Bottom) top = y - h;
-    if (anchor == VAnchor::Centre) top = y - h / 2;
-    const QRect box(x - w / 2, top, w, h);
+    if (anchor == VAnchor::Bottom) top = y - l.height;
+    if (anchor == VAnchor::Centre) top = y - l.height / 2;
+    const QRect box(x - l.width / 2, top, l.width, l.height);
     if (background) p.fillRect(box, *background);
     p.setPen(colour);
-    p.drawText(QPoint(box.left(), top + fm.ascent()), text);
+    p.drawStaticText(QPoint(box.left(), top), l.text);
 }
 
 }  // namespace views::paint

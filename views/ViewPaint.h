@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "ViewLook.h"
@@ -22,6 +23,13 @@ QRect ltrb(int left, int top, int right, int bottom);
 
 // Picture of the area, in logical pixels, for the screen's pixel ratio.
 QImage picture(QSize size, const ViewLook& look);
+
+// A picture of `size` that starts as the background `draw` paints (frame,
+// fills, grid: what does not change from one epoch to the next). The
+// background is drawn once per kind, size and look and copied afterwards.
+enum class Background { SkyDesktop, SkyHandheld, Bars };
+QImage fromBackground(Background kind, QSize size, const ViewLook& look,
+                      const std::function<void(QPainter&)>& draw);
 
 // A 2-pixel etched groove just inside `r` (given as ltrb).
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom);

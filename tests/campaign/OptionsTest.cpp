@@ -66,7 +66,7 @@ TEST(TtffOptions, BadCommandLines) {
          "--max-p95 needs a positive number of seconds, got \"-1\""},
         {{"--port", "P", "--mode", "cold", "--runs", "5", "--baud", "0"}, "--baud needs a positive rate, got \"0\""},
         {{"--port", "P", "--mode", "cold", "--runs"}, "--runs needs a value"},
-        {{"--port", "P", "--mode", "cold", "--runs", "5", "--speed", "9"}, "unknown option \"--speed\" (see --help)"},
+        {{"--port", "P", "--mode", "cold", "--runs", "5", "--speed", "9"}, "unknown option \"--speed\""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.message);

@@ -50,7 +50,7 @@ int waitFor(pid_t pid, Clock::time_point deadline) {
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
-                         int interruptAfterMs, int interruptSignal) {
+                         int interruptAfterMs, int interruptSignal, bool interruptOnErrorLine) {
     ProgramResult result;
     int out[2], err[2];
     if (pipe(out) != 0) return result;
@@ -65,8 +65,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     bool interrupted = false;
     const auto deadline = started + std::chrono::milliseconds(timeoutMs);
     while (open > 0 && Clock::now() < deadline) {
-        if (!interrupted && interruptAfterMs >= 0 &&
-            Clock::now() >= started + std::chrono::milliseconds(interruptAfterMs)) {
+        const bool errorLine = interruptOnErrorLine && result.err.find('\n') != std::string::npos;
+        if (!interrupted && (errorLine || (interruptAfterMs >= 0 &&
+                                           Clock::now() >= started + std::chrono::milliseconds(interruptAfterMs)))) {
             kill(pid, interruptSignal);
             interrupted = true;
         }

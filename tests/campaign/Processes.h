@@ -11,6 +11,7 @@ struct ProgramResult {
 };
 
 // Runs a program of the build to its end, capturing both outputs. With
-// interruptAfterMs >= 0 it gets `interruptSignal` that long after its start.
+// interruptAfterMs >= 0 it gets `interruptSignal` that long after its start;
+// with interruptOnErrorLine as soon as its first line on stderr is complete.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
-                         int interruptAfterMs = -1, int interruptSignal = SIGINT);
+                         int interruptAfterMs = -1, int interruptSignal = SIGINT, bool interruptOnErrorLine = false);

@@ -1,6 +1,10 @@
 // Campaigns against receiver-sim on a pseudo-terminal, in-process and
 // through the vantel-ttff program.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -198,11 +202,13 @@ TEST(VantelTtff, BadArgumentsAndUnopenablePortsExitTwo) {
         const char* message;
     };
     const Row rows[] = {
-        {{}, "vantel-ttff: --port is required\n"},
+        {{}, "vantel-ttff: --port is required (see --help)\n"},
         {{"--port", "/dev/null", "--mode", "lukewarm", "--runs", "5"},
-         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\"\n"},
+         "vantel-ttff: --mode needs hot, warm, cold, factory or 0..255, got \"lukewarm\" (see --help)\n"},
         {{"--port", "/nonexistent/tty", "--mode", "cold", "--runs", "5"},
-         "vantel-ttff: cannot open port /nonexistent/tty: No such file or directory\n"},
+         "vantel-ttff: cannot open port /nonexistent/tty: no such device\n"},
+        {{"--port", "COM40", "--mode", "cold", "--runs", "5"},
+         "vantel-ttff: cannot open port COM40 (/dev/ttyS39): no such device\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -222,6 +228,29 @@ TEST(VantelTtff, PortHeldByAnotherProgramExitsTwo) {
         runProgram(kTtff, {"--port", sim.slavePath(), "--mode", "hot", "--runs", "1"}, kProgramTimeoutMs);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "vantel-ttff: cannot open port " + sim.slavePath() + ": in use by another program\n");
+}
+
+// A device of the dialout group opened by a user outside it (the test runs
+// as root and drops to nobody, whom no group lets in).
+TEST(VantelTtff, APortWithoutPermissionSaysWhichGroupToJoin) {
+    const group* dialout = getgrnam("dialout");
+    if (geteuid() != 0 || !dialout || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root, a dialout group and setpriv";
+    char path[] = "/tmp/vantel-dialout-tty-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchown(fd, 0, dialout->gr_gid), 0);
+    ASSERT_EQ(fchmod(fd, 0660), 0);
+    close(fd);
+    const ProgramResult r = runProgram("/usr/bin/setpriv",
+                                       {"--reuid=nobody", "--regid=nogroup", "--clear-groups", kTtff, "--port", path,
+                                        "--mode", "cold", "--runs", "1"},
+                                       kProgramTimeoutMs);
+    unlink(path);
+    if (r.status == 127) GTEST_SKIP() << "nobody may not run this build's programs: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("vantel-ttff: cannot open port ") + path +
+                         ": permission denied: add yourself to the dialout group (then log in again)\n");
 }
 
 TEST(VantelTtff, UnwritableExportIsRefusedBeforeTheCampaign) {

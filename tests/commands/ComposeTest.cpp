@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "Compose.h"
 #include "MessageRates.h"
@@ -14,6 +15,10 @@ struct Case {
     std::function<std::string()> compose;
     const char* expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name << " -> " << c.expected;
+}
 
 std::string compose(const SerialSettings& v) {
     return composeSerialSettings(v);

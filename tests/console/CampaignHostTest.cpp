@@ -7,13 +7,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -108,13 +107,11 @@ TEST_F(CampaignHostFixture, CampaignWindowIsOutOfReachWithoutAnOpenPort) {
     EXPECT_FALSE(contextEntryEnabled());
     EXPECT_EQ(w.campaignWindow(), nullptr);
 
-    // A replay is no port to restart either. (A device such as /dev/null is
-    // refused as a replay, with a message box; a plain file opens.)
-    QTemporaryDir dir;
-    QFile recording(dir.filePath("replay.nmea"));
-    ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
-    recording.write("$GPGGA,083000.00,,,,,0,00,,,M,,M,,*6B\r\n");
-    recording.close();
+    // A replay is no port to restart either.
+    QTemporaryFile recording;
+    ASSERT_TRUE(recording.open());
+    recording.write(nmea::withChecksum("$GPGGA,120000,,,,,0,00,,,M,,M,,").append("\r\n").c_str());
+    recording.flush();
     w.selectReplayFile(recording.fileName());
     w.openClose();
     ASSERT_EQ(w.openSource(), Source::replay);

@@ -20,6 +20,8 @@ struct FakePrompts : console::UserPrompts {
         refusedWhy = why;
     }
 
-    QString savePath, openPath, asked, failed, stopped, stoppedWhy, refused, refusedWhy;
+    void reportPortOpenFailure(QWidget*, const QString& why) override { portFailure = why; }
+
+    QString savePath, openPath, asked, failed, stopped, stoppedWhy, refused, refusedWhy, portFailure;
     bool overwrite = false;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "EmptyLineFloods.h"
 #include "MainWindow.h"
 #include "PortSettingsDialog.h"
 #include "PtyPair.h"
@@ -65,6 +68,11 @@ TEST(MainWindowPort, OpenOnAMissingPortReportsItAndStaysClosed) {
     w.selectPort("/dev/vantel-no-such-port", 9600);
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     EXPECT_EQ(w.controls().statusLine->text(), "/dev/vantel-no-such-port open ERR!");
+    // The reason in a box that waits for its OK without stopping the window.
+    auto* box = w.findChild<QMessageBox*>("port open failure");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "/dev/vantel-no-such-port: no such device");
+    EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(w.controls().openButton->text(), "OPEN");
     EXPECT_EQ(w.openSource(), Source::none);
     EXPECT_FALSE(w.controls().coldButton->isEnabled());
@@ -235,13 +243,26 @@ TEST_F(PortFixture, ALongBurstIsReadToTheLastLine) {
             if (n <= 0) ::poll(&p, 1, 100);
         }
     });
-    const bool shown = QTest::qWaitFor([&] { return c().utcTime->text() == "12:35:19"; }, 20000);
+    // The box follows within a frame of the read-outs.
+    const QString last = qs("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n");
+    const bool shown = QTest::qWaitFor(
+        [&] { return c().utcTime->text() == "12:35:19" && c().trafficBox->toPlainText().endsWith(last); }, 20000);
     sender.join();
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(
-        c().trafficBox->toPlainText().endsWith("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"));
     EXPECT_EQ(c().trafficBox->document()->findBlockByNumber(c().trafficBox->blockCount() - 3).text(),
               "$GPGGA,013959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
+}
+
+// Empty lines by the hundred thousand, whatever their line ends, leave the
+// box within its 200 lines and 20 more, and the line after them is shown.
+TEST_F(PortFixture, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
+    open();
+    for (const EmptyLineFlood& flood : emptyLineFloods()) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
+        ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
+        EXPECT_LE(c().trafficBox->blockCount(), 221) << flood.name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), qs(after)) << flood.name;
+    }
 }
 
 TEST_F(PortFixture, TextWithoutLineEndIsShownWhenTheFlushTimerFires) {

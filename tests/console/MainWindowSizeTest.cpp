@@ -14,6 +14,7 @@
 
 #include "DialogUnits.h"
 #include "MainWindow.h"
+#include "ProgramSettings.h"
 #include "PtyPair.h"
 #include "WindowSizeMemory.h"
 
@@ -25,8 +26,7 @@ const QSize kLarge(1200, 700);
 
 // The settings file the window keeps its size in, emptied around each test.
 QString settingsFile() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("vantel/vantel.ini"));
+    return views::ProgramSettings(QStringLiteral("vantel")).fileName();
 }
 
 class WindowSize : public ::testing::Test {
@@ -140,14 +140,7 @@ TEST_F(WindowSize, StoredSizesAreCheckedBeforeUse) {
         {"negative", QSize(-5, -5), minimum},
         {"text", QStringLiteral("big"), minimum},
     };
-    const QString file = QDir::temp().filePath(QStringLiteral("vantel-size-test.ini"));
-    for (const Case& k : cases) {
-        QFile::remove(file);
-        QSettings s(file, QSettings::IniFormat);
-        if (k.stored.isValid()) s.setValue("window/size", k.stored);
-        EXPECT_EQ(console::rememberedWindowSize(s, minimum, screen), k.expected) << k.name;
-    }
-    QFile::remove(file);
+    for (const Case& k : cases) EXPECT_EQ(console::rememberedWindowSize(k.stored, minimum, screen), k.expected) << k.name;
 }
 
 TEST_F(WindowSize, ADamagedSettingsFileOpensAtTheStartSize) {

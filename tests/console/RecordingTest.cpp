@@ -198,10 +198,12 @@ TEST_F(Recording, EndOfFileClosesTheReplay) {
     EXPECT_EQ(c().fix->text(), "NA");
 }
 
-TEST_F(Recording, AReplayFileThatCannotBeOpenedIsReported) {
+TEST_F(Recording, AReplayFileThatCannotBeOpenedIsReportedWithItsReason) {
     w.selectReplayFile(file("missing.txt"));
     w.openClose();
     EXPECT_EQ(c().statusLine->text(), "Replay NMEA File ERR!");
+    EXPECT_EQ(prompts->refused, file("missing.txt"));
+    EXPECT_EQ(prompts->refusedWhy, "No such file or directory");
     EXPECT_EQ(w.openSource(), Source::none);
     EXPECT_EQ(c().openButton->text(), "OPEN");
 }

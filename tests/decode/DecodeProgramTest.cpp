@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,11 @@ struct BadCall {
     std::vector<std::string> args;
 };
 
+void PrintTo(const BadCall& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& a : c.args) *os << " " << a;
+}
+
 class RefusedCall : public testing::TestWithParam<BadCall> {};
 
 TEST_P(RefusedCall, ExitsTwoWithOneLineOnStandardError) {
@@ -52,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
 }
 
 TEST(DecodeProgram, ReadsAFileOrStandardInput) {

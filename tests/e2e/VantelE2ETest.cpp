@@ -189,13 +189,20 @@ TEST(VantelProgram, OpenOptionConnectsToTheReceiverAtStart) {
     sim.waitForFinished(5000);
 }
 
-TEST(VantelProgram, RejectsABaudRateThatIsNoNumber) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(VANTEL_BIN_DIR "/vantel"), {"--baud", "fast"});
-    ASSERT_TRUE(tool.waitForFinished(10000));
-    EXPECT_EQ(tool.exitCode(), 2);
-    EXPECT_TRUE(tool.readAllStandardError().contains("invalid baud rate 'fast'"));
+TEST(VantelProgram, RejectsOptionValuesThatAreNone) {
+    const std::pair<QStringList, const char*> cases[] = {
+        {{"--baud", "fast"}, "invalid baud rate 'fast'"},
+        {{"--replay-speed", "X7"}, "invalid replay speed 'X7'"},
+        {{"--replay-start", "25:00:00"}, "invalid replay start '25:00:00'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VANTEL_BIN_DIR "/vantel"), arguments);
+        ASSERT_TRUE(tool.waitForFinished(10000)) << message;
+        EXPECT_EQ(tool.exitCode(), 2) << message;
+        EXPECT_TRUE(tool.readAllStandardError().contains(message)) << message;
+    }
 }

@@ -8,11 +8,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <functional>
 #include <string_view>
 #include <thread>
 
+#include "EmptyLineFloods.h"
 #include "HandheldWindow.h"
 #include "Loopback.h"
 #include "NmeaMessageDialog.h"
@@ -196,6 +198,21 @@ TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
     EXPECT_TRUE(c().trafficBox->toPlainText().endsWith(",2999\nline\n"));
 }
 
+// Empty lines by the hundred thousand, whatever their line ends, leave the
+// box within its 30 lines and 20 more, and the line after them is shown; and
+// the box remembers nothing of what it dropped (no undo history).
+TEST_F(HandheldPort, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
+    for (const EmptyLineFlood& flood : emptyLineFloods()) {
+        const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
+        ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
+        EXPECT_LE(c().trafficBox->blockCount(), 51) << flood.name;
+        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), QString::fromStdString(after))
+            << flood.name;
+    }
+    EXPECT_FALSE(c().trafficBox->isUndoRedoEnabled());
+    EXPECT_EQ(c().trafficBox->document()->availableUndoSteps(), 0);
+}
+
 TEST_F(HandheldPort, GsvGroupWithALostMessageIsNeitherCountedNorDrawn) {
     const QImage bars = w.barsPicture();
     const QImage sky = w.skyPicture();
@@ -239,7 +256,7 @@ TEST_F(HandheldPort, PortChangeReopensOrReportsTheFailure) {
     EXPECT_EQ(other.receive(20), "\r\n$PKTVL111,COLD*4C\r\n");
 
     w.selectPort("/dev/vantel-no-such-port");
-    EXPECT_EQ(boxes, QStringList({"COM port open error!"}));
+    EXPECT_EQ(boxes, QStringList({"COM port open error!\n/dev/vantel-no-such-port: no such device"}));
     EXPECT_FALSE(w.portOpen());
     EXPECT_EQ(c().openButton->text(), "Open");
     for (QPushButton* b : c().portCommands()) EXPECT_FALSE(b->isEnabled());
@@ -351,4 +368,13 @@ TEST(HandheldNetwork, ALostSourceIsConnectedAgainWhenReconnectingIsOn) {
     EXPECT_TRUE(acceptOne().valid());
     EXPECT_TRUE(boxes.isEmpty());
     views::setReconnectEnabled(false);
+}
+
+// The fixture's window opened the pty: the next window starts on it, and
+// a --port given to the program still wins.
+TEST_F(HandheldPort, TheNextWindowStartsOnThePortThatOpened) {
+    HandheldWindow next;
+    EXPECT_EQ(next.portName(), QString::fromStdString(pty.slavePath()));
+    next.selectPort("COM3");
+    EXPECT_EQ(next.portName(), "COM3:");
 }

@@ -144,7 +144,9 @@ TEST(HandheldPortErrors, OpenShowsThePortNameAndStaysClosed) {
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     w.selectPort("/dev/vantel-no-such-port");
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts, QStringList({"COM16: port open error!", "/dev/vantel-no-such-port port open error!"}));
+    EXPECT_EQ(boxes.texts, QStringList({"COM16: port open error!\nCOM16 (/dev/ttyS15): no such device",
+                                        "/dev/vantel-no-such-port port open error!\n"
+                                        "/dev/vantel-no-such-port: no such device"}));
     EXPECT_FALSE(w.portOpen());
     EXPECT_EQ(w.controls().openButton->text(), "Open");
     for (QPushButton* b : w.controls().portCommands()) EXPECT_FALSE(b->isEnabled());

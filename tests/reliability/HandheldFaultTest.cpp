@@ -61,7 +61,7 @@ TEST_F(HandheldFaults, PortHeldByAnotherProgramFailsThenOpensOnceFree) {
     w.selectPort(QString::fromStdString(pty.slavePath()));
     w.openClose();
     EXPECT_FALSE(w.portOpen());
-    EXPECT_EQ(shown, QStringList{w.portName() + " port open error!"});
+    EXPECT_EQ(shown, QStringList{w.portName() + " port open error!\n" + w.portName() + ": in use by another program"});
     EXPECT_EQ(c().openButton->text(), "Open");
     EXPECT_FALSE(c().coldButton->isEnabled());
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,10 @@ struct Case {
     int signal;
     int status;  // what the program's end looks like to its parent
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.program << " SIG" << sigabbrev_np(c.signal);
+}
 
 class SignalShutdown : public ::testing::TestWithParam<Case> {};
 

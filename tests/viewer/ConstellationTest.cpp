@@ -9,20 +9,15 @@
 
 #include "FixParser.h"
 #include "StatusReadouts.h"
+#include "ViewerTestText.h"
 
 using namespace viewer;
+using namespace viewer::test;
 
 namespace {
 
-std::string sentence(const std::string& body) {
-    unsigned char sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
-// "G05:46u": label, SNR and the used mark of every satellite drawn.
+// "G05:46u": label, SNR and the used mark of every satellite drawn, in the
+// drawing order (by system, then number, beside other constellations).
 std::string shown(const FixRecord& record) {
     std::string out;
     for (const SatelliteMark& m : describeFix(record, ClockFace{}).satellites) {
@@ -55,7 +50,7 @@ const Stream kStreams[] = {
       "GNGSA,A,3,,,,,,,,,,,,,1.2,0.7,1.0,5", "GPGSV,1,1,03,05,62,301,44,13,40,051,41,194,50,160,40,1",
       "GPGSV,1,1,02,05,62,301,47,13,40,051,39,8", "GAGSV,1,1,01,03,45,090,36,7", "GAGSV,1,1,01,03,45,090,42,2",
       "GQGSV,1,1,01,02,50,160,45,8"},
-     "G05:47u G13:41u J02:45 E03:42u",
+     "G05:47u G13:41u E03:42u J02:45",
      4,
      '3'},
     {"GLONASS numbered 65-96, $GNGSA without system ID read by number range",
@@ -68,7 +63,7 @@ const Stream kStreams[] = {
     {"GLONASS slots under GL, BeiDou 201-263, NavIC, SBAS in the older 33-64 numbering",
      {"GLGSV,1,1,01,12,40,100,33", "BDGSV,1,1,02,203,50,180,38,21,20,090,31", "GIGSV,1,1,01,05,60,200,29",
       "GPGSV,1,1,01,46,30,240,36"},
-     "R12:33 C03:38 C21:31 I05:29 S133:36",
+     "S133:36 R12:33 C03:38 C21:31 I05:29",
      5,
      0},
     {"numbering run once across a talker's signals",

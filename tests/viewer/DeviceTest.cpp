@@ -42,7 +42,8 @@ TEST(ReceiverDevice, FixUpdateSetsStateGridAndDecidesNotification) {
     } cases[] = {
         {"valid in grid", fixAt('A', 0, {25, 0, 0}, {121, 0, 0}), 4, true, 249158, 2765983},
         {"valid west of meridian", fixAt('A', 5, {24, 0, 0}, {120, 0, 0}), 4, true, 147413, 2655590},
-        {"valid outside grid", fixAt('A', 22.4, {48, 7, 2.28}, {11, 31, 0}), 4, false, -4488931, 13677079},
+        // The panel follows a fix in Europe too: it no longer keeps a stale picture.
+        {"valid outside grid", fixAt('A', 22.4, {48, 7, 2.28}, {11, 31, 0}), 4, true, -4488931, 13677079},
         {"not valid", fixAt('V', 0, {48, 7, 2.28}, {11, 31, 0}), 3, true, 0, 0},
         {"108 knots accepted", fixAt('V', 108, {}, {}), 3, true, 0, 0},
         {"108.1 knots ignored", fixAt('V', 108.1, {}, {}), 1, false, 0, 0},
@@ -53,6 +54,7 @@ TEST(ReceiverDevice, FixUpdateSetsStateGridAndDecidesNotification) {
         RecordingObserver observer;
         ASSERT_TRUE(device.addObserver(&observer));
         device.updateStatus(c.record);
+        device.deliverReceived();
         EXPECT_EQ(device.stateCode(), c.state) << c.name;
         EXPECT_EQ(observer.seen.items().size(), c.notified ? 1u : 0u) << c.name;
         EXPECT_EQ(device.gridEasting(), c.easting) << c.name;
@@ -70,6 +72,7 @@ TEST(ReceiverDevice, ObserverListHoldsTenDistinctInOrder) {
     EXPECT_FALSE(device.removeObserver(&observers[3]));
     EXPECT_TRUE(device.addObserver(&observers[10]));
     device.updateStatus(fixAt('V', 0, {}, {}));
+    device.deliverReceived();
     EXPECT_TRUE(observers[3].seen.items().empty());
     EXPECT_EQ(observers[10].seen.items().size(), 1u);
     EXPECT_EQ(observers[9].seen.items().size(), 1u);
@@ -92,8 +95,12 @@ TEST(ReceiverDevice, OpenCloseReportStatesAndEmptyObserverList) {
     EXPECT_EQ(device.stateCode(), 0);
     EXPECT_EQ(device.open("COM3:", 4800), 0);
 
+    Collector<int> wakes;
+    device.setHandOver([&] { wakes.add(1); });
     pty.send("$GPRMC,000000,A,2500.0000,N,12100.0000,E,0.0,0.0,010105,,*00\r\n");
-    ASSERT_TRUE(observer.seen.waitForCount(2));
+    ASSERT_TRUE(wakes.waitForCount(1));
+    device.deliverReceived();
+    ASSERT_EQ(observer.seen.items().size(), 2u);
     EXPECT_EQ(device.stateCode(), 4);
     EXPECT_EQ(device.fixRecord()->latDegrees, 25);
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "StatusReadouts.h"
+#include "ViewerTestText.h"
 
 using namespace viewer;
+using namespace viewer::test;
 
 TEST(StatusReadouts, SkyPointTruncatesTowardZero) {
     const struct {
@@ -46,22 +48,6 @@ FixRecord sampleRecord() {
     return r;
 }
 
-struct ZoneGuard {
-    explicit ZoneGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved = old, had = true;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (had)
-            setenv("TZ", saved.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string saved;
-    bool had = false;
-};
 }  // namespace
 
 TEST(StatusReadouts, FormatsEveryReadout) {
@@ -88,6 +74,35 @@ TEST(StatusReadouts, EmptyHemisphereLettersPrintNothing) {
     EXPECT_EQ(s.longitude, " 121'31'0.0\" ");
     EXPECT_EQ(s.direction, " 5");
     EXPECT_EQ(s.direction.find('\0'), std::string::npos);
+}
+
+// The grid's easting and northing where the fix lies in its positive
+// quadrant; elsewhere the fix is still shown, with "outside grid".
+TEST(StatusReadouts, GridReadoutInsideTheGridElseOutside) {
+    const struct {
+        const char* name;
+        char status, northSouth, eastWest;
+        double latDegrees, lonDegrees;
+        const char* text;
+    } cases[] = {
+        {"on the central meridian", 'A', 'N', 'E', 25, 121, "E 249158  N 2765983"},
+        {"west of the meridian", 'A', 'N', 'E', 24, 120, "E 147413  N 2655590"},
+        {"Europe: negative easting", 'A', 'N', 'E', 48, 11, "outside grid"},
+        {"west of the grid", 'A', 'N', 'E', 25, 115, "outside grid"},
+        {"southern mirror point", 'A', 'S', 'E', 25, 121, "outside grid"},
+        {"western mirror point", 'A', 'N', 'W', 25, 121, "outside grid"},
+        {"no valid fix", 'V', 'N', 'E', 25, 121, ""},
+    };
+    for (const auto& c : cases) {
+        FixRecord r = sampleRecord();
+        r.status = c.status;
+        r.northSouth = c.northSouth;
+        r.eastWest = c.eastWest;
+        r.latDegrees = c.latDegrees;
+        r.latMinutes = r.latSeconds = r.lonMinutes = r.lonSeconds = 0;
+        r.lonDegrees = c.lonDegrees;
+        EXPECT_EQ(describeFix(r, ClockFace{}).grid, c.text) << c.name;
+    }
 }
 
 TEST(StatusReadouts, FixModeTexts) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <iterator>
 
+#include "SatelliteColour.h"
 #include "StatusRenderer.h"
 
 using namespace viewer;
@@ -84,18 +87,47 @@ TEST_F(RenderFixture, NoRecordShowsTheBackgroundOnly) {
     EXPECT_EQ(surface, expected);
 }
 
-// A multi-constellation receiver's 40 satellites are all drawn; a GPS-only
-// receiver's panel keeps drawing its first twelve, as it always has.
-TEST_F(RenderFixture, FortySatellitesDrawEveryDiscAndTheBarsThatFit) {
+// A multi-constellation receiver's 40 satellites are all drawn: markers, and
+// bars grouped per system on two rows. A GPS-only receiver's panel keeps
+// drawing its first twelve.
+TEST_F(RenderFixture, FortySatellitesDrawEveryMarkerAndEveryBar) {
     for (int i = 0; i < 39; ++i) addSatellite(i, i + 1, 0, 9 * i, 30, false);
     addSatellite(39, 40, 90, 0, 30, false);
     record.satellitesUsed[0] = 40;
     render();
     EXPECT_EQ(centreOf(kUsedDisc, QRect(50, 45, 56, 56)), QPoint(-1, -1)) << "GPS only: the 40th is not drawn";
+
     record.multiSystem = true;
-    record.satellites[39].used = true;
+    const char systems[] = "GRECJ";
+    for (int i = 0; i < 40; ++i) {
+        record.satellites[i].system = systems[i / 8];
+        record.satellites[i].svid = i % 8 + 1;
+        record.satellites[i].used = true;
+    }
     render();
-    const QPoint zenith = centreOf(kUsedDisc, QRect(50, 45, 56, 56));
-    EXPECT_LE(std::abs(zenith.x() - 78), 1) << "the 40th satellite's disc";
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(surface.pixel(20 * i + 2, 184), kUnusedOutline) << i;
+    const auto usedBar = [](char letter) {
+        for (int k = 0; k < nmea::kSystemCount; ++k) {
+            const auto system = static_cast<nmea::GnssSystem>(k);
+            if (nmea::systemLetter(system) == letter)
+                return views::satelliteColour(views::MarkStyle::ViewerBar, views::SatelliteUse::GpsUsed3D, system)
+                    .rgb();
+        }
+        return QRgb{};
+    };
+    int bars = 0;
+    for (int base : {185, 300}) {
+        QRgb previous = 0;
+        for (int x = 0; x < surface.width(); ++x) {
+            const QRgb c = surface.pixel(x, base - 2);
+            const bool inBar = std::any_of(std::begin(systems), std::end(systems) - 1,
+                                           [&](char letter) { return c == usedBar(letter); });
+            if (inBar && c != previous) ++bars;
+            previous = inBar ? c : 0;
+        }
+    }
+    EXPECT_EQ(bars, 40);
+    const QRgb zenithDisc =
+        views::satelliteColour(views::MarkStyle::ViewerDisc, views::SatelliteUse::GpsUsed3D, nmea::GnssSystem::qzss)
+            .rgb();
+    EXPECT_EQ(surface.pixel(78, 73), zenithDisc) << "the 40th satellite's marker";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,7 +9,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -18,10 +21,12 @@
 #include "Loopback.h"
 #include "PortOpener.h"
 #include "PtyPair.h"
+#include "SatelliteColour.h"
 #include "ScanDialog.h"
 #include "SetupPanel.h"
 #include "SingleInstance.h"
 #include "StatusPanel.h"
+#include "TrafficView.h"
 #include "ViewerWindow.h"
 
 using namespace viewer;
@@ -52,9 +57,9 @@ struct WindowFixture : ::testing::Test {
         window = std::make_unique<ViewerWindow>(options);
         setup = window->setupPanel();
     }
-    QListWidget* traffic() const { return setup->trafficList(); }
+    TrafficView* traffic() const { return setup->trafficList(); }
     bool waitForEntry(const QString& text) {
-        return QTest::qWaitFor([&] { return entries(traffic()).contains(text); }, 5000);
+        return QTest::qWaitFor([&] { return traffic()->lines().contains(text); }, 5000);
     }
 };
 
@@ -82,7 +87,7 @@ TEST_F(WindowFixture, OpenAndCloseSetCaptionsMessagesAndEnabledStates) {
     EXPECT_EQ(setup->openButton()->text(), "Open GPS");
     EXPECT_TRUE(setup->scanButton()->isEnabled());
     EXPECT_FALSE(setup->coldButton()->isEnabled());
-    EXPECT_EQ(entries(traffic()),
+    EXPECT_EQ(traffic()->lines(),
               (QStringList{"GPS Open...", QString::fromStdString(kRmc.substr(0, kRmc.size() - 2)), "GPS Close.."}));
 }
 
@@ -111,7 +116,7 @@ TEST_F(WindowFixture, TrafficListDropsOldestReceivedLineBeyond100) {
     pty.send(burst);
     ASSERT_TRUE(waitForEntry("$GPGGA,149,,,,,,,1.0,1.0,M*00"));
     EXPECT_EQ(traffic()->count(), 101);
-    EXPECT_EQ(traffic()->item(0)->text(), "$GPGGA,49,,,,,,,1.0,1.0,M*00");
+    EXPECT_EQ(traffic()->lines().at(0), "$GPGGA,49,,,,,,,1.0,1.0,M*00");
 }
 
 TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
@@ -121,7 +126,7 @@ TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
     QTest::mouseClick(setup->hotButton(), Qt::LeftButton);
     EXPECT_EQ(pty.receive(43), "\r\n$PSRF104,0,0,0,96000,237759,922,12,1*2B\r\n");
     ASSERT_TRUE(waitForEntry("           ...Done"));
-    EXPECT_EQ(traffic()->item(1)->text(), "$PSRF104,0,0,0,96000,237759,922,12,1*");
+    EXPECT_EQ(traffic()->lines().at(1), "$PSRF104,0,0,0,96000,237759,922,12,1*");
 
     QTest::mouseClick(setup->powerSaveBox(), Qt::LeftButton);
     EXPECT_TRUE(setup->powerSaveBox()->isChecked());
@@ -130,7 +135,7 @@ TEST_F(WindowFixture, CommandsGoOnTheWireAndDoneFollows) {
     QTest::mouseClick(setup->augmentationBox(), Qt::LeftButton);
     EXPECT_EQ(pty.receive(19), "\r\n$PSRF108,01*03\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return traffic()->count() == 7; }, 5000));
-    EXPECT_EQ(entries(traffic()).mid(3),
+    EXPECT_EQ(traffic()->lines().mid(3),
               (QStringList{"$PSRF107,0,400,1000*", "           ...Done", "$PSRF108,01*", "           ...Done"}));
 }
 
@@ -160,11 +165,14 @@ TEST_F(WindowFixture, StatusPanelDrawsFixOnlyWhileOpen) {
 // A receiver of several constellations sends its fix as $GNRMC only.
 TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     StatusPanel* panel = window->statusPanel();
+    const QRgb glonassTracked =
+        views::satelliteColour(views::MarkStyle::ViewerDisc, views::SatelliteUse::GpsIdle, nmea::GnssSystem::glonass)
+            .rgb();
     const auto discAtZenith = [&] {
         const QImage& image = panel->render();
         for (int y = 66; y <= 80; ++y)
-            for (int x = 70; x <= 86; ++x)
-                if (image.pixel(x, y) == qRgb(255, 0, 0)) return true;
+            for (int x = 64; x <= 92; ++x)
+                if (image.pixel(x, y) == glonassTracked) return true;
         return false;
     };
     setup->toggleOpen();
@@ -172,6 +180,22 @@ TEST_F(WindowFixture, GnStreamMovesThePanelAtEachGnrmc) {
     pty.send("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00\r\n");
     EXPECT_TRUE(QTest::qWaitFor(discAtZenith, 5000));
     EXPECT_TRUE(waitForEntry("$GNRMC,010203.00,A,2500.00000,N,12130.00000,E,0.0,,140705,,,A,V*00"));
+    setup->toggleOpen();
+}
+
+// The panel used to keep its first picture for any fix outside the grid's
+// positive quadrant (here: Munich) while the traffic list ran on.
+TEST_F(WindowFixture, FixInEuropeUpdatesThePanel) {
+    StatusPanel* panel = window->statusPanel();
+    const QImage closed = panel->render().copy();
+    setup->toggleOpen();
+    pty.send(kRmc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->render() != closed; }, 5000));
+    ASSERT_TRUE(waitForEntry(QString::fromStdString(kRmc).trimmed()));
+    QCoreApplication::processEvents();
+    const QImage taiwan = panel->render().copy();
+    pty.send("$GPRMC,010204,A,4807.0380,N,01131.0000,E,0.0,0.0,140705,,*00\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->render() != taiwan; }, 5000));
     setup->toggleOpen();
 }
 
@@ -271,21 +295,90 @@ TEST(ScanDialog, SilentPortIsNoneAfterTheWaitAndLaterEntriesFollowCom10) {
     EXPECT_EQ(dialog.headerText(), "Scanning finished");
 }
 
+// A by-id device name is wider than the list: its middle gives way so that
+// the result stays in sight; the tooltip keeps the whole line.
+TEST(ScanDialog, LongDeviceNameKeepsItsResultInSight) {
+    const std::string longName = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    PtyPair silent;
+    ViewerOptions options;
+    options.resolve = [&](std::string_view name) {
+        return name == longName ? silent.slavePath() : std::string("/nonexistent/tty");
+    };
+    options.scan = {10ms, 300ms};
+    std::vector<std::string> names = comNames();
+    names.push_back(longName);
+    ScanDialog dialog(names, 4800, options);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(dialog.resultList()).contains("Scan completed."); }, 10000));
+    const QListWidgetItem* item = dialog.resultList()->item(10);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().startsWith("Scan /dev/")) << item->text().toStdString();
+    EXPECT_TRUE(item->text().endsWith("port0...(None)")) << item->text().toStdString();
+    EXPECT_LE(dialog.resultList()->fontMetrics().horizontalAdvance(item->text()),
+              dialog.resultList()->viewport()->width());
+    EXPECT_EQ(item->toolTip().toStdString(), "Scan " + longName + "...(None)");
+}
+
+// The closed box shows the end of a long device name (where by-id names
+// differ); its tooltip and the opened list give the whole of it.
+TEST(SetupPanel, LongPortNameIsWholeInTooltipAndList) {
+    const std::string longName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ViewerOptions options;
+    options.extraPorts = [&] { return std::vector<std::string>{longName}; };
+    ViewerWindow window(options);
+    QComboBox* ports = window.setupPanel()->portList();
+    EXPECT_EQ(ports->toolTip(), "COM1:");
+    window.selectPort(longName);
+    EXPECT_EQ(ports->toolTip().toStdString(), longName);
+    EXPECT_EQ(ports->itemData(ports->currentIndex(), Qt::ToolTipRole).toString().toStdString(), longName);
+    EXPECT_GE(ports->view()->minimumWidth(), ports->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+}
+
 TEST(SingleInstance, SecondClaimAsksTheFirstToComeForward) {
-    const QString name = QString("skyscope-test-%1-%2").arg(getuid()).arg(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    ASSERT_TRUE(first.claim());
+    QTemporaryDir dir;
+    const InstancePlace place{dir.filePath("instance"), {}};
+    SingleInstance first(place);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::Owner);
     int raised = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++raised; });
-    std::atomic<bool> secondClaimed{true};
+    std::atomic<SingleInstance::Claim> secondClaim{SingleInstance::Claim::Owner};
     // The second start runs its own blocking connect, as a second process would.
     std::thread second([&] {
-        SingleInstance other(name);
-        secondClaimed = other.claim();
+        SingleInstance other(place);
+        secondClaim = other.claim();
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 5000));
     second.join();
-    EXPECT_FALSE(secondClaimed);
+    EXPECT_EQ(secondClaim.load(), SingleInstance::Claim::Raised);
+}
+
+// The traffic list measures lines itself: the widest line held can be
+// scrolled fully into sight, and once it has left the list the range shrinks.
+TEST(TrafficView, HorizontalRangeFollowsTheWidestLineHeld) {
+    TrafficView view;
+    view.resize(120, 60);
+    view.show();
+    const QString wide = "$GPGSV,3,1,12,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75";
+    view.addLine("$GPGGA");
+    view.addLine(wide);
+    const int reach = view.horizontalScrollBar()->maximum() + view.viewport()->width();
+    EXPECT_GE(reach, QFontMetrics(view.font()).horizontalAdvance(wide));
+    for (int i = 0; i < 2; ++i) view.addLine("$GPRMC", 1);
+    EXPECT_EQ(view.lines(), (QStringList{"$GPRMC", "$GPRMC"}));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(WindowFixture, TheNextWindowStartsOnThePortAndRateThatOpened) {
+    setup->baudList()->setCurrentText("38400");
+    setup->portList()->setCurrentIndex(0);
+    setup->toggleOpen();
+    ASSERT_TRUE(window->device().isOpen());
+    setup->toggleOpen();
+    setup->portList()->setCurrentIndex(4);
+    setup->baudList()->setCurrentText("4800");
+    ViewerWindow next;
+    EXPECT_EQ(next.setupPanel()->portList()->currentText(), "COM1:");
+    EXPECT_EQ(next.setupPanel()->baudList()->currentText(), "38400");
 }
 
 // A source typed into the port box: a loopback bridge the test plays, which
@@ -304,10 +397,10 @@ TEST(ViewerNetwork, ATypedTcpSourceIsReadAndReconnectedAfterADrop) {
     EXPECT_TRUE(setup->hotButton()->isEnabled());
     ::send(peer.get(), kRmc.data(), kRmc.size(), MSG_NOSIGNAL);
     const QString shown = QString::fromStdString(kRmc.substr(0, kRmc.size() - 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entries(setup->trafficList()).contains(shown); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->trafficList()->lines().contains(shown); }, 5000));
     peer.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return setup->openButton()->text() == "Open GPS"; }, 5000));
-    EXPECT_EQ(entries(setup->trafficList()).last(), "GPS Close..");
+    EXPECT_EQ(setup->trafficList()->lines().last(), "GPS Close..");
     setup->onReconnectTimer();  // the pause is the timer's
     EXPECT_TRUE(acceptOne().valid());
     EXPECT_EQ(setup->openButton()->text(), "Close GPS");

@@ -169,7 +169,9 @@ TEST(ReplaySpeedTest, PeriodsOfTheSelector) {
     EXPECT_EQ(kReplaySpeeds[9].item, "X60");
     EXPECT_EQ(replayPeriodMs(9), 16);
     EXPECT_EQ(replayPeriodMs(-1), 100);
-    EXPECT_EQ(replayPeriodMs(10), 100);
+    EXPECT_EQ(kReplaySpeeds[10].item, "Max");
+    EXPECT_EQ(replayPeriodMs(10), kAsFastAsItPaints);
+    EXPECT_EQ(replayPeriodMs(11), 100);
 }
 
 }  // namespace

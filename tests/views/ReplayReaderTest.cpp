@@ -54,17 +54,19 @@ TEST_F(ReplayReaderTest, EpochsEndAtGgaWhichIsParsedAtTheNextTick) {
         "$GPGSA,d*00\r\n");
     Ticked t = tickOnce(reader);
     EXPECT_EQ(t.result, ReplayReader::Tick::Running);
-    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,a*00", "parse:$GPGSV,b*00", "echo:\n$GPGSA,a*00\r\n$GPGSV,b*00\r\n"}));
+    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,a*00", "parse:$GPGSV,b*00", "echo:$GPGSA,a*00\r\n$GPGSV,b*00\r\n"}));
+    EXPECT_EQ(reader.epoch(), 0u);
 
     t = tickOnce(reader);
     EXPECT_EQ(t.result, ReplayReader::Tick::Running);
     EXPECT_EQ(t.events,
-              (Events{"epoch", "parse:$GPGGA,1*00", "parse:$GPRMC,c*00", "echo:$GPGGA,1*00\r\n\n$GPRMC,c*00\r\n"}));
+              (Events{"epoch", "parse:$GPGGA,1*00", "parse:$GPRMC,c*00", "echo:$GPGGA,1*00\r\n$GPRMC,c*00\r\n"}));
+    EXPECT_EQ(reader.epoch(), 1u);
 
     t = tickOnce(reader);
     EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile);
     EXPECT_EQ(t.events,
-              (Events{"epoch", "parse:$GPGGA,2*00", "parse:$GPGSA,d*00", "echo:$GPGGA,2*00\r\n\n$GPGSA,d*00\r"}));
+              (Events{"epoch", "parse:$GPGGA,2*00", "parse:$GPGSA,d*00", "echo:$GPGGA,2*00\r\n$GPGSA,d*00\r\n"}));
     EXPECT_FALSE(reader.isOpen());
 
     t = tickOnce(reader);
@@ -75,7 +77,7 @@ TEST_F(ReplayReaderTest, EpochsEndAtGgaWhichIsParsedAtTheNextTick) {
 TEST_F(ReplayReaderTest, LinesThatOnlyLookLikeGgaDoNotEndAnEpoch) {
     openFile("$GPGGAX,1*00\r\n$GPGGA\r\n$GPGGA,2*00\r\n");
     const Ticked t = tickOnce(reader);
-    EXPECT_EQ(t.events, (Events{"parse:$GPGGAX,1*00", "parse:$GPGGA", "echo:\n$GPGGAX,1*00\r\n$GPGGA\r\n"}));
+    EXPECT_EQ(t.events, (Events{"parse:$GPGGAX,1*00", "parse:$GPGGA", "echo:$GPGGAX,1*00\r\n$GPGGA\r\n"}));
 }
 
 TEST_F(ReplayReaderTest, FileWithoutGgaIsRead30LinesPerTick) {
@@ -94,39 +96,56 @@ TEST_F(ReplayReaderTest, FileWithoutGgaIsRead30LinesPerTick) {
     EXPECT_EQ(parsedPerTick, (std::vector<int>{30, 30, 10}));
 }
 
-TEST_F(ReplayReaderTest, TextThatIsNoSentenceIsShownButNotParsed) {
+// Whatever the file holds, the blocks echoed from its start to its end are
+// the file, byte for byte; only sentences reach the parser.
+TEST_F(ReplayReaderTest, EveryShapeOfFileIsEchoedWholeAndOnlySentencesAreParsed) {
     struct Case {
         const char* name;
-        const char* bytes;
-        Events events;
+        std::string bytes;
+        Events parsed;
+        int epochs;
     };
     const Case cases[] = {
-        {"last line without line end",
-         "$GPGSV,x*00\r\n$GPGSA,y",
-         {"parse:$GPGSV,x*00", "echo:\n$GPGSV,x*00\r$GPGSA,y"}},
-        {"sentence cut off by the next $",
-         "$GPGSA,1$GPGSV,2*00\r\n",
-         {"parse:$GPGSV,2*00", "echo:$GPGSA,1\n$GPGSV,2*00\r"}},
-        {"text line", "hello receiver\r\n", {"echo:\nhello receiver\r"}},
-        {"LF ends a line as CR does",
-         "$GPGSA,1\n$GPGSV,2\r\n",
-         {"parse:$GPGSA,1", "parse:$GPGSV,2", "echo:\n$GPGSA,1\n$GPGSV,2\r"}},
-        {"empty file", "", {}},
+        {"last line without line end", "$GPGSV,x*00\r\n$GPGSA,y", {"$GPGSV,x*00"}, 0},
+        {"sentence cut off by the next $", "$GPGSA,1$GPGSV,2*00\r\n", {"$GPGSV,2*00"}, 0},
+        {"text line", "hello receiver\r\n", {}, 0},
+        {"LF ends a line as CR does", "$GPGSA,1\n$GPGSV,2\r\n", {"$GPGSA,1", "$GPGSV,2"}, 0},
+        {"CR alone ends lines", "$GPGGA,1\r$GPGSA,2\r$GPGGA,3\r", {"$GPGGA,1", "$GPGSA,2", "$GPGGA,3"}, 2},
+        {"empty lines between", "$GPGGA,1\r\n\r\n\n\r$GPGSA,2\n\n", {"$GPGGA,1", "$GPGSA,2"}, 1},
+        {"comment lines, even with a $ in them",
+         "# logged by hand: $GPGGA,0\r\n$GPGGA,1\r\n#$GPGGA,2\n$GPGSA,3\r\n",
+         {"$GPGGA,1", "$GPGSA,3"},
+         1},
+        {"byte-order mark", "\xEF\xBB\xBF$GPGGA,1\r\n$GPGSA,2\r\n", {"$GPGGA,1", "$GPGSA,2"}, 1},
+        {"byte-order mark before a comment", "\xEF\xBB\xBF# $GPGGA,0\r\n$GPGSA,2\r\n", {"$GPGSA,2"}, 0},
+        {"empty file", "", {}, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(reader.open(dir.write("case.txt", c.bytes)), ReplayReader::Opened::ok);
-        const Ticked t = tickOnce(reader);
-        EXPECT_EQ(t.result, ReplayReader::Tick::EndOfFile) << c.name;
-        EXPECT_EQ(t.events, c.events) << c.name;
+        ASSERT_EQ(reader.open(dir.write("case.txt", c.bytes)), ReplayReader::Opened::ok) << c.name;
+        Recorder r;
+        for (int i = 0; i < 20 && reader.tick(r) == ReplayReader::Tick::Running; ++i) {
+        }
+        EXPECT_FALSE(reader.isOpen()) << c.name;
+        std::string echoed;
+        Events parsed;
+        int epochs = 0;
+        for (const std::string& e : r.events) {
+            if (e.starts_with("echo:")) echoed += e.substr(5);
+            if (e.starts_with("parse:")) parsed.push_back(e.substr(6));
+            epochs += e == "epoch";
+        }
+        EXPECT_EQ(echoed, c.bytes) << c.name;
+        EXPECT_EQ(parsed, c.parsed) << c.name;
+        EXPECT_EQ(epochs, c.epochs) << c.name;
     }
 }
 
 TEST_F(ReplayReaderTest, ANewReplayForgetsTheHeldGga) {
-    openFile("$GPGGA,old*00\r\n");
+    openFile("$GPGSA,x*00\r\n$GPGGA,old*00\r\n");
     tickOnce(reader);
     ASSERT_EQ(reader.open(dir.write("second.txt", "$GPGSA,new*00\r\n")), ReplayReader::Opened::ok);
     const Ticked t = tickOnce(reader);
-    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,new*00", "echo:\n$GPGSA,new*00\r"}));
+    EXPECT_EQ(t.events, (Events{"parse:$GPGSA,new*00", "echo:$GPGSA,new*00\r\n"}));
 }
 
 // Logs recorded on Linux end lines with LF alone, and today's receivers
@@ -140,6 +159,7 @@ TEST_F(ReplayReaderTest, EpochsOfAnyTalkerAndAnyLineEnd) {
     const Case cases[] = {
         {"GN talker, LF line ends", "$GNGGA,1*00\n$GNGSA,1*00\n$GNGGA,2*00\n$GNGSA,2*00\n$GNGGA,3*00\n", 3},
         {"mixed line ends", "$GPGGA,1*00\r\n$GPGSA*00\r$GLGGA,2*00\n\n$GPGSA*00\r\n", 2},
+        {"CR line ends", "$GPGGA,1*00\r$GPGSA*00\r$GPGGA,2*00\r$GPGSA*00\r", 2},
         {"no GGA: epochs at RMC", "$GPRMC,1*00\n$GPGSV*00\n$GNRMC,2*00\n$GPGSV*00\n", 2},
         {"GGA present: RMC does not cut", "$GPRMC,1*00\r\n$GPGGA,1*00\r\n$GPRMC,2*00\r\n$GPGGA,2*00\r\n", 2},
     };

@@ -46,7 +46,7 @@ TEST(PlaceLabels, ALabelAtTheEdgeTurnsInward) {
 }
 
 TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
-    const BarsMetrics m{24, 8, 50};
+    const BarsMetrics m{24, 8, 50, 0, {}};
     const std::vector<GnssSystem> eight(8, GnssSystem::gps);
     std::vector<GnssSystem> many(20, GnssSystem::gps);
     many.insert(many.end(), 15, GnssSystem::glonass);
@@ -82,13 +82,50 @@ TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
 TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
     std::vector<GnssSystem> systems(10, GnssSystem::gps);
     systems.insert(systems.end(), 10, GnssSystem::galileo);
-    const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50});
+    const BarsPlan plan = planBars(systems, 240, 400, {24, 8, 50, 0, {}});
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         if (k == 0 || plan.columns[k].row != plan.columns[k - 1].row) {
             EXPECT_EQ(plan.columns[k].left, 0) << k;
         }
     }
     EXPECT_EQ(plan.columns[10].row, 1);
+}
+
+TEST(PlanBars, ACaptionLeadsEachConstellationAndEachRowItWrapsOnto) {
+    std::vector<GnssSystem> systems(6, GnssSystem::gps);
+    systems.insert(systems.end(), 8, GnssSystem::galileo);
+    const BarsPlan plan = planBars(systems, 100, 100, {10, 5, 50, 10, {}});
+    ASSERT_EQ(plan.rows, 2);
+    ASSERT_EQ(plan.leads.size(), 3u);
+    EXPECT_EQ(plan.leads[0].slot.left, 0);
+    EXPECT_EQ(plan.leads[0].firstColumn, 0u);
+    EXPECT_EQ(plan.columns[0].left, 10);
+    // Galileo opens after the gap and its caption; its eighth column wraps
+    // and the next row opens with the caption again.
+    EXPECT_EQ(plan.leads[1].slot.left, 75);
+    EXPECT_EQ(plan.leads[1].firstColumn, 6u);
+    EXPECT_EQ(plan.columns[6].left, 85);
+    EXPECT_EQ(plan.leads[2].slot.row, 1);
+    EXPECT_EQ(plan.leads[2].slot.left, 0);
+    EXPECT_EQ(plan.leads[2].firstColumn, 7u);
+    EXPECT_EQ(plan.columns[7].left, 10);
+    EXPECT_EQ(plan.columns[13].left, 70);
+    EXPECT_FALSE(plan.scrolls(100));
+}
+
+TEST(PlanBars, AWiderLabelWidensItsColumnOnly) {
+    const std::vector<GnssSystem> systems{GnssSystem::gps, GnssSystem::gps, GnssSystem::sbas, GnssSystem::sbas};
+    const std::vector<int> wider{0, 0, 15, 0};
+    BarsMetrics m{10, 5, 50, 0, {}};
+    m.widerColumns = wider;
+    const BarsPlan plan = planBars(systems, 38, 100, m);
+    ASSERT_EQ(plan.columns.size(), 4u);
+    EXPECT_EQ(plan.columns[1].width, 10);
+    EXPECT_EQ(plan.columns[2].width, 15);
+    EXPECT_EQ(plan.columns[3].width, 10);
+    // GPS fills 20 of the first row's 38; the gap and the wide column (5 + 15) do not fit beside it.
+    EXPECT_EQ(plan.columns[2].row, 1);
+    EXPECT_EQ(plan.columns[3].left, 15);
 }
 
 TEST(LegendBoxes, EntriesStayClearOfTheDiscOrAreRefused) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <string>
 
 #include "TrafficBox.h"
 
@@ -26,16 +29,111 @@ TEST(TrafficBox, TrimsByItsOwnLineCountThenAppendsAtTheEnd) {
         {"trimmed before the append", "1\n2\n3", "\n4", {2, 1}, "2\n3\n4"},
         {"a burst past the limit keeps the newest lines", "", "1\n2\n3\n4\n5\n6", {3, 1}, "4\n5\n6"},
         {"CR-only lines count as lines", "a\n", "1\r2\r3\r4\r5\r6", {3, 1}, "4\n5\n6"},
+        {"CR LF is one line end", "", "1\r\n2\r\n", {5, 1}, "1\n2\n"},
+        {"a CR ending one piece and an LF starting the next are two", "1\r", "\n2", {5, 1}, "1\n\n2"},
         {"open line keeps its newest characters", "1\nab", "cdefgh", {3, 2, LineCount::blocks, 5}, "1\ndefgh"},
         {"ended lines are not cut", "", "abcdefgh\n", {3, 2, LineCount::blocks, 5}, "abcdefgh\n"},
+        {"bytes above 0x7F are Latin-1 characters", "", "\xB0\xFF", {3, 2}, "\u00B0\u00FF"},
     };
     for (const Case& k : cases) {
         QPlainTextEdit box;
-        box.setPlainText(QString::fromLatin1(k.before));
-        views::appendToTrafficBox(box, QString::fromLatin1(k.text), k.limits);
-        EXPECT_EQ(box.toPlainText(), QString::fromLatin1(k.after)) << k.name;
+        views::TrafficBox traffic(box, k.limits);
+        traffic.append(k.before);
+        traffic.append(k.text);
+        EXPECT_EQ(box.toPlainText(), QString::fromUtf8(k.after)) << k.name;
         EXPECT_TRUE(box.textCursor().atEnd()) << k.name;
     }
+}
+
+// What one show puts on screen for many pieces equals what a show after
+// each piece puts there: batching changes only how often the widget works.
+TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
+    const TrafficBoxLimits limits[] = {{200, 20, LineCount::blocks, 4096}, {30, 20, LineCount::completeLines, 64}};
+    for (const TrafficBoxLimits& l : limits) {
+        QPlainTextEdit eachBox, batchBox;
+        views::TrafficBox each(eachBox, l), batch(batchBox, l);
+        for (int i = 0; i < 3000; ++i) {
+            // Whole lines, CR-only bursts, lines in pieces and a long open line.
+            std::string piece = "$GPGGA," + std::to_string(i);
+            if (i % 7 == 0) piece += "\r\n";
+            if (i % 11 == 0) piece += std::string(i % 50, '\r');
+            if (i % 13 == 0) piece += std::string(100, 'x');
+            each.append(piece);
+            batch.add(piece);
+            if (i % 97 == 0) batch.show();
+        }
+        batch.show();
+        EXPECT_EQ(batchBox.toPlainText(), eachBox.toPlainText()) << l.maxLines;
+        EXPECT_EQ(batchBox.blockCount(), eachBox.blockCount());
+        EXPECT_TRUE(batchBox.textCursor().atEnd());
+    }
+}
+
+// Whatever the line ends, a flood leaves the box within its limits, with
+// the newest text at its end.
+TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
+    struct Case {
+        const char* name;
+        std::string piece;
+    };
+    const Case cases[] = {
+        {"lone CR", std::string(4096, '\r')},
+        {"lone LF", "\n"},
+        {"CR LF", "\r\n"},
+        {"mixed", "\r\n\n\r\r$GPGGA,1\r\n\n\r"},
+    };
+    constexpr TrafficBoxLimits kLimits{200, 20, LineCount::blocks, 4096};
+    for (const Case& k : cases) {
+        QPlainTextEdit box;
+        views::TrafficBox traffic(box, kLimits);
+        for (int slice = 0; slice < 20; ++slice) {
+            for (int i = 0; i < 100; ++i) traffic.add(k.piece);
+            traffic.show();
+            ASSERT_LE(box.blockCount(), 221) << k.name;
+        }
+        traffic.append("newest\n");
+        EXPECT_LE(box.blockCount(), 221) << k.name;
+        EXPECT_EQ(box.document()->lastBlock().previous().text(), "newest") << k.name;
+        EXPECT_LE(box.document()->characterCount(), 221 * 20) << k.name;
+    }
+}
+
+// Slices within one frame of the last show wait for the frame's end, then
+// show together; after a quiet frame a slice shows at once.
+TEST(TrafficBox, ShowSoonShowsAtMostOncePerFrameAndNothingIsLeftBehind) {
+    QPlainTextEdit box;
+    views::TrafficBox traffic(box, {200, 20});
+    traffic.add("1\n");
+    traffic.showSoon();
+    EXPECT_EQ(box.toPlainText(), "1\n");
+    for (const char* slice : {"2\n", "3\n", "4"}) {
+        traffic.add(slice);
+        traffic.showSoon();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.toPlainText() == "1\n2\n3\n4"; }, 5000));
+    QTest::qWait(40);
+    traffic.add("5");
+    traffic.showSoon();
+    EXPECT_EQ(box.toPlainText(), "1\n2\n3\n45");
+}
+
+TEST(TrafficBox, KeepsNoUndoHistory) {
+    QPlainTextEdit box;
+    views::TrafficBox traffic(box, {30, 20, LineCount::completeLines});
+    for (int i = 0; i < 100; ++i) traffic.append("$GPGSA,A,3\r\n");
+    EXPECT_FALSE(box.isUndoRedoEnabled());
+    EXPECT_EQ(box.document()->availableUndoSteps(), 0);
+}
+
+// Text put into the widget by someone else is replaced at the next show,
+// so the box never shows a mix.
+TEST(TrafficBox, ReplacesTextItDidNotPutThere) {
+    QPlainTextEdit box;
+    views::TrafficBox traffic(box, {200, 20});
+    traffic.append("1\n2\n");
+    box.setPlainText("other");
+    traffic.append("3");
+    EXPECT_EQ(box.toPlainText(), "1\n2\n3");
 }
 
 }  // namespace
