@@ -42,8 +42,9 @@ const cli::Program kProgram{
     "several ports, one campaign per receiver at once. The report summarises a\n"
     "history (see vantel-ttff report --help).",
     {{"port", "P",
-      "serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...;\nrepeat it to run one campaign on each receiver at "
-      "once"},
+      "serial port: COM1, /dev/ttyUSB0, a receiver-sim link ...,\n"
+      "or tcp://HOST:PORT (a serial-to-network bridge); repeat it to\n"
+      "run one campaign on each receiver at once"},
      {"ports", "FILE",
       "the receivers of a rack: one port per line, optionally\nfollowed by a label; # starts a comment line"},
      {"baud", "N", "line speed (default 9600)"},
@@ -178,7 +179,9 @@ TtffParse fail(std::string message) {
 }
 
 // "vantel-ttff: cannot open port COM1 (/dev/ttyS0): permission denied: ..."
-std::string openError(const std::string& port, std::int32_t code) {
+// A network source's own problem ("cannot connect ...") stands for the reason.
+std::string openError(const std::string& port, std::int32_t code, const std::string& networkProblem) {
+    if (!networkProblem.empty()) return "vantel-ttff: cannot open port " + port + ": " + networkProblem + "\n";
     return "vantel-ttff: cannot open port " + serial::openFailureText(port, code) + "\n";
 }
 
@@ -397,13 +400,29 @@ std::string statisticsText(const CampaignStatistics& s) {
 
 namespace {
 
+// A campaign restarts the receiver before every run; a source that takes
+// no commands is refused before anything is connected.
+bool readOnlySource(const std::string& port, std::FILE* err) {
+    serial::SourceAddress address;
+    std::string why;
+    if (!serial::isNetworkSourceName(port) || !serial::parseSourceAddress(port, address, why) || !address.readOnly())
+        return false;
+    std::fprintf(err,
+                 "vantel-ttff: %s is read-only (udp:// and gpsd:// take no commands), so no restart can be "
+                 "sent; use the receiver's serial port or a tcp:// bridge to it\n",
+                 port.c_str());
+    return true;
+}
+
 // Opens every port before any campaign starts: a rack with a missing
 // receiver is the operator's to fix, not a night of partial results.
 bool openPorts(Rack& rack, const TtffOptions& options, std::FILE* err) {
+    for (const PortSource& source : options.ports)
+        if (readOnlySource(source.port, err)) return false;
     for (const PortSource& source : options.ports) {
         auto r = std::make_unique<Receiver>(source);
         if (const std::int32_t rc = r->port.open(source.port, kQueueSize, kQueueSize); rc != serial::kOk) {
-            std::fputs(openError(source.port, rc).c_str(), err);
+            std::fputs(openError(source.port, rc, r->port.networkProblem()).c_str(), err);
             return false;
         }
         if (const std::int32_t rc = r->port.setup(options.baud, 8, 0, 0); rc != serial::kOk) {

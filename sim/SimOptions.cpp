@@ -23,6 +23,9 @@ constexpr char kUsage[] =
     "  --duration S           stop after S seconds (default: run until SIGTERM/SIGINT)\n"
     "  --hangup-after S       close the terminal after S seconds, as an unplugged USB receiver\n"
     "  --command-log FILE     log every received line and the timing milestones to FILE\n"
+    "  --tcp PORT             also serve the receiver on 127.0.0.1:PORT to one client at a time,\n"
+    "                         commands accepted from it (0: any free port; printed as the\n"
+    "                         second output line, \"tcp 127.0.0.1:PORT\")\n"
     "\n"
     "Model:\n"
     "  --rate HZ              epochs per second, 0.1 to 10 (default 1)\n"
@@ -177,6 +180,13 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--link", Text{&o.linkPath}},
         {"--duration", Number{&o.durationSeconds, 0.0, kHuge}},
         {"--hangup-after", Number{&o.hangupAfterSeconds, 0.0, kHuge}},
+        {"--tcp", Custom{[&o](const std::string& value) -> std::string {
+             char* end = nullptr;
+             const long port = std::strtol(value.c_str(), &end, 10);
+             if (value.empty() || *end != '\0' || port < 0 || port > 65535) return "needs a port 0-65535";
+             o.tcpPort = static_cast<int>(port);
+             return {};
+         }}},
         {"--command-log", Text{&o.commandLogPath}},
         {"--rate", Number{&o.rateHz, 0.1, 10.0}},
         {"--start-time", StartTime{&o}},
