@@ -39,12 +39,8 @@ private:
         const char* data;
         std::size_t size;
     };
-    // Records the field that ends at `end`; false when the split is over.
-    bool endField(const char* begin, std::size_t& start, std::size_t end, char separator) {
-        fields_[count_++] = {begin + start, end - start};
-        start = end + 1;
-        return separator != '*' && count_ != kCapacity;
-    }
+    // Records the fields of `text`; returns how many.
+    std::size_t split(std::string_view text);
     Piece fields_[kCapacity];
     std::size_t count_ = 0;
 };
