@@ -45,9 +45,10 @@ QImage picture(QSize size, const ViewLook& look) {
 }
 
 QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw) {
+                      const std::function<void(QPainter&)>& draw, int shape) {
     struct Kept {
         Background kind;
+        int shape;
         QSize size;
         ViewLook look;
         QImage image;
@@ -55,7 +56,7 @@ QImage fromBackground(Background kind, QSize size, const ViewLook& look,
     static thread_local std::vector<Kept> kept;
     constexpr std::size_t kMaxKept = 8;
     const auto same = [&](const Kept& k) {
-        return k.kind == kind && k.size == size && k.look.variant == look.variant && k.look.face == look.face &&
+        return k.kind == kind && k.shape == shape && k.size == size && k.look.variant == look.variant && k.look.face == look.face &&
                k.look.devicePixelRatio == look.devicePixelRatio && k.look.readablePixels == look.readablePixels;
     };
     auto it = std::find_if(kept.begin(), kept.end(), same);
@@ -66,7 +67,7 @@ QImage fromBackground(Background kind, QSize size, const ViewLook& look,
             QPainter p(&image);
             draw(p);
         }
-        kept.push_back({kind, size, look, std::move(image)});
+        kept.push_back({kind, shape, size, look, std::move(image)});
         it = kept.end() - 1;
     }
     // A deep copy: the caller paints on it, the kept one stays as it is.
