@@ -51,6 +51,10 @@ std::int32_t integerValueSlow(std::string_view field);
 // Most fields are a few plain digits: those are read here, inline, as the
 // parser reads several per sentence.
 inline std::int32_t integerValue(std::string_view field) {
+    const auto digitOf = [](char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; };
+    // Two digits above all: satellite numbers, elevations, signal levels.
+    if (field.size() == 2 && digitOf(field[0]) <= 9 && digitOf(field[1]) <= 9)
+        return static_cast<std::int32_t>(digitOf(field[0]) * 10 + digitOf(field[1]));
     if (!field.empty() && field.size() <= 9) {
         std::int32_t value = 0;
         for (const char c : field) {
