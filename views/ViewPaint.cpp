@@ -44,8 +44,8 @@ QImage picture(QSize size, const ViewLook& look) {
     return image;
 }
 
-QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw, int shape) {
+const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
+                             const std::function<void(QPainter&)>& draw, int shape) {
     struct Kept {
         Background kind;
         int shape;
@@ -70,8 +70,13 @@ QImage fromBackground(Background kind, QSize size, const ViewLook& look,
         kept.push_back({kind, shape, size, look, std::move(image)});
         it = kept.end() - 1;
     }
+    return it->image;
+}
+
+QImage fromBackground(Background kind, QSize size, const ViewLook& look,
+                      const std::function<void(QPainter&)>& draw, int shape) {
     // A deep copy: the caller paints on it, the kept one stays as it is.
-    return it->image.copy();
+    return keptBackground(kind, size, look, draw, shape).copy();
 }
 
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom) {

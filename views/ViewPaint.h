@@ -31,6 +31,10 @@ QImage picture(QSize size, const ViewLook& look);
 enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns };
 QImage fromBackground(Background kind, QSize size, const ViewLook& look,
                       const std::function<void(QPainter&)>& draw, int shape = 0);
+// The kept background itself, for a painter that draws it and paints over
+// it elsewhere; valid until the next call of either function.
+const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
+                             const std::function<void(QPainter&)>& draw, int shape = 0);
 
 // A 2-pixel etched groove just inside `r` (given as ltrb).
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom);
