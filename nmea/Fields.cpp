@@ -71,16 +71,15 @@ std::string_view sentenceField(std::string_view text, std::size_t n) {
 // here, so it is the receive path's hottest loop. Sixteen bytes are tested
 // at once for "," and "*"; most blocks of a sentence hold two or three. A
 // block holding the "*" keeps only the separators before it.
-Fields::Fields(std::string_view text) : count_(split(text)) {}
+Fields::Fields(std::string_view text) : text_(text.data()), count_(split(text)) {}
 
 std::size_t Fields::split(std::string_view text) {
     const char* const begin = text.data();
-    const std::size_t size = text.size();
-    std::size_t start = 0;
+    // Beyond 4 GB (no line is ever that long) the rest is not split.
+    const std::size_t size = std::min<std::size_t>(text.size(), std::numeric_limits<std::uint32_t>::max());
     std::size_t count = 0;
     const auto endField = [&](std::size_t end) {
-        fields_[count++] = {begin + start, end - start};
-        start = end + 1;
+        ends_[count++] = static_cast<std::uint32_t>(end);
         return count != kCapacity;
     };
     std::size_t i = 0;

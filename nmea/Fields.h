@@ -22,26 +22,25 @@ public:
     static constexpr std::size_t kCapacity = 32;
     explicit Fields(std::string_view text);
     std::string_view operator[](std::size_t n) const {
-        if (n >= count_ || fields_[n].size == 0) return "0";
-        return {fields_[n].data, fields_[n].size};
+        const std::string_view field = raw(n);
+        return field.empty() ? std::string_view("0") : field;
     }
     // The field as sent: empty when it is empty or missing.
     std::string_view raw(std::size_t n) const {
-        return n < count_ ? std::string_view(fields_[n].data, fields_[n].size) : std::string_view{};
+        if (n >= count_) return {};
+        const std::size_t start = n == 0 ? 0 : std::size_t{ends_[n - 1]} + 1;
+        return {text_ + start, ends_[n] - start};
     }
     // Fields present, the address included.
     std::size_t size() const { return count_; }
 
 private:
-    // Left uninitialised: only the first count_ are ever read, and every
-    // sentence builds one of these.
-    struct Piece {
-        const char* data;
-        std::size_t size;
-    };
     // Records the fields of `text`; returns how many.
     std::size_t split(std::string_view text);
-    Piece fields_[kCapacity];
+    // Where each field ends (its "," or "*"). Left uninitialised: only the
+    // first count_ are ever read, and every sentence builds one of these.
+    const char* text_;
+    std::uint32_t ends_[kCapacity];
     std::size_t count_ = 0;
 };
 
