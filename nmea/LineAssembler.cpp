@@ -81,6 +81,11 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
                         i = stop + 1;
                         continue;
                     }
+                    // The text after the "$" is already measured.
+                    appendText(bytes.substr(end, 1), sink);
+                    if (stop > end + 1) appendText(bytes.substr(end + 1, stop - end - 1), sink);
+                    i = stop;
+                    continue;
                 }
                 appendText(bytes.substr(end, 1), sink);
                 break;
