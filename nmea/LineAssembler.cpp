@@ -150,8 +150,8 @@ void LineAssembler::lineEnd(LineSink& sink) {
     line_.append(rules_.echoLineEnd);
     echoWaiting(sink);
     stopFlushTimer(sink);
-    const std::string_view sentence =
-        pendingSentence().substr(0, sentenceAt_ == kNoSentence ? 0 : line_.size() - rules_.echoLineEnd.size() - sentenceAt_);
+    const std::string_view sentence = pendingSentence().substr(
+        0, sentenceAt_ == kNoSentence ? 0 : line_.size() - rules_.echoLineEnd.size() - sentenceAt_);
     if (!sentence.empty() && (!rules_.checksumRequired || checksumValid(sentence))) sink.sentence(sentence);
     line_.clear();
     echoedTo_ = 0;

@@ -56,8 +56,9 @@ const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
     static thread_local std::vector<Kept> kept;
     constexpr std::size_t kMaxKept = 8;
     const auto same = [&](const Kept& k) {
-        return k.kind == kind && k.shape == shape && k.size == size && k.look.variant == look.variant && k.look.face == look.face &&
-               k.look.devicePixelRatio == look.devicePixelRatio && k.look.readablePixels == look.readablePixels;
+        return k.kind == kind && k.shape == shape && k.size == size && k.look.variant == look.variant &&
+               k.look.face == look.face && k.look.devicePixelRatio == look.devicePixelRatio &&
+               k.look.readablePixels == look.readablePixels;
     };
     auto it = std::find_if(kept.begin(), kept.end(), same);
     if (it == kept.end()) {
@@ -73,8 +74,8 @@ const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
     return it->image;
 }
 
-QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw, int shape) {
+QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
+                      int shape) {
     // A deep copy: the caller paints on it, the kept one stays as it is.
     return keptBackground(kind, size, look, draw, shape).copy();
 }

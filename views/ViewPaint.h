@@ -29,8 +29,8 @@ QImage picture(QSize size, const ViewLook& look);
 // background is drawn once per kind, size, look and `shape` (what else the
 // background depends on, such as a number of columns) and copied afterwards.
 enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns };
-QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw, int shape = 0);
+QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
+                      int shape = 0);
 // The kept background itself, for a painter that draws it and paints over
 // it elsewhere; valid until the next call of either function.
 const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
