@@ -200,6 +200,7 @@ private:
 
     void redrawSky();
     void redrawBars();
+    views::ViewLook viewLook() const;
     void composeViews();
     void composeBars(const views::ViewLook& look);
 
