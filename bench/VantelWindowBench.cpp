@@ -5,6 +5,7 @@
 // 1 GB log with what its index takes in memory.
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "AnalysisWindow.h"
 #include "MainWindow.h"
 #include "OffscreenBenchMain.h"
 #include "PtyPair.h"
@@ -69,6 +71,7 @@ public:
             done_ = true;
         });
     }
+    int written() const { return next_; }
     // Stops writing; returns the second of the last epoch written. The
     // feeder may be waiting in a write to a full pty that only the window
     // drains, so the event loop runs until the feeder has let go.
@@ -93,6 +96,13 @@ struct LiveWindow {
         w.selectPort(QString::fromStdString(pty.slavePath()), 921600);
         w.show();
         w.openClose();
+    }
+    // The Analysis window beside it, on its costliest view: every
+    // satellite's signal over the longest span, redrawn as epochs come.
+    void openAnalysis() {
+        w.showAnalysisWindow();
+        w.analysisWindow()->showTab(console::AnalysisWindow::Tab::signalHistory);
+        w.analysisWindow()->setSpanMinutes(60);
     }
     // Runs the window's event loop until it has shown the epoch `second`,
     // or for at most a minute; says whether it was shown.
@@ -166,6 +176,67 @@ void WindowLiveStreamMulti(benchmark::State& state) {
     runLive(state, 5, kMultiStream);
 }
 BENCHMARK(WindowLiveStreamMulti)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// CPU time of the calling thread: the window's, whatever else the
+// machine runs.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The main window's figure with the Analysis window closed and open, in
+// one-second stretches of one stream (closed, open, open, closed, ...), so
+// the machine's other load and the growing history fall on both alike; per second of wall time, and per second of the
+// window thread's CPU (steadier on a shared machine). The feeder stays a
+// full terminal buffer ahead, so the epochs written in a stretch are the
+// epochs the window read.
+void liveWithAnalysis(benchmark::State& state, Stream stream) {
+    constexpr int kRounds = 10;
+    constexpr auto kStretch = std::chrono::seconds(1);
+    LiveWindow live;
+    live.openAnalysis();
+    double epochs[2] = {0, 0}, wall[2] = {0, 0}, cpu[2] = {0, 0};
+    for (auto _ : state) {
+        Feeder feeder(live.pty, stream);
+        feeder.start(0);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int step = 0; step < 2; ++step) {
+                const int open = step ^ (round & 1);
+                live.w.analysisWindow()->setVisible(open == 1);
+                const int first = feeder.written();
+                const double cpuStart = threadCpuSeconds();
+                const auto start = std::chrono::steady_clock::now();
+                while (std::chrono::steady_clock::now() - start < kStretch)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                epochs[open] += feeder.written() - first;
+                wall[open] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                cpu[open] += threadCpuSeconds() - cpuStart;
+            }
+        }
+        live.drainUntil(feeder.stop());
+        state.SetIterationTime(wall[0] + wall[1]);
+    }
+    const auto rate = [&](int open, const double* seconds) {
+        return epochs[open] * stream.sentencesPerEpoch / seconds[open];
+    };
+    state.counters["closed_per_s"] = rate(0, wall);
+    state.counters["open_per_s"] = rate(1, wall);
+    state.counters["open_vs_closed_pct"] = 100.0 * (rate(1, wall) / rate(0, wall) - 1);
+    state.counters["closed_per_cpu_s"] = rate(0, cpu);
+    state.counters["open_per_cpu_s"] = rate(1, cpu);
+    state.counters["cpu_open_vs_closed_pct"] = 100.0 * (rate(1, cpu) / rate(0, cpu) - 1);
+}
+
+void WindowLiveStreamAnalysis(benchmark::State& state) {
+    liveWithAnalysis(state, kGpsStream);
+}
+BENCHMARK(WindowLiveStreamAnalysis)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void WindowLiveStreamMultiAnalysis(benchmark::State& state) {
+    liveWithAnalysis(state, kMultiStream);
+}
+BENCHMARK(WindowLiveStreamMultiAnalysis)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void WindowLiveStream60s(benchmark::State& state) {
     runLive(state, 60);

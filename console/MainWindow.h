@@ -15,6 +15,7 @@
 #include "CommandSettings.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
+#include "PortOpener.h"
 #include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "ReplayIndex.h"
@@ -30,6 +31,7 @@ class QShortcut;
 
 namespace console {
 
+class AnalysisWindow;
 class ReplayBar;
 
 // What an errno means, in words the system gives.
@@ -72,6 +74,7 @@ public:
     // CampaignHost: the campaign window restarts the receiver through the
     // window's own port and restart road.
     bool sendCampaignRestart(const campaign::RestartCommand& command) override;
+    std::string campaignPortName() const override { return portName_.toStdString(); }
     void setRestartButtonsEnabled(bool enabled) override;
 
     // The "TTFF campaign" window (context menu, Ctrl+T): opens only while
@@ -79,6 +82,12 @@ public:
     void showCampaignWindow();
     CampaignWindow* campaignWindow() const { return campaignWindow_; }
     QAction* campaignAction() const { return campaignAction_; }
+
+    // The "Analysis" window (context menu, Ctrl+Shift+A): opens while a port
+    // is open or a replay runs.
+    void showAnalysisWindow();
+    AnalysisWindow* analysisWindow() const { return analysisWindow_; }
+    QAction* analysisAction() const { return analysisAction_; }
 
     // Source choice without the dialogs (start options, tests). Like the
     // "COM" and "File" buttons, they close an open source and open the new
@@ -102,6 +111,9 @@ public:
     void onTtffTick();       // 2
     void onStopwatchTick();  // 3
     void onReplayTick();     // 4
+    // A lost network source's next attempt (with reconnecting on).
+    void onReconnectTimer();
+    bool connecting() const { return opener_.connecting(); }
     bool timerActive(TimerId id) const;
     int replayPeriodMs() const { return replayPeriodMs_; }
 
@@ -165,12 +177,17 @@ private:
     void connectCommands();
     void connectRecording();
     void connectCampaign();
+    void connectAnalysis();
+    void feedAnalysis();
     void connectBarsScroll();
     void onComButton();
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
     void openPort();
+    void portOpened(std::int32_t rc);
     void closePort();
+    void onPortLost();
+    void scheduleReconnect();
     void openReplay();
     void closeReplay();
     void readWaiting();
@@ -224,6 +241,8 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* campaignAction_ = nullptr;
     CampaignWindow* campaignWindow_ = nullptr;  // a child window: deleted with this one
+    QAction* analysisAction_ = nullptr;
+    AnalysisWindow* analysisWindow_ = nullptr;  // a child window too
     bool restartsLocked_ = false;               // a campaign owns the restarts
     // Before the prompts, which keep their folders in it.
     std::unique_ptr<views::ProgramSettings> stored_;
@@ -236,6 +255,9 @@ private:
     unsigned portBaud_ = 9600;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
+    views::PortOpener opener_{port_, this};
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
@@ -273,6 +295,7 @@ private:
     QTimer ttffTimer_;
     QTimer stopwatchTimer_;
     QTimer replayTimer_;
+    QTimer reconnectTimer_;
     QTimer indexTimer_;
 };
 

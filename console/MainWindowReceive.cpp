@@ -72,7 +72,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events & serial::kEventRxChar) readWaiting();
     // A line error alone (framing, parity) is not reported; but after a
     // hang-up the device is gone and only closing the port makes it usable.
-    if ((events & serial::kEventError) && openSource_ == Source::port && port_.hungUp()) openClose();
+    if ((events & serial::kEventError) && openSource_ == Source::port && port_.hungUp()) onPortLost();
     return 0;
 }
 
@@ -104,6 +104,7 @@ void MainWindow::echo(std::string_view text) {
 }
 
 void MainWindow::parsed(std::string_view, nmea::Changes changes) {
+    feedAnalysis();
     apply(changes);
 }
 

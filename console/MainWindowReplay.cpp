@@ -231,10 +231,14 @@ void MainWindow::epochPassed() {
 
 void MainWindow::parseLine(std::string_view line) {
     const nmea::Changes changes = receive_.parse(line);
-    if (replaySilent_)
+    // The warm-up before a seek's target only rebuilds the read-outs: the
+    // Analysis history has those epochs already, or was meant to skip them.
+    if (replaySilent_) {
         silentChanges_ |= changes & kShownChanges;
-    else
-        apply(changes);
+        return;
+    }
+    feedAnalysis();
+    apply(changes);
 }
 
 // The log gets the file's bytes as they are; the traffic box shows them

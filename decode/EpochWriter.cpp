@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "Format.h"
 #include "Satellites.h"
+#include "TrackPoint.h"
 
 namespace decode {
 namespace {
@@ -14,19 +16,20 @@ constexpr std::string_view kCsvHeader = "utc,date,lat,lon,alt,fix,quality,hdop,p
 constexpr std::string_view kNoFix = "none";
 constexpr std::string_view kFix2D = "2D";
 constexpr std::string_view kFix3D = "3D";
-constexpr std::uint64_t kNanodegreesPerDegree = 1'000'000'000;
-constexpr int kDegreeDecimals = 9;
 // knots x 1.852 in binary leaves tails like 22.862940000000002; knots come
 // with at most three decimals, so six decimals of km/h keep every digit.
 constexpr int kSpeedDecimals = 6;
 
-// "2D"/"3D" from the epoch's GSA; an epoch without one (receivers that send
-// no GSA) judges by GGA: quality 0 or empty is no fix, an altitude makes it 3D.
 std::string_view fixText(const nmea::Navigation& n) {
-    if (n.fixMode == 3) return kFix3D;
-    if (n.fixMode == 2) return kFix2D;
-    if (n.fixMode != 0 || !n.quality || *n.quality == 0) return kNoFix;
-    return n.altitude ? kFix3D : kFix2D;
+    switch (analysis::fixKindOf(n)) {
+        case analysis::FixKind::fix3D:
+            return kFix3D;
+        case analysis::FixKind::fix2D:
+            return kFix2D;
+        case analysis::FixKind::none:
+            break;
+    }
+    return kNoFix;
 }
 
 void trimZeros(char* begin, char*& end) {
@@ -84,22 +87,7 @@ public:
         trimZeros(buf, end);
         out_.append(buf, end);
     }
-    // Ten-millionths of an arc-minute as degrees, nine decimals correctly
-    // rounded: one unit is 5/3 nanodegree, so the exact value is a third
-    // away from any rounding boundary and never half-way.
-    void degrees(std::int64_t units) {
-        const bool negative = units < 0;
-        const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(units) : units;
-        const std::uint64_t nano = (magnitude * 10 + 3) / 6;
-        if (negative && nano != 0) out_ += '-';
-        integer(static_cast<std::int64_t>(nano / kNanodegreesPerDegree));
-        char digits[kDegreeDecimals + 1] = {'.'};
-        std::uint64_t fraction = nano % kNanodegreesPerDegree;
-        for (int i = kDegreeDecimals; i > 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
-        char* end = digits + kDegreeDecimals + 1;
-        trimZeros(digits, end);
-        out_.append(digits, end);
-    }
+    void degrees(std::int64_t units) { nmea::appendDegrees(out_, units); }
 
 private:
     std::string& out_;

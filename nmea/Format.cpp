@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -89,6 +90,27 @@ std::string formatPosition(std::int32_t value, Axis axis) {
 std::string formatElapsed(std::uint32_t seconds) {
     return printed(kElapsedFormat, static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
                    static_cast<int>(seconds % 60));
+}
+
+// One unit is 5/3 nanodegree, so the exact value is a third away from any
+// rounding boundary and never half-way.
+void appendDegrees(std::string& out, std::int64_t units) {
+    constexpr std::uint64_t kNanodegreesPerDegree = 1'000'000'000;
+    constexpr int kDecimals = 9;
+    const bool negative = units < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    const std::uint64_t nano = (magnitude * 10 + 3) / 6;
+    if (negative && nano != 0) out += '-';
+    char whole[24];
+    out.append(whole, std::to_chars(whole, whole + sizeof whole, nano / kNanodegreesPerDegree).ptr);
+    char digits[kDecimals + 1] = {'.'};
+    std::uint64_t fraction = nano % kNanodegreesPerDegree;
+    for (int i = kDecimals; i > 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    int end = kDecimals + 1;
+    while (end > 1 && digits[end - 1] == '0') --end;
+    if (end == 1) end = 0;
+    out.append(digits, static_cast<std::size_t>(end));
 }
 
 }  // namespace nmea

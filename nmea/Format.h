@@ -17,6 +17,10 @@ std::string formatMinutes(std::int32_t value);
 // Both in one text with a degree sign between (UTF-8): "N048°07'02.28\"".
 std::string formatPosition(std::int32_t value, Axis axis);
 
+// Ten-millionths of an arc-minute (Navigation's units) as decimal degrees,
+// at most nine decimals, correctly rounded, trailing zeros dropped.
+void appendDegrees(std::string& out, std::int64_t units);
+
 // "%02d:%02d:%02d" of hours (mod 24), minutes and seconds.
 std::string formatElapsed(std::uint32_t seconds);
 

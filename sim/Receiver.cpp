@@ -85,6 +85,7 @@ Receiver::Receiver(const SimOptions& options, double utcAtZero, double firstEpoc
       period_(1.0 / options.rateHz),
       sky_(options.seed),
       jitter_(options.seed ^ 0x7177ULL),
+      noise_(options.noiseMetres, options.seed ^ 0x6e6f697365ULL),
       noiseFloor_(0),
       combined_(combinedOutput(options)),
       format_{options.nmea, options.gsvNumbering},
@@ -253,7 +254,7 @@ void Receiver::restart(RestartKind kind, double t, Step& s) {
 
 Emission Receiver::versionReply() const {
     Emission e;
-    e.text = composeVersionReply();
+    e.text = composeVersionReply(options_.versionText);
     // Older firmware ends the reply without CR LF; the next sentence follows at once.
     e.lineEnd = !options_.versionWithoutLineEnd;
     e.milestone = "version-reply-sent";
@@ -398,6 +399,11 @@ EpochFix Receiver::fixAt(double at) {
         options_.longitude + east * at / 3600.0 / 60.0 / std::cos(fix.latitude * std::numbers::pi / 180.0);
     fix.longitude = std::remainder(lon, 360.0);
     fix.altitude = options_.altitude;
+    // Without the option no draw is made: the output stays as it always was.
+    if (options_.noiseMetres > 0) {
+        PositionNoise::displace(noise_.at(fix.utc), fix.latitude, fix.longitude, fix.altitude);
+        fix.longitude = std::remainder(fix.longitude, 360.0);
+    }
     fix.speedKnots = options_.speedKnots;
     fix.courseDegrees = options_.courseDegrees;
     if (sbasOn_ && fix.mode >= 2) fix.station = sky_.differentialStation();

@@ -7,6 +7,7 @@
 #include "Emission.h"
 #include "EpochFix.h"
 #include "GnssSentences.h"
+#include "PositionNoise.h"
 #include "Random.h"
 #include "SimOptions.h"
 #include "Sky.h"
@@ -71,6 +72,7 @@ private:
     const double period_;
     Sky sky_;
     Random jitter_;
+    PositionNoise noise_;
     int noiseFloor_;
     const bool combined_;
     const NmeaFormat format_;

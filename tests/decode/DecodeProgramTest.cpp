@@ -2,12 +2,16 @@
 // from a file or standard input.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "Processes.h"
 
 namespace {
@@ -44,17 +48,21 @@ TEST_P(RefusedCall, ExitsTwoWithOneLineOnStandardError) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
-                         testing::Values(BadCall{"UnknownOption", {"--json"}},
-                                         BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
-                                         BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
-                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}}),
-                         [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedCall,
+    testing::Values(BadCall{"UnknownOption", {"--json"}}, BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
+                    BadCall{"MissingFile", {"/nonexistent/log.nmea"}}, BadCall{"Directory", {VANTEL_SOURCE_DIR}},
+                    BadCall{"GpxWithoutFile", {"--gpx"}},
+                    BadCall{"GpxInNoFolder", {"--gpx", "/nonexistent/t.gpx", kFixture + ".nmea"}},
+                    BadCall{"FileAndPort", {kFixture + ".nmea", "--port", "tcp://127.0.0.1:1"}},
+                    BadCall{"PortWithoutValue", {"--port"}}, BadCall{"BadSource", {"--port", "tcp://no;such:1"}},
+                    BadCall{"RefusedSource", {"--port", "tcp://127.0.0.1:" + std::to_string(freeLoopbackPort())}}),
+    [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [FILE|-]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: vantel-decode [--csv] [--gpx TRACK] [FILE|-]\n", 0), 0u) << r.out;
 }
 
 TEST(DecodeProgram, ReadsAFileOrStandardInput) {
@@ -70,4 +78,53 @@ TEST(DecodeProgram, ReadsAFileOrStandardInput) {
     }
 }
 
+const std::string kSample = std::string(VANTEL_SOURCE_DIR) + "/samples/cold-start.txt";
+const std::string kCheckTrack = std::string(VANTEL_SOURCE_DIR) + "/tests/analysis/check_track.py";
+
+std::string scratchFolder() {
+    char name[] = "/tmp/vantel-decode-gpx-XXXXXX";
+    return ::mkdtemp(name) ? name : "";
+}
+
+// The shipped sample's fixes, as the JSON lines print them, all in the
+// track; Debian's gpxpy reads it.
+TEST(DecodeProgram, GpxTrackHoldsEveryFixBesideTheJsonLines) {
+    const std::string dir = scratchFolder();
+    ASSERT_FALSE(dir.empty());
+    const ProgramResult r = runProgram(kProgram, {"--gpx", dir + "/track.gpx", kSample}, kTimeoutMs);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, runProgram(kProgram, {kSample}, kTimeoutMs).out);
+    std::ofstream(dir + "/epochs.jsonl") << r.out;
+    const ProgramResult check =
+        runProgram("/usr/bin/python3", {kCheckTrack, dir + "/epochs.jsonl", dir + "/track.gpx"}, kTimeoutMs);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "86 fixes checked\n");
+}
+
+TEST(DecodeProgram, GpxNeverOverwritesTheLogBeingRead) {
+    const std::string dir = scratchFolder();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/log.nmea";
+    std::ofstream(log) << readFile(kSample);
+    const ProgramResult r = runProgram(kProgram, {"--gpx", log, log}, kTimeoutMs);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(log), readFile(kSample));
+}
+
 }  // namespace
+
+// A live source read to its end: a bridge that sends a whole log and hangs
+// up gives exactly what the log file gives.
+TEST(DecodeProgram, ALiveTcpSourceIsDecodedUntilItCloses) {
+    const LoopbackSocket bridge = loopbackSocket();
+    const std::string log = readFile(kFixture + ".nmea");
+    std::thread peer([&] {
+        serial::UniqueFd c = acceptWithin(bridge.fd.get(), kTimeoutMs);
+        ::send(c.get(), log.data(), log.size(), MSG_NOSIGNAL);
+    });
+    const ProgramResult r = runProgram(kProgram, {"--port", bridge.url()}, kTimeoutMs);
+    peer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(kFixture + ".jsonl"));
+}
