@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "ReportProgram.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "Statistics.h"
 
 namespace campaign {

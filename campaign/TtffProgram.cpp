@@ -14,7 +14,7 @@
 #include "Campaign.h"
 #include "CampaignLimits.h"
 #include "Export.h"
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "OpenFailure.h"
 #include "PortCampaign.h"
 #include "SerialPort.h"

@@ -24,7 +24,7 @@
 #include <tuple>
 
 #include "CampaignLimits.h"
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "ProgramSettings.h"
 #include "ReportProgram.h"
 #include "Statistics.h"

@@ -16,7 +16,7 @@
 #include "CampaignFixture.h"
 #include "CampaignWindow.h"
 #include "Export.h"
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "PortHost.h"
 #include "SimProcess.h"
 #include "TtffProgram.h"

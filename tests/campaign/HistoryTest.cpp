@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "SimProcess.h"
 
 using campaign::HistoryDatabase;

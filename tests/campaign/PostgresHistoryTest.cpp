@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "History.h"
+#include "HistoryDatabase.h"
 #include "PostgresServer.h"
 #include "Processes.h"
 #include "SimProcess.h"

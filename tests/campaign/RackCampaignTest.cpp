@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "History.h"
+#include "HistoryDatabase.h"
 
 #include "Processes.h"
 #include "SimProcess.h"

@@ -1,4 +1,4 @@
-#include "History.h"
+#include "HistoryDatabase.h"
 
 #include <unistd.h>
 
