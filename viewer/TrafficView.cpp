@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTextMargin = 3;  // left of each line, and right of the widest
 constexpr int kRowPadding = 2;  // above and below each line's text
+constexpr int kWidthStepChars = 4;
 
 }  // namespace
 
@@ -74,11 +75,15 @@ int TrafficView::rowsInSight() const {
 }
 
 // QAbstractSlider repaints on every change of its steps, so they are set only
-// when the area's size changes; a range that stays is not repainted.
+// when the area's size changes; a range that stays is not repainted. The
+// widest of a hundred sentences changes by a pixel every few seconds, so the
+// width scrolled over grows and shrinks in steps of a few characters.
 void TrafficView::updateRanges() {
     int widest = 0;
     for (const Line& l : lines_) widest = std::max(widest, l.width);
-    horizontalScrollBar()->setRange(0, std::max(0, widest + 2 * kTextMargin - viewport()->width()));
+    const int step = kWidthStepChars * horizontalScrollBar()->singleStep();
+    const int extent = (widest + 2 * kTextMargin + step - 1) / step * step;
+    horizontalScrollBar()->setRange(0, std::max(0, extent - viewport()->width()));
     verticalScrollBar()->setRange(0, std::max(0, count() - rowsInSight()));
 }
 
@@ -101,16 +106,19 @@ void TrafficView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+// Drawn at a baseline rather than into a rectangle: a rectangle with flags
+// lays out each line's text once more before drawing it.
 void TrafficView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Text));
     const int top = verticalScrollBar()->value();
     const int left = kTextMargin - horizontalScrollBar()->value();
+    const int ascent = QFontMetrics(font()).ascent();
     for (int row = 0; top + row < count() && row * lineHeight_ < viewport()->height(); ++row) {
         const Line& line = lines_[static_cast<std::size_t>(top + row)];
         const QRect rect(left, row * lineHeight_, line.width + kTextMargin, lineHeight_);
         if (!event->rect().intersects(rect)) continue;
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
+        p.drawText(QPoint(left, rect.top() + kRowPadding + ascent), line.text);
     }
 }
 

@@ -105,7 +105,9 @@ TEST(ReplayIndex, EachEpochItFindsIsTheOneTheReplayPlays) {
         // Backwards too: a gzip file is read again from its start.
         for (std::size_t n = index.epochs(); n >= 1; n -= 7) {
             // The end of the file closes the reader.
-            if (!reader.isOpen()) ASSERT_EQ(reader.open(c.path), ReplayReader::Opened::ok);
+            if (!reader.isOpen()) {
+                ASSERT_EQ(reader.open(c.path), ReplayReader::Opened::ok);
+            }
             ASSERT_TRUE(reader.seek(index.startOf(n), n)) << c.name << " epoch " << n;
             EpochRecorder r;
             reader.tick(r);
