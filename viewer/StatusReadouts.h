@@ -18,6 +18,7 @@ struct ClockFace {
 struct SkyPoint {
     int x = 0;
     int y = 0;
+    bool operator==(const SkyPoint&) const = default;
 };
 
 struct SatelliteMark {
@@ -33,6 +34,7 @@ struct SatelliteMark {
     int snr = 0;
     int barHeight = 0;  // 0: no bar
     std::string snrText;
+    bool operator==(const SatelliteMark&) const = default;
 };
 
 // Everything the status panel shows, computed from one FixRecord.

@@ -401,19 +401,45 @@ QImage drawBackgroundPicture() {
 }
 
 void renderStatus(QImage& surface, const QImage& background, const FixRecord* record, const ClockFace& now) {
-    surface.fill(Qt::white);
-    QPainter p(&surface);
-    p.drawImage(0, 0, background);
-    if (!record) return;
-    p.setFont(viewerFont(10));
-    const StatusReadouts s = describeFix(*record, now);
-    drawReadouts(p, s);
-    if (!s.multiSystem) {
-        drawClassicSatellites(p, s.satellites, surface.width());
+    if (!record) {
+        surface.fill(Qt::white);
+        QPainter p(&surface);
+        p.drawImage(0, 0, background);
         return;
     }
-    drawIdentitySky(p, s.satellites);
-    drawGroupedBars(p, s.satellites, surface.size());
+    const StatusReadouts s = describeFix(*record, now);
+    // The clock moves every second, the satellites seldom: the background
+    // with the sky and bars over it is kept and drawn again only when a
+    // mark changed. Sky and bars lie clear of the read-outs, so drawing the
+    // read-outs last gives the same picture.
+    struct SatelliteLayer {
+        qint64 background = 0;
+        QSize size;
+        QImage::Format format = QImage::Format_Invalid;
+        bool multiSystem = false;
+        std::vector<SatelliteMark> marks;
+        QImage image;
+    };
+    static thread_local SatelliteLayer layer;
+    if (layer.image.isNull() || layer.background != background.cacheKey() || layer.size != surface.size() ||
+        layer.format != surface.format() || layer.multiSystem != s.multiSystem || layer.marks != s.satellites) {
+        layer = {background.cacheKey(), surface.size(), surface.format(), s.multiSystem, s.satellites,
+                 QImage(surface.size(), surface.format())};
+        layer.image.fill(Qt::white);
+        QPainter p(&layer.image);
+        p.drawImage(0, 0, background);
+        p.setFont(viewerFont(10));
+        if (!s.multiSystem) {
+            drawClassicSatellites(p, s.satellites, surface.width());
+        } else {
+            drawIdentitySky(p, s.satellites);
+            drawGroupedBars(p, s.satellites, surface.size());
+        }
+    }
+    surface = layer.image.copy();
+    QPainter p(&surface);
+    p.setFont(viewerFont(10));
+    drawReadouts(p, s);
 }
 
 }  // namespace viewer
