@@ -1,5 +1,5 @@
 // Skyscope: finds a GPS receiver on a serial port and shows its fix.
-//   skyscope [--port PATH]...   PATH is added to the port list and selected
+//   skyscope [--port PATH|URL]...   added to the port list and selected
 #include <QApplication>
 #include <cstdio>
 
@@ -10,12 +10,13 @@
 
 namespace {
 
-const cli::Program kProgram{
-    "skyscope",
-    "[--port PATH]...",
-    "Finds a GPS receiver on a serial port and shows its fix.",
-    {{"port", "PATH",
-      "add a serial device (e.g. a pseudo-terminal) to the port list\nand select it; may be repeated"}}};
+const cli::Program kProgram{"skyscope",
+                            "[--port PATH|URL]...",
+                            "Finds a GPS receiver on a serial port and shows its fix.",
+                            {{"port", "PATH|URL",
+                              "add a serial device (e.g. a pseudo-terminal) or a network source\n"
+                              "(tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT]) to the port list\n"
+                              "and select it; may be repeated"}}};
 
 }  // namespace
 

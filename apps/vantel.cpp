@@ -20,7 +20,9 @@ const cli::Program kProgram{"vantel",
                             "[--port NAME] [--baud N] [--open] [--replay FILE] [--replay-speed SPEED] "
                             "[--replay-start HH:MM:SS]",
                             "Control and test tool for NMEA 0183 GPS receivers.",
-                            {{"port", "NAME", "port to select (COM1, /dev/ttyUSB0, ...)"},
+                            {{"port", "NAME",
+                              "port to select (COM1, /dev/ttyUSB0, ...) or a network source:\n"
+                              "tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT]"},
                              {"baud", "N", "baud rate of the port"},
                              {"open", nullptr, "open the port at start"},
                              {"replay", "FILE", "replay a recorded NMEA file at start"},

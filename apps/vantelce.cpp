@@ -9,11 +9,13 @@
 
 namespace {
 
-const cli::Program kProgram{
-    "vantelce",
-    "[--port NAME] [--open]",
-    "Pocket-device console for NMEA 0183 GPS receivers.",
-    {{"port", "NAME", "port to select (COM8, /dev/ttyUSB0, ...)"}, {"open", nullptr, "open the port at start"}}};
+const cli::Program kProgram{"vantelce",
+                            "[--port NAME] [--open]",
+                            "Pocket-device console for NMEA 0183 GPS receivers.",
+                            {{"port", "NAME",
+                              "port to select (COM8, /dev/ttyUSB0, ...) or a network source:\n"
+                              "tcp://HOST:PORT, udp://:PORT, gpsd://HOST[:PORT]"},
+                             {"open", nullptr, "open the port at start"}}};
 
 }  // namespace
 

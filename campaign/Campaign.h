@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
     int currentRun() const { return runNumber_; }
     const std::vector<RunRecord>& runs() const { return runs_; }
     const CampaignSettings& settings() const { return settings_; }
+    // The firmware identity the receiver's last version reply announced;
+    // empty until one came.
+    const std::string& receiverVersion() const { return receive_.readOuts().version; }
 
 private:
     void echo(std::string_view) override {}

@@ -99,14 +99,47 @@ std::array<std::string, kRunFieldCount> runFields(const RunRecord& r) {
             fixCount(r, r.bestSnr, "")};
 }
 
-std::string toCsv(const std::vector<RunRecord>& runs) {
-    std::string out = std::string(kCsvHeader) + kCsvLineEnd;
+namespace {
+
+void appendCsvRows(std::string& out, const std::vector<RunRecord>& runs, const std::string& prefix) {
     for (const RunRecord& r : runs) {
+        out += prefix;
         const auto fields = runFields(r);
         for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + csvField(fields[i]);
         out += kCsvLineEnd;
     }
+}
+
+}  // namespace
+
+std::string toCsv(const std::vector<RunRecord>& runs) {
+    std::string out = std::string(kCsvHeader) + kCsvLineEnd;
+    appendCsvRows(out, runs, "");
     return out;
+}
+
+std::string toRackCsv(const std::vector<ReceiverRuns>& receivers) {
+    std::string out = std::string("receiver,") + kCsvHeader + kCsvLineEnd;
+    for (const ReceiverRuns& r : receivers) appendCsvRows(out, *r.runs, csvField(r.label) + ",");
+    return out;
+}
+
+std::string toRackJson(const std::vector<ReceiverRuns>& receivers) {
+    std::string out = "{\"receivers\": [";
+    std::vector<RunRecord> pooled;
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        const ReceiverRuns& r = receivers[i];
+        out += std::string(i ? "," : "") + "\n{\"label\": " + jsonString(r.label) +
+               ", \"port\": " + jsonString(r.port) + ", \"firmware\": " + jsonString(r.firmware) +
+               ", \"campaign\": " + toJson(*r.settings, *r.runs) + "}";
+        pooled.insert(pooled.end(), r.runs->begin(), r.runs->end());
+    }
+    const CampaignStatistics stats = statisticsOf(pooled);
+    return out + "],\n\"statistics\": {\"runs\": " + std::to_string(stats.runs) +
+           ", \"fixes\": " + std::to_string(stats.fixes) + ", \"timeouts\": " + std::to_string(stats.timeouts) +
+           ", \"device_lost\": " + std::to_string(stats.deviceLost) +
+           ", \"from_command\": " + jsonStatistics(stats.fromCommand) +
+           ", \"from_version\": " + jsonStatistics(stats.fromVersion) + "}}\n";
 }
 
 std::string toJson(const CampaignSettings& settings, const std::vector<RunRecord>& runs) {
@@ -131,11 +164,17 @@ std::string exportText(ExportFormat format, const CampaignSettings& settings, co
     return format == ExportFormat::json ? toJson(settings, runs) : toCsv(runs);
 }
 
+namespace {
+
+struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+}  // namespace
+
 bool writeTextFile(const std::string& path, std::string_view text, std::string& error) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
+    File file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = path + ": " + std::strerror(errno);
         return false;
@@ -144,6 +183,22 @@ bool writeTextFile(const std::string& path, std::string_view text, std::string& 
     // Close here, so a full disk reported only at the flush is not missed.
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool readTextFile(const std::string& path, std::string& text, std::string& error) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) text.append(buffer, n);
+    if (std::ferror(file.get())) {
         error = path + ": " + std::strerror(errno);
         return false;
     }

@@ -39,6 +39,19 @@ std::string toCsv(const std::vector<RunRecord>& runs);
 // seconds, null where a run has none.
 std::string toJson(const CampaignSettings& settings, const std::vector<RunRecord>& runs);
 
+// The campaigns of a rack, one per receiver, in one file each: the CSV
+// with the receiver's label as a first column; the JSON with each
+// receiver's campaign object and the pooled statistics.
+struct ReceiverRuns {
+    std::string label;
+    std::string port;
+    std::string firmware;
+    const CampaignSettings* settings;
+    const std::vector<RunRecord>* runs;
+};
+std::string toRackCsv(const std::vector<ReceiverRuns>& receivers);
+std::string toRackJson(const std::vector<ReceiverRuns>& receivers);
+
 enum class ExportFormat { csv, json };
 std::string exportText(ExportFormat format, const CampaignSettings& settings, const std::vector<RunRecord>& runs);
 
@@ -47,5 +60,7 @@ std::string jsonString(std::string_view text);  // with its quotes
 
 // Writes the whole text, replacing the file. False with a one-line reason.
 bool writeTextFile(const std::string& path, std::string_view text, std::string& error);
+// Reads a whole file. False with a one-line reason ("PATH: No such file or directory").
+bool readTextFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace campaign

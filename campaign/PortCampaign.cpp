@@ -1,5 +1,7 @@
 #include "PortCampaign.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "Tty.h"
@@ -14,6 +16,25 @@ constexpr std::uint32_t kWriteTimeoutMs = 2000;
 constexpr std::int64_t kLongestWaitMs = 100;
 constexpr std::size_t kReadChunk = 4096;
 
+bool anyRunning(const std::vector<PortDrive>& drives) {
+    return std::any_of(drives.begin(), drives.end(), [](const PortDrive& d) { return d.campaign->running(); });
+}
+
+std::int64_t waitUntilNextDeadline(const std::vector<PortDrive>& drives, std::int64_t now) {
+    std::int64_t wait = kLongestWaitMs;
+    for (const PortDrive& d : drives)
+        if (d.campaign->running()) wait = std::min(wait, d.campaign->nextDeadline() - now);
+    return std::max<std::int64_t>(wait, 0);
+}
+
+// Reads what one ready port holds into its campaign.
+void serve(const PortDrive& d, char* buffer) {
+    const serial::IoResult r = serial::readWithTimeout(d.port->nativeHandle(), buffer, kReadChunk, 0);
+    if (r.status == serial::IoResult::Done && r.count > 0) d.campaign->feed(std::string_view(buffer, r.count));
+    // A hung-up tty reports the same at once, forever: it is a state, not an event to wait for again.
+    if (r.status == serial::IoResult::HungUp || r.status == serial::IoResult::Failed) d.campaign->deviceLost();
+}
+
 }  // namespace
 
 bool PortLink::sendRestart(const RestartCommand& command) {
@@ -22,20 +43,32 @@ bool PortLink::sendRestart(const RestartCommand& command) {
 }
 
 void runOnPort(Campaign& campaign, serial::SerialPort& port, const std::atomic<bool>& stop, const Clock& clock) {
-    campaign.start();
+    runOnPorts({{&campaign, &port}}, stop, clock);
+}
+
+void runOnPorts(const std::vector<PortDrive>& drives, const std::atomic<bool>& stop, const Clock& clock) {
+    for (const PortDrive& d : drives) d.campaign->start();
     char buffer[kReadChunk];
-    while (campaign.running()) {
+    std::vector<pollfd> fds;
+    std::vector<const PortDrive*> polled;
+    while (anyRunning(drives)) {
         if (stop.load()) {
-            campaign.stop();
+            for (const PortDrive& d : drives) d.campaign->stop();
             break;
         }
-        const std::int64_t wait = std::clamp<std::int64_t>(campaign.nextDeadline() - clock(), 0, kLongestWaitMs);
-        const serial::IoResult r =
-            serial::readWithTimeout(port.nativeHandle(), buffer, sizeof buffer, static_cast<int>(wait));
-        if (r.status == serial::IoResult::Done && r.count > 0) campaign.feed(std::string_view(buffer, r.count));
-        // A hung-up tty reports the same at once, forever: it is a state, not an event to wait for again.
-        if (r.status == serial::IoResult::HungUp || r.status == serial::IoResult::Failed) campaign.deviceLost();
-        campaign.tick();
+        fds.clear();
+        polled.clear();
+        for (const PortDrive& d : drives) {
+            if (!d.campaign->running()) continue;
+            fds.push_back({d.port->nativeHandle(), POLLIN, 0});
+            polled.push_back(&d);
+        }
+        const int wait = static_cast<int>(waitUntilNextDeadline(drives, clock()));
+        if (::poll(fds.data(), fds.size(), wait) > 0) {
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (fds[i].revents != 0) serve(*polled[i], buffer);
+        }
+        for (const PortDrive& d : drives) d.campaign->tick();
     }
 }
 

@@ -100,7 +100,6 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     refreshTimer_.setInterval(kRefreshMs);
     connect(&refreshTimer_, &QTimer::timeout, this, &AnalysisWindow::refresh);
-    refreshTimer_.start();
     loadReference();
 }
 
@@ -180,6 +179,18 @@ QWidget* AnalysisWindow::buildAccuracyTab() {
     split->setStretchFactor(1, 1);
     split->setSizes({kAccuracySplit[0], kAccuracySplit[1]});
     return split;
+}
+
+// The timer runs only while the window is shown: hidden, it only collects.
+void AnalysisWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshTimer_.start();
+    refresh();
+}
+
+void AnalysisWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refreshTimer_.stop();
 }
 
 void AnalysisWindow::sentence(const nmea::ReceivePath& path) {

@@ -54,6 +54,10 @@ public:
     const QTableWidget& satelliteTable() const { return *table_; }
     QString figuresText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QWidget* buildSignalsTab();
     QWidget* buildAccuracyTab();

@@ -5,15 +5,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,7 +24,9 @@
 #include <tuple>
 
 #include "CampaignLimits.h"
+#include "HistoryDatabase.h"
 #include "ProgramSettings.h"
+#include "ReportProgram.h"
 #include "Statistics.h"
 #include "TtffHistogram.h"
 
@@ -77,6 +82,12 @@ constexpr std::array<ExportItem, 2> kExportItems{{
     {campaign::ExportFormat::csv, "Export CSV", "ttff.csv", "CSV files (*.csv);;All files (*)"},
     {campaign::ExportFormat::json, "Export JSON", "ttff.json", "JSON files (*.json);;All files (*)"},
 }};
+
+constexpr char kHistoryDialogTitle[] = "Save to history";
+constexpr char kOpenHistoryTitle[] = "Open history";
+constexpr char kHistoryFile[] = "ttff-history.db";
+constexpr char kHistoryFilter[] = "History databases (*.db *.sqlite);;All files (*)";
+constexpr char kNoHistory[] = "No history chosen: save a campaign to one, or open one.";
 
 constexpr QSize kHistogramSize(420, 200);
 // No deadline lies further ahead than the longest time-out or pause.
@@ -224,9 +235,12 @@ void CampaignWindow::buildControls() {
     exportCsv_->setObjectName(QStringLiteral("exportCsv"));
     exportJson_ = new QPushButton(QStringLiteral("Export JSON..."), this);
     exportJson_->setObjectName(QStringLiteral("exportJson"));
+    saveHistory_ = new QPushButton(QStringLiteral("Save to history..."), this);
+    saveHistory_->setObjectName(QStringLiteral("saveHistory"));
     auto* exportRow = new QHBoxLayout;
     exportRow->addWidget(exportCsv_);
     exportRow->addWidget(exportJson_);
+    exportRow->addWidget(saveHistory_);
     exportRow->addStretch(1);
     auto* statsColumn = new QVBoxLayout;
     statsColumn->addWidget(counts_);
@@ -237,17 +251,52 @@ void CampaignWindow::buildControls() {
     lower->addLayout(statsColumn, 1);
     lower->addWidget(histogram_);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* campaignPage = new QWidget(this);
+    auto* layout = new QVBoxLayout(campaignPage);
     layout->addLayout(form);
     layout->addLayout(controlRow);
     layout->addWidget(table_, 1);
     layout->addLayout(lower);
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->addTab(campaignPage, QStringLiteral("Campaign"));
+    tabs->addTab(buildHistoryPage(), QStringLiteral("History"));
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(tabs);
+    // Lay the pages out now: a tab page has no size until then, and neither
+    // have its buttons.
+    campaignPage->resize(campaignPage->sizeHint());
+    layout->setGeometry(campaignPage->rect());
 
     connect(start_, &QPushButton::clicked, this, &CampaignWindow::startCampaign);
     connect(stop_, &QPushButton::clicked, this, &CampaignWindow::stopCampaign);
     connect(exportCsv_, &QPushButton::clicked, this, [this] { chooseAndExport(campaign::ExportFormat::csv); });
     connect(exportJson_, &QPushButton::clicked, this, [this] { chooseAndExport(campaign::ExportFormat::json); });
+    connect(saveHistory_, &QPushButton::clicked, this, &CampaignWindow::chooseAndSave);
     connect(mode_, &QComboBox::currentIndexChanged, this, &CampaignWindow::refreshControls);
+}
+
+QWidget* CampaignWindow::buildHistoryPage() {
+    auto* page = new QWidget(this);
+    historySource_ = new QLabel(QString::fromLatin1(kNoHistory), page);
+    historySource_->setObjectName(QStringLiteral("historySource"));
+    historySource_->setTextFormat(Qt::PlainText);
+    auto* open = new QPushButton(QStringLiteral("Open history..."), page);
+    open->setObjectName(QStringLiteral("openHistory"));
+    history_ = new QPlainTextEdit(page);
+    history_->setObjectName(QStringLiteral("history"));
+    history_->setReadOnly(true);
+    history_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    history_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(historySource_, 1);
+    sourceRow->addWidget(open);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(sourceRow);
+    layout->addWidget(history_, 1);
+    connect(open, &QPushButton::clicked, this, &CampaignWindow::chooseHistory);
+    return page;
 }
 
 std::vector<std::pair<const char*, QSpinBox*>> CampaignWindow::storedSpins() const {
@@ -295,6 +344,7 @@ void CampaignWindow::refreshControls() {
     const bool haveRuns = campaign_ && !campaign_->runs().empty();
     exportCsv_->setEnabled(haveRuns);
     exportJson_->setEnabled(haveRuns);
+    saveHistory_->setEnabled(haveRuns && !busy && !saved_);
 }
 
 void CampaignWindow::setPortOpen(bool open) {
@@ -309,6 +359,7 @@ void CampaignWindow::setPortOpen(bool open) {
 void CampaignWindow::startCampaign() {
     if (running() || !portOpen_) return;
     table_->setRowCount(0);
+    saved_ = false;
     storeChoices();
     const campaign::CampaignSettings settings = settingsFromControls();
     campaign::RestartLink& link = *this;
@@ -438,6 +489,59 @@ bool CampaignWindow::exportRuns(campaign::ExportFormat format, const QString& pa
 void CampaignWindow::closeEvent(QCloseEvent* event) {
     stopCampaign();
     QWidget::closeEvent(event);
+}
+
+void CampaignWindow::chooseAndSave() {
+    // The database is appended to, never replaced: no overwrite question.
+    const QString path =
+        QFileDialog::getSaveFileName(this, QString::fromLatin1(kHistoryDialogTitle),
+                                     historyPath_.isEmpty() ? QString::fromLatin1(kHistoryFile) : historyPath_,
+                                     QString::fromLatin1(kHistoryFilter), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty()) saveToHistory(path);
+}
+
+void CampaignWindow::chooseHistory() {
+    const QString path = QFileDialog::getOpenFileName(this, QString::fromLatin1(kOpenHistoryTitle), historyPath_,
+                                                      QString::fromLatin1(kHistoryFilter));
+    if (!path.isEmpty()) showHistory(path);
+}
+
+bool CampaignWindow::saveToHistory(const QString& path) {
+    if (!campaign_ || campaign_->runs().empty() || running()) return false;
+    std::string error;
+    auto db = campaign::HistoryDatabase::open(path.toStdString(), error);
+    const std::string port = host_.campaignPortName();
+    const bool saved =
+        db && db->saveCampaign({campaign::utcNow(), campaign::hostName(), campaign::optionsText(campaign_->settings())},
+                               {port, port, campaign_->receiverVersion()}, campaign_->runs());
+    if (!saved) {
+        QMessageBox::warning(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("Saving to history failed: %1").arg(qs(db ? db->error() : error)));
+        return false;
+    }
+    saved_ = true;
+    refreshControls();
+    showHistory(path);
+    return true;
+}
+
+// The same summary and comparison as vantel-ttff report, for this receiver's runs.
+void CampaignWindow::showHistory(const QString& path) {
+    historyPath_ = path;
+    const std::string port = host_.campaignPortName();
+    campaign::TtffReport report;
+    std::string error;
+    if (!campaign::loadReport(path.toStdString(), {{}, port}, {}, report, error)) {
+        historySource_->setText(QStringLiteral("%1: %2").arg(path, qs(error)));
+        history_->clear();
+        return;
+    }
+    historySource_->setText(QStringLiteral("%1, receiver on %2").arg(path, qs(port)));
+    history_->setPlainText(qs(campaign::reportText(report)));
+}
+
+QString CampaignWindow::historyText() const {
+    return history_->toPlainText();
 }
 
 }  // namespace console

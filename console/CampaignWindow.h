@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -34,13 +36,17 @@ public:
     virtual bool sendCampaignRestart(const campaign::RestartCommand& command) = 0;
     // The restart buttons are off while a campaign runs.
     virtual void setRestartButtonsEnabled(bool enabled) = 0;
+    // The port the receiver is on: its name in the history.
+    virtual std::string campaignPortName() const { return {}; }
 
 protected:
     ~CampaignHost() = default;
 };
 
 // The non-modal "TTFF campaign" window: settings, Start/Stop, progress, a
-// live table of the runs, statistics, a histogram, CSV and JSON export.
+// live table of the runs, statistics, a histogram, CSV and JSON export;
+// a history database to save campaigns to, and its comparison of firmware
+// versions for this receiver on the History tab.
 class CampaignWindow : public QWidget, private campaign::RestartLink, private campaign::CampaignObserver {
     Q_OBJECT
 public:
@@ -66,6 +72,12 @@ public:
 
     // Export without the file dialog; false (after telling the user) on failure.
     bool exportRuns(campaign::ExportFormat format, const QString& path);
+    // Appends the campaign to a history database (created when new) and
+    // shows that history; false (after telling the user) on failure.
+    bool saveToHistory(const QString& path);
+    // Shows the history of this window's receiver from `path` on the History tab.
+    void showHistory(const QString& path);
+    QString historyText() const;
 
     // The timer handler: time-outs and ends of pauses.
     void onTick();
@@ -93,6 +105,9 @@ private:
     void showStatistics();
     void redrawHistogram();
     void chooseAndExport(campaign::ExportFormat format);
+    void chooseAndSave();
+    void chooseHistory();
+    QWidget* buildHistoryPage();
     const std::vector<campaign::RunRecord>& runsSoFar() const;
 
     CampaignHost& host_;
@@ -114,6 +129,11 @@ private:
     QPushButton* stop_ = nullptr;
     QPushButton* exportCsv_ = nullptr;
     QPushButton* exportJson_ = nullptr;
+    QPushButton* saveHistory_ = nullptr;
+    bool saved_ = false;  // the finished campaign is in the history already
+    QString historyPath_;
+    QLabel* historySource_ = nullptr;
+    QPlainTextEdit* history_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QTableWidget* table_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "DesktopLook.h"
 #include "MessageRegistry.h"
@@ -67,6 +68,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&stopwatchTimer_, &QTimer::timeout, this, &MainWindow::onStopwatchTick);
     replayTimer_.setTimerType(Qt::PreciseTimer);
     connect(&replayTimer_, &QTimer::timeout, this, &MainWindow::onReplayTick);
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &MainWindow::onReconnectTimer);
 
     c_ = buildMainWindowControls(this);
     traffic_.emplace(*c_.trafficBox, kTrafficLimits);
@@ -90,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
 // The port closes before the members its listener posts to are gone; text
 // still waiting for its line end or its flush goes to the log, not lost.
 MainWindow::~MainWindow() {
+    opener_.cancel();
     port_.close();
     receive_.flush();
     // Too late for a message box: a terminal still hears of a lost tail.
@@ -110,7 +114,12 @@ void MainWindow::connectButtons() {
 // --- Sources ---------------------------------------------------------------
 
 void MainWindow::openClose() {
-    if (sourceOpen_) {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
+    if (opener_.connecting()) {
+        opener_.cancel();
+        showStatus(QStringLiteral("%1 closed!\r\n").arg(portName_));
+    } else if (sourceOpen_) {
         if (openSource_ == Source::port) closePort();
         if (openSource_ == Source::replay) closeReplay();
     } else if (selectedSource_ == Source::port) {
@@ -122,27 +131,47 @@ void MainWindow::openClose() {
     refreshCommandButtons();
 }
 
+// A network source connects in the background: the window stays usable and
+// CLOSE ends the attempt.
 void MainWindow::openPort() {
-    std::int32_t rc = port_.openWithOwnerWindow(portName_.toStdString(), this, 0, 0, kQueueSize, kQueueSize);
+    if (!opener_.open(portName_.toStdString(), 0, kQueueSize, [this](std::int32_t rc) { portOpened(rc); }))
+        showStatus(QStringLiteral("%1 connecting...\r\n").arg(portName_));
+}
+
+void MainWindow::portOpened(std::int32_t rc) {
+    const bool retry = std::exchange(reconnecting_, false);
     if (rc != serial::kOk) {
         showStatus(QStringLiteral("%1 open ERR!").arg(portName_));
-        // The reason (busy, no permission, no such device) and what to do.
-        const QString why = QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
+        // The reason (busy, no permission, no such device, no answer) and what to do.
+        const std::string& problem = port_.networkProblem();
+        const QString why = !problem.empty()
+                                ? QStringLiteral("%1: %2").arg(portName_, QString::fromStdString(problem))
+                                : QString::fromStdString(serial::openFailureText(portName_.toStdString(), rc));
         c_.statusLine->setToolTip(why);
-        prompts_->reportPortOpenFailure(this, why);
+        // Between attempts to reconnect a lost source the window stays quiet.
+        if (retry)
+            scheduleReconnect();
+        else
+            prompts_->reportPortOpenFailure(this, why);
+        refreshSourceControls();
         return;
     }
+    reconnectAttempt_ = 0;
     port_.setup(portBaud_, 8, 0, 0);
     port_.purge();
     sourceOpen_ = true;
     showStatus(QStringLiteral("%1 open OK!\r\n").arg(portName_));
+    c_.statusLine->setToolTip(QString());
+    if (port_.isNetwork()) views::rememberSource(portName_);
     // The lock cannot keep out a program that had the port open before.
-    if (const auto others = serial::otherOpeners(port_.nativeHandle()); !others.empty())
+    if (const auto others = serial::otherOpeners(port_.nativeHandle()); !others.empty() && !port_.isNetwork())
         c_.statusLine->setToolTip(QStringLiteral("Also open in %1, which may take its data")
                                       .arg(QString::fromStdString(serial::openersText(others))));
     openSource_ = Source::port;
     storePortChoice();
-    if (campaignWindow_) campaignWindow_->setPortOpen(true);
+    if (campaignWindow_) campaignWindow_->setPortOpen(!port_.readOnly());
+    refreshSourceControls();
+    refreshCommandButtons();
 }
 
 // The last port that opened, at its rate; the command line's choice, applied
@@ -173,16 +202,38 @@ void MainWindow::closePort() {
     openSource_ = Source::none;
 }
 
+// The device went away or the connection dropped: closed like CLOSE, with
+// everything that arrived shown and logged; a network source may be tried
+// again after a pause.
+void MainWindow::onPortLost() {
+    const bool network = port_.isNetwork();
+    openClose();
+    if (network && views::reconnectEnabled()) scheduleReconnect();
+}
+
+void MainWindow::scheduleReconnect() {
+    reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+}
+
+void MainWindow::onReconnectTimer() {
+    if (sourceOpen_ || opener_.connecting() || selectedSource_ != Source::port) return;
+    reconnecting_ = true;
+    openPort();
+    refreshSourceControls();
+}
+
 void MainWindow::onComButton() {
-    PortSettingsDialog dialog(PortSettings{portName_, portBaud_}, this);
+    PortSettingsDialog dialog(PortSettings{portName_, portBaud_, views::reconnectEnabled()}, this);
     if (dialog.exec() != QDialog::Accepted) return;
     PortSettings chosen = dialog.settings();
+    views::setReconnectEnabled(chosen.reconnect);
     applyPortSettings(chosen.name, chosen.baud);
 }
 
 // A source that is open closes first; the chosen port then opens at once.
 void MainWindow::applyPortSettings(const QString& name, unsigned baud) {
-    bool reopen = openSource_ != Source::none;
+    reconnectTimer_.stop();
+    bool reopen = openSource_ != Source::none || opener_.connecting();
     if (reopen) openClose();
     selectedSource_ = Source::port;
     portName_ = name;
@@ -212,14 +263,15 @@ void MainWindow::refreshSourceControls() {
     c_.speedSelector->setEnabled(filePicked);
     if (!filePicked) c_.portLabel->setText(QStringLiteral("%1 %2").arg(portName_).arg(portBaud_));
     c_.fileLabel->setToolTip(replayPath_);
-    c_.openButton->setText(sourceOpen_ ? QStringLiteral("CLOSE") : QStringLiteral("OPEN"));
+    c_.openButton->setText(sourceOpen_ || opener_.connecting() ? QStringLiteral("CLOSE") : QStringLiteral("OPEN"));
     c_.portLabel->setEnabled(sourceOpen_);
     c_.fileLabel->setEnabled(sourceOpen_);
     analysisAction_->setEnabled(sourceOpen_);
 }
 
 void MainWindow::refreshCommandButtons() {
-    bool portOpen = openSource_ == Source::port;
+    // A read-only network source (udp, gpsd) takes no commands.
+    bool portOpen = openSource_ == Source::port && !port_.readOnly();
     for (QPushButton* b : {c_.versionButton, c_.settingsButton, c_.setBaudButton, c_.pktv101Button, c_.pktv104Button,
                            c_.datumButton, c_.pktv107Button, c_.setNmeaButton, c_.pktv110Button, c_.lowPowerButton,
                            c_.pktv113Button, c_.enterIspButton, c_.noiseButton}) {

@@ -15,6 +15,7 @@
 #include "CommandSettings.h"
 #include "MainWindowLayout.h"
 #include "NmeaLog.h"
+#include "PortOpener.h"
 #include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "ReplayIndex.h"
@@ -73,6 +74,7 @@ public:
     // CampaignHost: the campaign window restarts the receiver through the
     // window's own port and restart road.
     bool sendCampaignRestart(const campaign::RestartCommand& command) override;
+    std::string campaignPortName() const override { return portName_.toStdString(); }
     void setRestartButtonsEnabled(bool enabled) override;
 
     // The "TTFF campaign" window (context menu, Ctrl+T): opens only while
@@ -109,6 +111,9 @@ public:
     void onTtffTick();       // 2
     void onStopwatchTick();  // 3
     void onReplayTick();     // 4
+    // A lost network source's next attempt (with reconnecting on).
+    void onReconnectTimer();
+    bool connecting() const { return opener_.connecting(); }
     bool timerActive(TimerId id) const;
     int replayPeriodMs() const { return replayPeriodMs_; }
 
@@ -179,7 +184,10 @@ private:
     void onFileButton();
     void applyPortSettings(const QString& name, unsigned baud);
     void openPort();
+    void portOpened(std::int32_t rc);
     void closePort();
+    void onPortLost();
+    void scheduleReconnect();
     void openReplay();
     void closeReplay();
     void readWaiting();
@@ -192,6 +200,7 @@ private:
 
     void redrawSky();
     void redrawBars();
+    views::ViewLook viewLook() const;
     void composeViews();
     void composeBars(const views::ViewLook& look);
 
@@ -247,6 +256,9 @@ private:
     unsigned portBaud_ = 9600;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
+    views::PortOpener opener_{port_, this};
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 
     nmea::ReceivePath receive_{*this, nmea::kDesktopProfile};
     CommandSettings settings_;
@@ -284,6 +296,7 @@ private:
     QTimer ttffTimer_;
     QTimer stopwatchTimer_;
     QTimer replayTimer_;
+    QTimer reconnectTimer_;
     QTimer indexTimer_;
 };
 

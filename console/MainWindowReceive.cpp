@@ -72,7 +72,7 @@ int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events & serial::kEventRxChar) readWaiting();
     // A line error alone (framing, parity) is not reported; but after a
     // hang-up the device is gone and only closing the port makes it usable.
-    if ((events & serial::kEventError) && openSource_ == Source::port && port_.hungUp()) openClose();
+    if ((events & serial::kEventError) && openSource_ == Source::port && port_.hungUp()) onPortLost();
     return 0;
 }
 
@@ -171,12 +171,17 @@ void MainWindow::redrawSky() {
 
 // Pictures are composed at the screen's pixel ratio; on a move to a screen
 // of another ratio they are composed anew.
-void MainWindow::composeViews() {
+views::ViewLook MainWindow::viewLook() const {
     views::ViewLook look;
     look.variant = views::Variant::Desktop;
     look.face = palette().color(QPalette::Window);
     look.devicePixelRatio = devicePixelRatioF();
     look.readablePixels = QFontInfo(c_.trafficBox->font()).pixelSize();
+    return look;
+}
+
+void MainWindow::composeViews() {
+    const views::ViewLook look = viewLook();
     if (skyImage_.devicePixelRatio() != look.devicePixelRatio) skyStale_ = barsStale_ = true;
     if (barsStale_) composeBars(look);
     if (skyStale_) skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
@@ -238,11 +243,23 @@ const QImage& MainWindow::barsPicture() {
     return barsImage_;
 }
 
+// The sky is repainted at every epoch: it is painted straight onto the
+// window, the same pixels as its picture, without composing and copying one.
 void MainWindow::paintEvent(QPaintEvent* e) {
-    composeViews();
+    const views::ViewLook look = viewLook();
+    if (barsImage_.devicePixelRatio() != look.devicePixelRatio) barsStale_ = true;
+    if (barsStale_) composeBars(look);
+    barsStale_ = false;
     QPainter p(this);
-    if (e->rect().intersects(c_.skyArea)) p.drawImage(c_.skyArea.topLeft(), skyImage_);
     if (e->rect().intersects(c_.barsArea)) p.drawImage(c_.barsArea.topLeft(), barsImage_);
+    if (!e->rect().intersects(c_.skyArea)) return;
+    p.setClipRect(c_.skyArea);
+    p.translate(c_.skyArea.topLeft());
+    // The state a painter on a fresh picture starts with.
+    p.setPen(QPen());
+    p.setBrush(QBrush());
+    p.setFont(QFont());
+    views::paintSkyPlot(p, receive_.status(), c_.skyArea.size(), look);
 }
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "PortSettingsDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,8 @@
 #include <QSerialPortInfo>
 
 #include "DialogUnits.h"
+#include "NetworkSource.h"
+#include "PortOpener.h"
 
 namespace console {
 namespace {
@@ -14,7 +17,7 @@ namespace {
 constexpr int kComPorts = 128;
 constexpr unsigned kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200, 230400};
 constexpr int kDialogWidth = 150;
-constexpr int kDialogHeight = 66;
+constexpr int kDialogHeight = 80;
 
 }  // namespace
 
@@ -33,11 +36,16 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
     baudList_->setObjectName(QStringLiteral("baudList"));
     baudList_->setGeometry(dlu::rect(54, 25, 89, 13));
 
+    reconnect_ = new QCheckBox(QStringLiteral("Reconnect a lost network source"), this);
+    reconnect_->setObjectName(QStringLiteral("reconnect"));
+    reconnect_->setGeometry(dlu::rect(7, 43, 136, 10));
+    reconnect_->setChecked(current.reconnect);
+
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setGeometry(dlu::rect(38, 46, 50, 14));
+    okButton_->setGeometry(dlu::rect(38, 60, 50, 14));
     okButton_->setDefault(true);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton_->setGeometry(dlu::rect(93, 46, 50, 14));
+    cancelButton_->setGeometry(dlu::rect(93, 60, 50, 14));
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -46,7 +54,8 @@ PortSettingsDialog::PortSettingsDialog(const PortSettings& current, QWidget* par
 }
 
 // "COM1".."COM128" first, then the devices the system reports, shown with
-// their description; the box is editable so any device path can be typed.
+// their description, then the network sources opened before; the box is
+// editable so any device path or source URL can be typed.
 void PortSettingsDialog::fillPorts(const QString& current) {
     portList_->setEditable(true);
     portList_->setInsertPolicy(QComboBox::NoInsert);
@@ -59,6 +68,7 @@ void PortSettingsDialog::fillPorts(const QString& current) {
         QString shown = info.description().isEmpty() ? path : path + QStringLiteral(" (") + info.description() + u')';
         portList_->addItem(shown, path);
     }
+    for (const QString& source : views::rememberedSources()) portList_->addItem(source, source);
     // The edit line always holds a name that can be opened, not the description.
     connect(portList_, &QComboBox::currentIndexChanged, this, &PortSettingsDialog::showNameOfChoice);
     connect(portList_->lineEdit(), &QLineEdit::textChanged, this,
@@ -68,7 +78,7 @@ void PortSettingsDialog::fillPorts(const QString& current) {
     if (index >= 0) {
         portList_->setCurrentIndex(index);
         showNameOfChoice(index);
-    } else if (current.startsWith(u'/')) {
+    } else if (current.startsWith(u'/') || serial::isNetworkSourceName(current.toStdString())) {
         portList_->setCurrentIndex(-1);
         portList_->setEditText(current);
     } else {
@@ -90,6 +100,7 @@ PortSettings PortSettingsDialog::settings() const {
     PortSettings s;
     s.name = portList_->currentText().trimmed();
     s.baud = baudList_->currentData().toUInt();
+    s.reconnect = reconnect_->isChecked();
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -11,6 +12,7 @@ namespace console {
 struct PortSettings {
     QString name;
     unsigned baud = 9600;
+    bool reconnect = false;  // a lost network source is connected again, with growing pauses
 };
 
 // "Setup COM Port": the dialog never touches a port; it returns the chosen
@@ -25,6 +27,7 @@ public:
     QComboBox* portList() const { return portList_; }
     QComboBox* baudList() const { return baudList_; }
     QPushButton* okButton() const { return okButton_; }
+    QCheckBox* reconnectBox() const { return reconnect_; }
 
 private:
     void fillPorts(const QString& current);
@@ -33,6 +36,7 @@ private:
 
     QComboBox* portList_;
     QComboBox* baudList_;
+    QCheckBox* reconnect_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
 };

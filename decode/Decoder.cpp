@@ -12,6 +12,9 @@ namespace decode {
 namespace {
 constexpr std::size_t kReadChunk = 256 * 1024;
 constexpr std::size_t kWriteAt = 64 * 1024;
+constexpr std::size_t kPortChunk = 4096;
+// How long a wait on a live source lasts before the stop flag is looked at.
+constexpr std::uint32_t kStopCheckMs = 200;
 
 bool writeAll(int fd, std::string_view text, std::string& error) {
     while (!text.empty()) {
@@ -91,6 +94,32 @@ bool decodeStream(int input, int output, Format format, std::string& error, int 
         decoder.feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         const bool full = decoder.output().size() >= kWriteAt || decoder.gpx().size() >= kWriteAt;
         if (full && !drain(decoder, output, gpxOutput, error)) return false;
+    }
+    decoder.finish();
+    return drain(decoder, output, gpxOutput, error);
+}
+
+bool decodePort(serial::SerialPort& port, int output, Format format, const std::atomic<bool>& stop,
+                std::string& error, int gpxOutput) {
+    Decoder decoder(format);
+    if (gpxOutput >= 0) decoder.writeTrack();
+    std::vector<char> buffer(kPortChunk);
+    while (!stop.load()) {
+        const std::int32_t rc = port.waitEvent(kStopCheckMs);
+        if (rc == serial::kTimeout) continue;
+        if (rc != serial::kOk) break;  // gone (EIO) after its loss was reported
+        const std::uint32_t events = port.takeEventType();
+        if (events & serial::kEventRxChar) {
+            // The arrival is reported once: read until a short read.
+            for (;;) {
+                std::size_t n = 0;
+                port.read(buffer.data(), buffer.size(), &n);
+                decoder.feed(std::string_view(buffer.data(), n));
+                if (n < buffer.size()) break;
+            }
+            if (!drain(decoder, output, gpxOutput, error)) return false;
+        }
+        if ((events & serial::kEventError) && port.hungUp()) break;
     }
     decoder.finish();
     return drain(decoder, output, gpxOutput, error);

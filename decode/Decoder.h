@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
 #include "EpochWriter.h"
 #include "ReceivePath.h"
+#include "SerialPort.h"
 
 namespace decode {
 
@@ -43,5 +45,11 @@ private:
 // the track to `gpxOutput` unless it is -1. False, with `error` set, when
 // reading or writing fails.
 bool decodeStream(int input, int output, Format format, std::string& error, int gpxOutput = -1);
+
+// Decodes a live source (a serial port or a network source, open) until
+// `stop` is set or the device goes away (the connection closes), writing
+// each epoch as soon as it is complete.
+bool decodePort(serial::SerialPort& port, int output, Format format, const std::atomic<bool>& stop, std::string& error,
+                int gpxOutput = -1);
 
 }  // namespace decode

@@ -66,7 +66,7 @@ int HandheldWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
     if (events & serial::kEventRxChar) readWaiting();
     // Line errors alone are not shown; after a hang-up the device is gone
     // and only closing the port makes it usable again.
-    if ((events & serial::kEventError) && port_.hungUp()) closePort();
+    if ((events & serial::kEventError) && port_.hungUp()) onPortLost();
     return 0;
 }
 

@@ -4,18 +4,20 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <string>
+#include <utility>
 
 #include "Compose.h"
 #include "Format.h"
 #include "MessageRegistry.h"
+#include "NmeaMessageDialog.h"
 #include "OpenFailure.h"
 #include "ProgramSettings.h"
-#include "NmeaMessageDialog.h"
 #include "Restart.h"
 #include "SignalBars.h"
 
@@ -58,6 +60,8 @@ HandheldWindow::HandheldWindow(QWidget* parent)
     attachTrafficBox();
     notifyMessage_ = serial::registerMessage(serial::kDefaultComMessageName);
     ttffTimer_.setInterval(kTtffPeriodMs);
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &HandheldWindow::onReconnectTimer);
     fillPortList();
     connectControls();
     // The last port that opened; a --port given to the program wins.
@@ -67,6 +71,7 @@ HandheldWindow::HandheldWindow(QWidget* parent)
 
 HandheldWindow::~HandheldWindow() {
     // The listener posts to this window: join it before the window goes.
+    opener_.cancel();
     port_.close();
     // Here rather than at a close: a window ended by a signal keeps its place too.
     views::storeWindowPosition(*this, stored_);
@@ -77,11 +82,21 @@ QString HandheldWindow::caption() {
 }
 
 // "COM1".."COM16" (opened as "COM%d:"), then the serial devices the system
-// reports, opened by path.
+// reports, opened by path, then the network sources opened before. A name
+// typed into the box is added and selected on Enter.
 void HandheldWindow::fillPortList() {
     QComboBox* list = c_.portList;
     for (int n = 1; n <= kComPorts; ++n) list->addItem(QStringLiteral("COM%1").arg(n), QStringLiteral("COM%1:").arg(n));
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) addDevice(info.systemLocation());
+    for (const QString& source : views::rememberedSources()) addDevice(source);
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    connect(list->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString typed = c_.portList->currentText().trimmed();
+        if (!typed.isEmpty()) selectPort(typed);
+    });
+    // The closed box is narrow: a long name shows from its start (scheme, host).
+    connect(list, &QComboBox::currentIndexChanged, this, [list] { list->lineEdit()->setCursorPosition(0); });
     list->setCurrentIndex(kStartPortIndex);
     // Device paths are longer than the closed list is wide.
     list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 8);
@@ -118,46 +133,87 @@ int HandheldWindow::addDevice(const QString& path) {
     return c_.portList->count() - 1;
 }
 
+// A name typed and not yet entered is opened as typed.
 QString HandheldWindow::portName() const {
-    return c_.portList->currentData().toString();
+    const QString typed = c_.portList->currentText().trimmed();
+    const int index = c_.portList->currentIndex();
+    if (index >= 0 && (typed.isEmpty() || typed == c_.portList->itemText(index)))
+        return c_.portList->currentData().toString();
+    return typed;
 }
 
 void HandheldWindow::openClose() {
-    if (portOpen_) {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
+    if (portOpen_ || opener_.connecting()) {
         closePort();
         return;
     }
-    if (const std::int32_t rc = openPort()) showPortOpenError(portName() + QString::fromLatin1(kOpenErrorSuffix), rc);
+    openPort(portName() + QString::fromLatin1(kOpenErrorSuffix));
 }
 
 // While open, a new choice closes the port and opens the new one; while
 // closed it waits for the next "Open".
 void HandheldWindow::onPortChanged() {
-    if (!portOpen_) return;
+    reconnectTimer_.stop();
+    reconnecting_ = false;
+    if (!portOpen_ && !opener_.connecting()) return;
+    opener_.cancel();
     port_.close();
     portOpen_ = false;
     enablePortCommands(false);
     stopTtff();
-    const std::int32_t rc = openPort();
-    if (rc == serial::kOk) return;
-    c_.openButton->setText(QString::fromLatin1(kOpenCaption));
-    showPortOpenError(QString::fromLatin1(kReopenError), rc);
+    openPort(QString::fromLatin1(kReopenError));
 }
 
-std::int32_t HandheldWindow::openPort() {
-    const std::string device = portName().toStdString();
-    if (const std::int32_t rc = port_.openWithOwnerWindow(device, this, notifyMessage_, 0, kQueueSize, kQueueSize))
-        return rc;
+// A network source connects in the background; "Close" ends the attempt.
+void HandheldWindow::openPort(const QString& failureText) {
+    c_.openButton->setText(QString::fromLatin1(kCloseCaption));
+    opener_.open(portName().toStdString(), notifyMessage_, kQueueSize,
+                 [this, failureText](std::int32_t rc) { portOpened(rc, failureText); });
+}
+
+void HandheldWindow::portOpened(std::int32_t rc, const QString& failureText) {
+    const bool retry = std::exchange(reconnecting_, false);
+    if (rc != serial::kOk) {
+        c_.openButton->setText(QString::fromLatin1(kOpenCaption));
+        // An attempt to reconnect fails quietly and waits longer.
+        if (retry) {
+            reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+            return;
+        }
+        showPortOpenError(failureText, rc);
+        return;
+    }
     port_.setup(kBaud, 8, 0, 0);
     port_.purge();
     portOpen_ = true;
+    reconnectAttempt_ = 0;
     stored_.setValue(kPortKey, portName());
-    c_.openButton->setText(QString::fromLatin1(kCloseCaption));
-    enablePortCommands(true);
-    return serial::kOk;
+    if (port_.isNetwork()) views::rememberSource(portName());
+    // A read-only network source (udp, gpsd) takes no commands.
+    enablePortCommands(!port_.readOnly());
+}
+
+// The device went away or the connection dropped: closed as "Close" would;
+// a network source may be tried again after a pause.
+void HandheldWindow::onPortLost() {
+    const bool network = port_.isNetwork();
+    closePort();
+    if (network && views::reconnectEnabled())
+        reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+}
+
+void HandheldWindow::onReconnectTimer() {
+    if (portOpen_ || opener_.connecting()) return;
+    reconnecting_ = true;
+    openPort(QString());
 }
 
 void HandheldWindow::closePort() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
+    opener_.cancel();
     port_.close();
     portOpen_ = false;
     stopTtff();
@@ -170,8 +226,12 @@ void HandheldWindow::enablePortCommands(bool enabled) {
 }
 
 // The box keeps its own words on the first line; the second says why.
+// A network source says what went wrong itself; a device gets the reason
+// in words that say what to do.
 void HandheldWindow::showPortOpenError(const QString& text, std::int32_t error) {
-    messageBox_(this, text + u'\n' + QString::fromStdString(serial::openFailureText(portName().toStdString(), error)));
+    const std::string& problem = port_.networkProblem();
+    const std::string why = problem.empty() ? serial::openFailureText(portName().toStdString(), error) : problem;
+    messageBox_(this, text + u'\n' + QString::fromStdString(why));
 }
 
 void HandheldWindow::restart(const std::string& sentence) {

@@ -13,6 +13,7 @@
 
 #include "CommandSettings.h"
 #include "HandheldLayout.h"
+#include "PortOpener.h"
 #include "ProgramSettings.h"
 #include "ReceivePath.h"
 #include "TrafficBox.h"
@@ -43,11 +44,13 @@ public:
     void setMessageBox(MessageBox box) { messageBox_ = std::move(box); }
 
     // Selects `name` in the port list: "COMn" or "COMn:" picks that entry,
-    // anything else (a device path) is added to the list when it is not there.
+    // anything else (a device path, a network source) is added to the list
+    // when it is not there.
     void selectPort(const QString& name);
     // The name opened for the selection: "COM8:" or a device path.
     QString portName() const;
     bool portOpen() const { return portOpen_; }
+    bool connecting() const { return opener_.connecting(); }
 
     // The "Open"/"Close" button.
     void openClose();
@@ -63,6 +66,9 @@ public:
     // The port's notification: reads on 0x0001, closes after the device went away.
     int onSerialNotification(std::uint32_t first, std::uintptr_t second);
     void onTtffTick();  // timer 2
+    // A lost network source's next attempt, with reconnecting on (the
+    // setting vantel's COM dialog keeps).
+    void onReconnectTimer();
     bool timerActive(TimerId id) const;
 
     // The pictures as the window shows them.
@@ -83,9 +89,10 @@ private:
     int addDevice(const QString& path);
     void connectControls();
     void onPortChanged();
-    // serial::kOk, else the open's error.
-    std::int32_t openPort();
+    void openPort(const QString& failureText);
+    void portOpened(std::int32_t rc, const QString& failureText);
     void closePort();
+    void onPortLost();
     void enablePortCommands(bool enabled);
     void showPortOpenError(const QString& text, std::int32_t error);
     void readWaiting();
@@ -102,6 +109,7 @@ private:
     bool portOpen_ = false;
     std::uint32_t notifyMessage_ = 0;
     views::WindowSerialPort port_;
+    views::PortOpener opener_{port_, this};
 
     nmea::ReceivePath receive_{*this, nmea::kHandheldProfile};
     std::optional<views::TrafficBox> traffic_;
@@ -112,6 +120,9 @@ private:
     bool viewsStale_ = true;
     int highestSnrSeen_;
     QTimer ttffTimer_;
+    QTimer reconnectTimer_;
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 };
 
 }  // namespace handheld

@@ -69,31 +69,42 @@ std::string_view sentenceField(std::string_view text, std::size_t n) {
 
 // The same walk as FieldCursor in one pass: every sentence goes through
 // here, so it is the receive path's hottest loop. Sixteen bytes are tested
-// at once for "," and "*"; most blocks of a sentence hold two or three.
-Fields::Fields(std::string_view text) {
+// at once for "," and "*"; most blocks of a sentence hold two or three. A
+// block holding the "*" keeps only the separators before it.
+Fields::Fields(std::string_view text) : text_(text.data()), count_(split(text)) {}
+
+std::size_t Fields::split(std::string_view text) {
     const char* const begin = text.data();
-    const std::size_t size = text.size();
-    std::size_t start = 0;
+    // Beyond 4 GB (no line is ever that long) the rest is not split.
+    const std::size_t size = std::min<std::size_t>(text.size(), std::numeric_limits<std::uint32_t>::max());
+    std::size_t count = 0;
+    const auto endField = [&](std::size_t end) {
+        ends_[count++] = static_cast<std::uint32_t>(end);
+        return count != kCapacity;
+    };
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i star = _mm_set1_epi8('*');
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        auto hits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, star))));
-        while (hits != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(hits));
-            if (!endField(begin, start, at, begin[at])) return;
-            hits &= hits - 1;
+        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, star)));
+        if (stars != 0) commas &= (stars & -stars) - 1;
+        for (; commas != 0; commas &= commas - 1)
+            if (!endField(i + static_cast<std::size_t>(__builtin_ctz(commas)))) return count;
+        if (stars != 0) {
+            endField(i + static_cast<std::size_t>(__builtin_ctz(stars)));
+            return count;
         }
     }
 #endif
     for (; i < size; ++i) {
         const char c = begin[i];
         if (c != ',' && c != '*') continue;
-        if (!endField(begin, start, i, c)) return;
+        if (!endField(i) || c == '*') break;
     }
+    return count;
 }
 
 std::int32_t integerValueSlow(std::string_view field) {

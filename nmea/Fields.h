@@ -22,30 +22,25 @@ public:
     static constexpr std::size_t kCapacity = 32;
     explicit Fields(std::string_view text);
     std::string_view operator[](std::size_t n) const {
-        if (n >= count_ || fields_[n].size == 0) return "0";
-        return {fields_[n].data, fields_[n].size};
+        const std::string_view field = raw(n);
+        return field.empty() ? std::string_view("0") : field;
     }
     // The field as sent: empty when it is empty or missing.
     std::string_view raw(std::size_t n) const {
-        return n < count_ ? std::string_view(fields_[n].data, fields_[n].size) : std::string_view{};
+        if (n >= count_) return {};
+        const std::size_t start = n == 0 ? 0 : std::size_t{ends_[n - 1]} + 1;
+        return {text_ + start, ends_[n] - start};
     }
     // Fields present, the address included.
     std::size_t size() const { return count_; }
 
 private:
-    // Left uninitialised: only the first count_ are ever read, and every
-    // sentence builds one of these.
-    struct Piece {
-        const char* data;
-        std::size_t size;
-    };
-    // Records the field that ends at `end`; false when the split is over.
-    bool endField(const char* begin, std::size_t& start, std::size_t end, char separator) {
-        fields_[count_++] = {begin + start, end - start};
-        start = end + 1;
-        return separator != '*' && count_ != kCapacity;
-    }
-    Piece fields_[kCapacity];
+    // Records the fields of `text`; returns how many.
+    std::size_t split(std::string_view text);
+    // Where each field ends (its "," or "*"). Left uninitialised: only the
+    // first count_ are ever read, and every sentence builds one of these.
+    const char* text_;
+    std::uint32_t ends_[kCapacity];
     std::size_t count_ = 0;
 };
 
@@ -55,6 +50,10 @@ std::int32_t integerValueSlow(std::string_view field);
 // Most fields are a few plain digits: those are read here, inline, as the
 // parser reads several per sentence.
 inline std::int32_t integerValue(std::string_view field) {
+    const auto digitOf = [](char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; };
+    // Two digits above all: satellite numbers, elevations, signal levels.
+    if (field.size() == 2 && digitOf(field[0]) <= 9 && digitOf(field[1]) <= 9)
+        return static_cast<std::int32_t>(digitOf(field[0]) * 10 + digitOf(field[1]));
     if (!field.empty() && field.size() <= 9) {
         std::int32_t value = 0;
         for (const char c : field) {

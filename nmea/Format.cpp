@@ -63,9 +63,13 @@ public:
         for (const char c : text) put(c);
         return *this;
     }
+    // "%02d" of 0..99: minutes, seconds and hundredths never reach 100.
+    Text& twoDigits(int value) {
+        return put(static_cast<char>('0' + value / 10)).put(static_cast<char>('0' + value % 10));
+    }
     // "%02d'%02d.%02d\"" of the parts.
     Text& minutes(const PositionParts& p) {
-        return padded(p.minutes, 2).put('\'').padded(p.seconds, 2).put('.').padded(p.hundredths, 2).put('"');
+        return twoDigits(p.minutes).put('\'').twoDigits(p.seconds).put('.').twoDigits(p.hundredths).put('"');
     }
     std::string str() const { return std::string(buffer_, size_); }
 

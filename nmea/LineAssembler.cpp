@@ -2,6 +2,8 @@
 
 #include "Checksum.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -39,21 +41,26 @@ std::size_t printableRunEnd(std::string_view bytes, std::size_t from) {
 }
 }  // namespace
 
-LineAssembler::LineAssembler(const AssemblyRules& rules) : rules_(rules) {
+LineAssembler::LineAssembler(const AssemblyRules& rules)
+    : rules_(rules), echoIsLine_(rules.echoLineEnd.size() == 1 && rules.echoLineEnd[0] == rules.lineEnd) {
     for (unsigned b = 0; b < classOf_.size(); ++b) classOf_[b] = isText(b) ? kText : kNonText;
     classOf_['$'] = kDollar;
     if (rules_.ignoreLineFeed) classOf_['\n'] = kIgnored;
     classOf_[static_cast<unsigned char>(rules_.lineEnd)] = kLineEnd;
-    pendingSentence_.reserve(kMaxPending);
-    echoText_.reserve(kMaxEcho + rules_.echoLineEnd.size());
+    line_.reserve(kMaxPending + kMaxEcho + rules_.echoLineEnd.size());
+}
+
+std::size_t LineAssembler::textRunEnd(std::string_view bytes, std::size_t from) const {
+    std::size_t end = printableRunEnd(bytes, from);
+    while (end < bytes.size() && classOf_[static_cast<unsigned char>(bytes[end])] == kText) ++end;
+    return end;
 }
 
 void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
     const auto classOf = [this](char c) { return classOf_[static_cast<unsigned char>(c)]; };
     size_t i = 0;
     while (i < bytes.size()) {
-        size_t end = printableRunEnd(bytes, i);
-        while (end < bytes.size() && classOf(bytes[end]) == kText) ++end;
+        size_t end = textRunEnd(bytes, i);
         if (end > i) appendText(bytes.substr(i, end - i), sink);
         if (end == bytes.size()) break;
         switch (classOf(bytes[end])) {
@@ -63,10 +70,26 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
             case kLineEnd:
                 lineEnd(sink);
                 break;
-            case kDollar:
+            case kDollar: {
                 dollar(sink);
+                // Most lines arrive whole within one read: nothing waits
+                // before them, so they need no buffer.
+                if (echoIsLine_ && line_.empty()) {
+                    const size_t stop = textRunEnd(bytes, end + 1);
+                    if (stop < bytes.size() && classOf(bytes[stop]) == kLineEnd && stop - end < kMaxEcho) {
+                        wholeLine(bytes.substr(end, stop - end), sink);
+                        i = stop + 1;
+                        continue;
+                    }
+                    // The text after the "$" is already measured.
+                    appendText(bytes.substr(end, 1), sink);
+                    if (stop > end + 1) appendText(bytes.substr(end + 1, stop - end - 1), sink);
+                    i = stop;
+                    continue;
+                }
                 appendText(bytes.substr(end, 1), sink);
                 break;
+            }
             default:
                 break;
         }
@@ -75,32 +98,45 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
 }
 
 void LineAssembler::flush(LineSink& sink) {
-    if (!echoText_.empty()) {
-        sink.echo(echoText_);
-        echoText_.clear();
-    }
+    echoWaiting(sink);
     flushTimerArmed_ = false;
     if (rules_.flushTimer) sink.stopFlushTimer();
 }
 
-void LineAssembler::appendText(std::string_view text, LineSink& sink) {
-    // Text outside a sentence is never parsed, so only a started sentence
-    // is collected.
-    if (sentenceStarted_) {
-        if (pendingSentence_.size() + text.size() > kMaxPending)
-            dropSentence();
-        else
-            pendingSentence_.append(text);
-    }
-    echoText_.append(text);
-    if (echoText_.size() >= kMaxEcho) {
-        sink.echo(echoText_);
-        echoText_.clear();
-    }
+void LineAssembler::echoWaiting(LineSink& sink) {
+    if (echoedTo_ == line_.size()) return;
+    sink.echo(std::string_view(line_).substr(echoedTo_));
+    echoedTo_ = line_.size();
+}
+
+void LineAssembler::armFlushTimer(LineSink& sink) {
     if (rules_.flushTimer && !flushTimerArmed_) {
         flushTimerArmed_ = true;
         sink.armFlushTimer();
     }
+}
+
+void LineAssembler::stopFlushTimer(LineSink& sink) {
+    if (rules_.flushTimer) {
+        flushTimerArmed_ = false;
+        sink.stopFlushTimer();
+    }
+}
+
+void LineAssembler::appendText(std::string_view text, LineSink& sink) {
+    // Text already shown and not part of the sentence is let go.
+    if (echoedTo_ != 0) {
+        const std::size_t unused = sentenceAt_ == kNoSentence ? echoedTo_ : std::min(echoedTo_, sentenceAt_);
+        line_.erase(0, unused);
+        echoedTo_ -= unused;
+        if (sentenceAt_ != kNoSentence) sentenceAt_ -= unused;
+    }
+    // Text outside a sentence is never parsed, so only a started sentence
+    // is collected.
+    if (sentenceAt_ != kNoSentence && line_.size() - sentenceAt_ + text.size() > kMaxPending) dropSentence();
+    line_.append(text);
+    if (line_.size() - echoedTo_ >= kMaxEcho) echoWaiting(sink);
+    armFlushTimer(sink);
 }
 
 void LineAssembler::nonText(char byte, LineSink& sink) {
@@ -111,29 +147,32 @@ void LineAssembler::nonText(char byte, LineSink& sink) {
 }
 
 void LineAssembler::lineEnd(LineSink& sink) {
-    echoText_.append(rules_.echoLineEnd);
-    sink.echo(echoText_);
-    echoText_.clear();
-    if (rules_.flushTimer) {
-        flushTimerArmed_ = false;
-        sink.stopFlushTimer();
-    }
-    if (sentenceStarted_ && !pendingSentence_.empty() && (!rules_.checksumRequired || checksumValid(pendingSentence_)))
-        sink.sentence(pendingSentence_);
+    line_.append(rules_.echoLineEnd);
+    echoWaiting(sink);
+    stopFlushTimer(sink);
+    const std::string_view sentence = pendingSentence().substr(
+        0, sentenceAt_ == kNoSentence ? 0 : line_.size() - rules_.echoLineEnd.size() - sentenceAt_);
+    if (!sentence.empty() && (!rules_.checksumRequired || checksumValid(sentence))) sink.sentence(sentence);
+    line_.clear();
+    echoedTo_ = 0;
+    dropSentence();
+}
+
+// `sentence` from its "$" up to the line end byte that follows it in the
+// caller's buffer; nothing is waiting before it.
+void LineAssembler::wholeLine(std::string_view sentence, LineSink& sink) {
+    armFlushTimer(sink);
+    sink.echo(std::string_view(sentence.data(), sentence.size() + 1));
+    stopFlushTimer(sink);
+    if (!rules_.checksumRequired || checksumValid(sentence)) sink.sentence(sentence);
     dropSentence();
 }
 
 void LineAssembler::dollar(LineSink& sink) {
-    if (rules_.parseCutVersionReply && sentenceStarted_ &&
-        (pendingSentence_.starts_with(kVersionReply) || pendingSentence_.starts_with(kVersionReplyL)))
-        sink.sentence(pendingSentence_);
-    pendingSentence_.clear();
-    sentenceStarted_ = true;
-}
-
-void LineAssembler::dropSentence() {
-    pendingSentence_.clear();
-    sentenceStarted_ = false;
+    const std::string_view pending = pendingSentence();
+    if (rules_.parseCutVersionReply && (pending.starts_with(kVersionReply) || pending.starts_with(kVersionReplyL)))
+        sink.sentence(pending);
+    sentenceAt_ = line_.size();
 }
 
 }  // namespace nmea

@@ -76,17 +76,33 @@ public:
 private:
     enum ByteClass : std::uint8_t { kText, kNonText, kLineEnd, kDollar, kIgnored };
 
+    static constexpr std::size_t kNoSentence = static_cast<std::size_t>(-1);
+
+    std::size_t textRunEnd(std::string_view bytes, std::size_t from) const;
     void appendText(std::string_view text, LineSink& sink);
     void nonText(char byte, LineSink& sink);
     void lineEnd(LineSink& sink);
     void dollar(LineSink& sink);
-    void dropSentence();
+    void wholeLine(std::string_view sentence, LineSink& sink);
+    void dropSentence() { sentenceAt_ = kNoSentence; }
+    void echoWaiting(LineSink& sink);
+    void armFlushTimer(LineSink& sink);
+    void stopFlushTimer(LineSink& sink);
+    std::string_view pendingSentence() const {
+        return sentenceAt_ == kNoSentence ? std::string_view{} : std::string_view(line_).substr(sentenceAt_);
+    }
 
     AssemblyRules rules_;
     std::array<ByteClass, 256> classOf_{};
-    std::string pendingSentence_;
-    std::string echoText_;
-    bool sentenceStarted_ = false;
+    // The echo text not yet handed out starts at echoedTo_, the sentence
+    // being collected at sentenceAt_: the sentence is always the tail of
+    // the received text, so one buffer holds both.
+    std::string line_;
+    std::size_t echoedTo_ = 0;
+    std::size_t sentenceAt_ = kNoSentence;
+    // The echo of a line is the line itself plus its line end byte: a line
+    // wholly inside one read is handed on without being copied.
+    bool echoIsLine_ = false;
     bool flushTimerArmed_ = false;
 };
 

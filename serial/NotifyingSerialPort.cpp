@@ -16,6 +16,18 @@ int32_t NotifyingSerialPort::openWithOwner(const std::string& deviceName, Notifi
     if (isOpen()) return setError(kAlreadyInitialized);
     if (sink == nullptr) return setError(kInvalidArgument);
     if (int32_t rc = open(deviceName, inQueue, outQueue)) return rc;
+    return startListening(sink, message, parameter);
+}
+
+int32_t NotifyingSerialPort::openWithOwner(const SourceAddress& address, Connection&& connection,
+                                           NotificationSink* sink, uint32_t message, uintptr_t parameter) {
+    if (isOpen()) return setError(kAlreadyInitialized);
+    if (sink == nullptr) return setError(kInvalidArgument);
+    if (int32_t rc = openConnected(address, std::move(connection))) return rc;
+    return startListening(sink, message, parameter);
+}
+
+int32_t NotifyingSerialPort::startListening(NotificationSink* sink, uint32_t message, uintptr_t parameter) {
     WakeFd stop;
     if (!stop.valid()) {
         int e = errno;

@@ -34,6 +34,10 @@ public:
     // outlive the open port. 0x80070057 for a null sink.
     int32_t openWithOwner(const std::string& deviceName, NotificationSink* sink, uint32_t message, uintptr_t parameter,
                           uint32_t inQueue, uint32_t outQueue);
+    // The same for a network source connected in the background (see
+    // SerialPort::openConnected).
+    int32_t openWithOwner(const SourceAddress& address, Connection&& connection, NotificationSink* sink,
+                          uint32_t message, uintptr_t parameter);
 
     // Stops and joins the listener, then closes the port. Nothing is posted
     // once close() has returned.
@@ -46,6 +50,8 @@ protected:
     int32_t listen();  // the listener thread's body
 
 private:
+    int32_t startListening(NotificationSink* sink, uint32_t message, uintptr_t parameter);
+
     std::thread listener_;
     WakeFd stopEvent_;
     NotificationSink* sink_ = nullptr;

@@ -3,8 +3,10 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -23,6 +25,15 @@ bool notSupported(int err) {
     return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
 }
 
+// A datagram is read whole or its tail is lost, so the buffer takes the
+// largest one there is.
+constexpr size_t kNetworkBufferSize = 65536;
+
+bool validLine(const LineSettings& s) {
+    return s.baud != 0 && s.dataBits >= 5 && s.dataBits <= 8 && s.parity >= 0 && s.parity <= 4 &&
+           (s.stopBits == 0 || s.stopBits == 2);
+}
+
 }  // namespace
 
 SerialPort::SerialPort() = default;
@@ -38,6 +49,16 @@ int32_t SerialPort::setError(int32_t code) {
 
 int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
     if (isOpen()) return setError(kAlreadyInitialized);
+    networkProblem_.clear();
+    if (isNetworkSourceName(deviceName)) {
+        SourceAddress address;
+        std::string why;
+        if (!parseSourceAddress(deviceName, address, why)) {
+            networkProblem_ = why;
+            return setError(EINVAL);
+        }
+        return openConnected(address, connectSource(address, kConnectTimeoutMs));
+    }
     if (!readDone_.valid()) readDone_ = WakeFd();
     if (!readDone_.valid()) return setError(errno);
     UniqueFd fd;
@@ -47,12 +68,7 @@ int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
         return setError(e);
     }
     fd_ = std::move(fd);
-    readDone_.clear();
-    reportedEvents_ = 0xFFFFFFFF;
-    rxReported_ = false;
-    hungUp_ = false;
-    hangUpReported_ = false;
-    eventChar_ = 0;
+    resetEvents();
     {
         std::lock_guard guard(countersLock_);
         haveCounters_ = true;
@@ -62,6 +78,41 @@ int32_t SerialPort::open(const std::string& deviceName, uint32_t, uint32_t) {
         pendingLineErrors_ = 0;
     }
     return applyDefaults();
+}
+
+// A freshly opened port has reported nothing yet.
+void SerialPort::resetEvents() {
+    readDone_.clear();
+    reportedEvents_ = 0xFFFFFFFF;
+    rxReported_ = false;
+    hungUp_ = false;
+    hangUpReported_ = false;
+    eventChar_ = 0;
+}
+
+int32_t SerialPort::openConnected(const SourceAddress& address, Connection&& connection) {
+    if (isOpen()) return setError(kAlreadyInitialized);
+    networkProblem_ = connection.why;
+    if (connection.error != 0 || !connection.fd.valid())
+        return setError(connection.error != 0 ? connection.error : kInvalidHandle);
+    if (!readDone_.valid()) readDone_ = WakeFd();
+    if (!readDone_.valid()) return setError(errno);
+    fd_ = std::move(connection.fd);
+    source_ = address;
+    resetEvents();
+    eventMask_ = kDefaultEventMask;
+    readMode_ = kReadNonBlocking;
+    {
+        std::lock_guard guard(countersLock_);
+        haveCounters_ = false;  // no line, no error counters
+        pendingLineErrors_ = 0;
+    }
+    networkLine_ = LineSettings{};
+    networkHandshake_ = kHandshakeOff;
+    gpsdFilter_ = address.kind == SourceKind::gpsd ? std::make_unique<GpsdStreamFilter>() : nullptr;
+    networkBuffer_.resize(kNetworkBufferSize);
+    networkBegin_ = networkEnd_ = 0;
+    return setError(kOk);
 }
 
 // A port left half-configured would look open to the owner while running at
@@ -79,12 +130,19 @@ int32_t SerialPort::applyDefaults() {
 }
 
 int32_t SerialPort::close() {
+    if (source_.isNetwork()) fd_.reset();
     closeTtyExclusive(fd_);
+    source_ = SourceAddress{};
     return setError(kOk);
 }
 
 int32_t SerialPort::getLine(LineSettings& s) {
     if (!isOpen()) return setError(kInvalidHandle);
+    if (source_.isNetwork()) {
+        s = networkLine_;
+        s.parityCheck = s.parity != 0;
+        return setError(kOk);
+    }
     return setError(getLineSettings(fd_.get(), s));
 }
 
@@ -95,6 +153,11 @@ int32_t SerialPort::setup(uint32_t baud, int dataBits, int parity, int stopBits)
     s.dataBits = dataBits;
     s.parity = parity;
     s.stopBits = stopBits;
+    if (source_.isNetwork()) {
+        if (!validLine(s)) return setError(EINVAL);
+        networkLine_ = s;
+        return setError(kOk);
+    }
     return setError(setLineSettings(fd_.get(), s));
 }
 
@@ -124,9 +187,10 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
         // Break and line errors show up as bytes too (the driver queues a NUL
         // for them), so all three are watched through POLLIN.
         const bool watchInput = (mask & kDefaultEventMask) && !rxReported_;
-        pollfd p[3] = {{fd_.get(), static_cast<short>(watchInput ? POLLIN : 0), 0},
-                       {readDone_.fd(), POLLIN, 0},
-                       {cancelFd, POLLIN, 0}};
+        // A peer that closes its end of a connection shows as RDHUP, while
+        // what it sent before is still there to read.
+        const short watched = watchInput ? (source_.isNetwork() ? POLLIN | POLLRDHUP : POLLIN) : 0;
+        pollfd p[3] = {{fd_.get(), watched, 0}, {readDone_.fd(), POLLIN, 0}, {cancelFd, POLLIN, 0}};
         int ready = poll(p, cancelFd >= 0 ? 3 : 2, deadline.pollMs());
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -134,7 +198,10 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
         }
         if (cancelFd >= 0 && (p[2].revents & POLLIN)) return kCancelled;
         if (ready == 0) return kTimeout;
-        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        if (source_.isNetwork() && networkInputWaiting() && (p[0].revents & (POLLHUP | POLLRDHUP)) &&
+            !(p[0].revents & (POLLERR | POLLNVAL)) && watchInput)
+            p[0].revents = POLLIN;  // the loss is reported once all of it has been read
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) {
             // Gone for good: poll would report this at once on every call, so
             // it is reported once and the port stays hung up.
             hungUp_ = true;
@@ -159,6 +226,10 @@ int32_t SerialPort::waitForEvents(uint32_t timeoutMs, int cancelFd) {
             return kOk;
         }
     }
+}
+
+bool SerialPort::networkInputWaiting() {
+    return inputQueued(fd_.get()) > 0;
 }
 
 void SerialPort::noteDrained() {
@@ -206,6 +277,10 @@ uint32_t SerialPort::lineErrors() {
 int32_t SerialPort::setupHandshaking(int mode) {
     if (!isOpen()) return setError(kInvalidHandle);
     if (mode < kHandshakeOff || mode > kHandshakeSoftware) return setError(kInvalidArgument);
+    if (source_.isNetwork()) {
+        networkHandshake_ = mode;
+        return setError(kOk);
+    }
     if (int e = setFlowControl(fd_.get(), mode)) return setError(e);
     // Handshake mode raises DTR and RTS (the driver then drives RTS);
     // off and software flow control hold both lines low.
@@ -245,6 +320,7 @@ int32_t SerialPort::stopBits() {
 
 int32_t SerialPort::handshaking() {
     if (!isOpen()) return setError(kInvalidHandle), -1;
+    if (source_.isNetwork()) return setError(kOk), networkHandshake_;
     int mode = 0;
     if (int e = getFlowControl(fd_.get(), mode)) return setError(e), -1;
     setError(kOk);
@@ -272,6 +348,7 @@ int32_t SerialPort::write(const void* buffer, size_t length, size_t* written, ui
     size_t& count = written ? *written : local;
     count = 0;
     if (!isOpen()) return setError(kInvalidHandle);
+    if (source_.isNetwork()) return writeNetwork(buffer, length, count, timeoutMs);
     if (hungUp_) return setError(EIO);
     IoResult r = writeAll(fd_.get(), buffer, length, toPollMs(timeoutMs));
     count = r.count;
@@ -293,8 +370,13 @@ int32_t SerialPort::read(void* buffer, size_t length, size_t* readCount, uint32_
     size_t& count = readCount ? *readCount : local;
     count = 0;
     if (!isOpen()) return setError(kInvalidHandle);
-    if (hungUp_) return setError(EIO);
     char* bytes = static_cast<char*>(buffer);
+    if (source_.isNetwork()) {
+        const int32_t rc = readNetwork(bytes, length, count, timeoutMs);
+        if (count < length) noteDrained();
+        return setError(rc);
+    }
+    if (hungUp_) return setError(EIO);
     int32_t rc = kOk;
     if (readMode_ == kReadNonBlocking) {
         ssize_t n = ::read(fd_.get(), bytes, length);
@@ -318,8 +400,14 @@ int32_t SerialPort::read(void* buffer, size_t length, size_t* readCount, uint32_
     return setError(rc);
 }
 
+// A connection has no stale bytes of an earlier user to discard: what
+// waits there is the receiver's, so it is kept.
 int32_t SerialPort::purge() {
     if (!isOpen()) return setError(kInvalidHandle);
+    if (source_.isNetwork()) {
+        noteDrained();
+        return setError(kOk);
+    }
     int e = flushQueues(fd_.get());
     noteDrained();
     return setError(e);
@@ -331,6 +419,7 @@ uint32_t SerialPort::takeEventType() {
 
 bool SerialPort::modemBit(int bit) {
     if (!isOpen()) return setError(kInvalidHandle), false;
+    if (source_.isNetwork()) return setError(ENOTTY), false;
     int lines = 0;
     if (ioctl(fd_.get(), TIOCMGET, &lines) != 0) return setError(errno), false;
     setError(kOk);
@@ -348,6 +437,75 @@ bool SerialPort::ring() {
 }
 bool SerialPort::rlsd() {
     return modemBit(TIOCM_CD);
+}
+
+// Takes what the socket holds into the buffer (emptied before). The bytes
+// of gpsd's own reports are dropped here; a chunk made only of them reads on.
+size_t SerialPort::refillNetwork(int32_t& rc) {
+    networkBegin_ = networkEnd_ = 0;
+    for (;;) {
+        const ssize_t n = ::recv(fd_.get(), networkBuffer_.data(), networkBuffer_.size(), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) rc = errno;
+            return 0;
+        }
+        if (n == 0) return 0;  // the peer's end; the wait reports the loss
+        size_t kept = static_cast<size_t>(n);
+        if (gpsdFilter_) kept = gpsdFilter_->filter(networkBuffer_.data(), kept);
+        if (kept == 0) continue;
+        networkEnd_ = kept;
+        return kept;
+    }
+}
+
+int32_t SerialPort::readNetwork(char* bytes, size_t length, size_t& count, uint32_t timeoutMs) {
+    const Deadline deadline(toPollMs(timeoutMs));
+    int32_t rc = kOk;
+    while (count < length) {
+        if (networkBegin_ == networkEnd_ && refillNetwork(rc) == 0) {
+            if (rc != kOk || readMode_ == kReadNonBlocking) break;
+            pollfd p{fd_.get(), POLLIN | POLLRDHUP, 0};
+            const int ready = poll(&p, 1, deadline.pollMs());
+            if (ready == 0) return kTimeout;
+            if (ready < 0 && errno != EINTR) return errno;
+            if ((p.revents & (POLLHUP | POLLRDHUP | POLLERR)) && inputQueued(fd_.get()) <= 0) return EIO;
+            continue;
+        }
+        const size_t n = std::min(length - count, networkEnd_ - networkBegin_);
+        std::copy_n(networkBuffer_.data() + networkBegin_, n, bytes + count);
+        networkBegin_ += n;
+        count += n;
+    }
+    if (rc == ECONNRESET || isHangUpError(rc)) hungUp_ = true;
+    return rc;
+}
+
+int32_t SerialPort::writeNetwork(const void* buffer, size_t length, size_t& count, uint32_t timeoutMs) {
+    if (source_.readOnly()) return setError(EROFS);
+    if (hungUp_) return setError(EIO);
+    const Deadline deadline(toPollMs(timeoutMs));
+    const char* bytes = static_cast<const char*>(buffer);
+    while (count < length) {
+        const ssize_t n = ::send(fd_.get(), bytes + count, length - count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            count += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (errno == EPIPE || errno == ECONNRESET) {
+                hungUp_ = true;
+                return setError(EIO);
+            }
+            return setError(errno);
+        }
+        pollfd p{fd_.get(), POLLOUT, 0};
+        const int ready = poll(&p, 1, deadline.pollMs());
+        if (ready == 0) return setError(kTimeout);
+        if (ready < 0 && errno != EINTR) return setError(errno);
+    }
+    return setError(kOk);
 }
 
 }  // namespace serial

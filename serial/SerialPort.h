@@ -10,9 +10,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "NetworkSource.h"
 #include "Tty.h"
 
 namespace serial {
@@ -59,7 +62,19 @@ public:
     // 1247 if already open (nothing changes); a port held elsewhere fails
     // with that errno and the object stays closed. Linux tty queues have a
     // fixed size, so the queue sizes are accepted and not applied.
+    //
+    // A network source name (tcp://, udp://, gpsd://, see NetworkSource.h)
+    // is connected here, waiting up to kConnectTimeoutMs: fine for a
+    // program without a window; a window connects in the background and
+    // hands the connection to openConnected.
     virtual int32_t open(const std::string& deviceName, uint32_t inQueue, uint32_t outQueue);
+    // Takes a network source connected by connectSource. Its bytes then
+    // travel as a device's do: the same waits, events and reads. Line
+    // settings are kept and read back but change nothing; writes to a
+    // read-only source fail with EROFS. A dropped connection is a device
+    // going away, reported once everything that arrived has been read.
+    // Returns the connection's error when it has one (the object stays closed).
+    int32_t openConnected(const SourceAddress& address, Connection&& connection);
     virtual int32_t close();  // 0, also when nothing was open
 
     // baud: any rate (76800 and other non-standard ones included);
@@ -115,6 +130,10 @@ public:
     bool ring();
     bool rlsd();
     bool isOpen() const { return fd_.valid(); }
+    bool isNetwork() const { return source_.isNetwork(); }
+    bool readOnly() const { return source_.readOnly(); }
+    // Why the last network open failed, in words ("cannot connect to ...").
+    const std::string& networkProblem() const { return networkProblem_; }
     // The device descriptor (-1 when closed), for the tty helpers such as
     // getLineSettings. The port still owns it: do not close it.
     int nativeHandle() const { return fd_.get(); }
@@ -135,6 +154,11 @@ protected:
 
 private:
     int32_t applyDefaults();
+    void resetEvents();
+    int32_t readNetwork(char* bytes, size_t length, size_t& count, uint32_t timeoutMs);
+    int32_t writeNetwork(const void* buffer, size_t length, size_t& count, uint32_t timeoutMs);
+    size_t refillNetwork(int32_t& rc);
+    bool networkInputWaiting();
     int32_t getLine(LineSettings& s);
     void sampleErrorCounters(uint32_t& events);
     bool modemBit(int bit);
@@ -154,6 +178,17 @@ private:
     std::atomic<bool> hangUpReported_{false};
     char eventChar_ = 0;
     int readMode_ = kReadNonBlocking;
+
+    // A network source: what it is, the settings a window believes it set,
+    // and bytes received but not yet read (a datagram is taken whole).
+    SourceAddress source_;
+    LineSettings networkLine_;
+    int networkHandshake_ = kHandshakeOff;
+    std::unique_ptr<GpsdStreamFilter> gpsdFilter_;
+    std::string networkProblem_;
+    std::vector<char> networkBuffer_;
+    size_t networkBegin_ = 0;
+    size_t networkEnd_ = 0;
 
     std::mutex countersLock_;  // both threads may sample the counters
     bool haveCounters_ = false;

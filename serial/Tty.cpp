@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -202,19 +203,28 @@ IoResult readWithTimeout(int fd, void* buf, size_t len, int timeoutMs, int cance
     }
 }
 
+// A socket whose peer has gone would raise SIGPIPE on write() and end the
+// program; send() without the signal reports EPIPE instead.
+static ssize_t writeSome(int fd, const char* bytes, size_t len) {
+    const ssize_t n = ::send(fd, bytes, len, MSG_NOSIGNAL);
+    if (n >= 0 || errno != ENOTSOCK) return n;
+    return ::write(fd, bytes, len);
+}
+
 IoResult writeAll(int fd, const void* buf, size_t len, int timeoutMs) {
     IoResult r;
     const Deadline deadline(timeoutMs);
     const char* bytes = static_cast<const char*>(buf);
     while (r.count < len) {
-        ssize_t n = ::write(fd, bytes + r.count, len - r.count);
+        ssize_t n = writeSome(fd, bytes + r.count, len - r.count);
         if (n > 0) {
             r.count += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
-            r.status = isHangUpError(errno) ? IoResult::HungUp : IoResult::Failed;
+            r.status =
+                isHangUpError(errno) || errno == EPIPE || errno == ECONNRESET ? IoResult::HungUp : IoResult::Failed;
             r.error = errno;
             return r;
         }

@@ -254,7 +254,7 @@ void Receiver::restart(RestartKind kind, double t, Step& s) {
 
 Emission Receiver::versionReply() const {
     Emission e;
-    e.text = composeVersionReply();
+    e.text = composeVersionReply(options_.versionText);
     // Older firmware ends the reply without CR LF; the next sentence follows at once.
     e.lineEnd = !options_.versionWithoutLineEnd;
     e.milestone = "version-reply-sent";

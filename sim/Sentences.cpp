@@ -10,7 +10,6 @@ namespace {
 // The desktop tool shows field 1 after "Version "; the handheld tool knows the
 // reply only by this exact first field.
 constexpr char kVersionAddress[] = "$PKTV600 Talvoro TQ2250";
-constexpr char kFirmware[] = "Firmware Version 1.2";
 
 std::string start(const PositionStyle& p, const char* name) {
     return "$" + p.talker + name + ",";
@@ -98,8 +97,8 @@ std::string composeZda(const EpochFix& f, const PositionStyle& p) {
     return withChecksum(start(p, "ZDA") + hhmmss(f.utc) + formatted(",%02d,%02d,%04d,00,00", u.day, u.month, u.year));
 }
 
-std::string composeVersionReply() {
-    return withChecksum(std::string(kVersionAddress) + "," + kFirmware);
+std::string composeVersionReply(const std::string& text) {
+    return withChecksum(std::string(kVersionAddress) + "," + text);
 }
 
 // Field 4 carries the noise floor the desktop tool shows.

@@ -24,7 +24,7 @@ std::string composeGll(const EpochFix& f, const PositionStyle& p = {});
 std::string composeVtg(const EpochFix& f, const PositionStyle& p = {});
 std::string composeZda(const EpochFix& f, const PositionStyle& p = {});
 
-std::string composeVersionReply();
+std::string composeVersionReply(const std::string& text);
 std::string composeSettingReport(int protocol, int baud, int noiseFloor);
 
 }  // namespace sim

@@ -23,6 +23,9 @@ constexpr char kUsage[] =
     "  --duration S           stop after S seconds (default: run until SIGTERM/SIGINT)\n"
     "  --hangup-after S       close the terminal after S seconds, as an unplugged USB receiver\n"
     "  --command-log FILE     log every received line and the timing milestones to FILE\n"
+    "  --tcp PORT             also serve the receiver on 127.0.0.1:PORT to one client at a time,\n"
+    "                         commands accepted from it (0: any free port; printed as the\n"
+    "                         second output line, \"tcp 127.0.0.1:PORT\")\n"
     "\n"
     "Model:\n"
     "  --rate HZ              epochs per second, 0.1 to 10 (default 1)\n"
@@ -64,6 +67,8 @@ constexpr char kUsage[] =
     "  --ttff-jitter S        add a uniform spread of +-S seconds to each of them\n"
     "  --restart-pause S      silence after a restart command before the version reply (1)\n"
     "  --version-without-line-end  send the version reply without CR LF (older firmware)\n"
+    "  --version-text TEXT    the version reply's text (\"Firmware Version 1.2\"): a\n"
+    "                         firmware identity for campaigns that compare firmware\n"
     "  Time to first fix counts from the moment the restart command is read to the\n"
     "  write of the first GSA sentence with fix mode 2; the silence and the version\n"
     "  reply fall inside it. That GSA is written when the time has passed, not at the\n"
@@ -175,6 +180,13 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--link", Text{&o.linkPath}},
         {"--duration", Number{&o.durationSeconds, 0.0, kHuge}},
         {"--hangup-after", Number{&o.hangupAfterSeconds, 0.0, kHuge}},
+        {"--tcp", Custom{[&o](const std::string& value) -> std::string {
+             char* end = nullptr;
+             const long port = std::strtol(value.c_str(), &end, 10);
+             if (value.empty() || *end != '\0' || port < 0 || port > 65535) return "needs a port 0-65535";
+             o.tcpPort = static_cast<int>(port);
+             return {};
+         }}},
         {"--command-log", Text{&o.commandLogPath}},
         {"--rate", Number{&o.rateHz, 0.1, 10.0}},
         {"--start-time", StartTime{&o}},
@@ -204,6 +216,7 @@ std::vector<OptionRow> optionTable(SimOptions& o) {
         {"--ttff-jitter", Number{&o.ttffJitter, 0.0, 3600.0}},
         {"--restart-pause", Number{&o.restartPause, 0.0, 60.0}},
         {"--version-without-line-end", Flag{&o.versionWithoutLineEnd}},
+        {"--version-text", Text{&o.versionText}},
         {"--garbage-rate", Number{&o.faults.garbage, 0.0, 1.0}},
         {"--bad-checksum-rate", Number{&o.faults.badChecksum, 0.0, 1.0}},
         {"--drop-gsv-rate", Number{&o.faults.dropGsv, 0.0, 1.0}},
@@ -321,6 +334,9 @@ ParseOutcome parseOptions(int argc, const char* const* argv, SimOptions& out) {
     }
     if (!o.replayPath.empty() && o.coldAtStart) return error("--replay and --cold-at-start exclude each other");
     if (o.replayLoop && o.replayPath.empty()) return error("--loop needs --replay");
+    // The text is one field of a sentence: a separator would split it.
+    if (o.versionText.find_first_of(",*$\r\n") != std::string::npos)
+        return error("--version-text cannot hold , * $ or a line end");
     if (o.gnss.count(GnssSystem::Navic) && o.nmea != NmeaVersion::V4_11)
         return error("--gnss navic needs --nmea 4.11 (older versions have no NavIC talker)");
     out = o;

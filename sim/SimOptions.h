@@ -41,6 +41,7 @@ struct SimOptions {
     bool replayLoop = false;
     double durationSeconds = 0.0;     // 0: run until a signal
     double hangupAfterSeconds = 0.0;  // 0: never
+    int tcpPort = -1;                 // -1: no TCP service; 0: a port the system picks
     double rateHz = 1.0;
     std::uint64_t seed = 1;
     bool haveStartTime = false;
@@ -61,6 +62,7 @@ struct SimOptions {
     double ttffJitter = 0.0;
     double restartPause = 1.0;
     bool versionWithoutLineEnd = false;
+    std::string versionText = "Firmware Version 1.2";  // the version reply's field after the address
     FaultRates faults;
 };
 

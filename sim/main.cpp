@@ -18,6 +18,7 @@
 #include "Receiver.h"
 #include "ReplaySource.h"
 #include "SimOptions.h"
+#include "TcpService.h"
 #include "Tty.h"
 
 namespace {
@@ -54,11 +55,12 @@ private:
 
 class Simulation {
 public:
-    Simulation(const SimOptions& o, CommandLog& log, PtyDevice& dev, ReplaySource& replay, double utcAtZero,
-               double firstEpoch)
+    Simulation(const SimOptions& o, CommandLog& log, PtyDevice& dev, TcpService* tcp, ReplaySource& replay,
+               double utcAtZero, double firstEpoch)
         : o_(o),
           log_(log),
           dev_(dev),
+          tcp_(tcp),
           receiver_(o, utcAtZero, firstEpoch),
           faults_(o.faults, o.seed, o.lineEnd),
           replay_(replay) {}
@@ -74,16 +76,20 @@ public:
 private:
     OutputSource& source() { return o_.replayPath.empty() ? static_cast<OutputSource&>(receiver_) : replay_; }
     int pollTimeout(double deadline) const;
+    bool clientPresent() const { return dev_.clientPresent() || (tcp_ && tcp_->clientPresent()); }
+    void serveTcp(const pollfd& listening, const pollfd& client);
     void readCommands();
     void emit(const Step& step);
 
     const SimOptions& o_;
     CommandLog& log_;
     PtyDevice& dev_;
+    TcpService* tcp_;  // null without --tcp
     Receiver receiver_;
     FaultInjector faults_;
     ReplaySource& replay_;
     CommandAssembler assembler_;
+    CommandAssembler tcpAssembler_;  // the connection's lines are its own
     bool overflowing_ = false;
 };
 
@@ -92,6 +98,20 @@ int Simulation::pollTimeout(double deadline) const {
     // Rounded up, so a wake-up never comes before the deadline and finds nothing due.
     const double ms = std::ceil((deadline - log_.now()) * 1000.0);
     return static_cast<int>(std::clamp(ms, 0.0, 60000.0));
+}
+
+void Simulation::serveTcp(const pollfd& listening, const pollfd& client) {
+    if (!tcp_) return;
+    if ((listening.revents & POLLIN) && tcp_->accept()) {
+        tcpAssembler_ = CommandAssembler();
+        log_.write("event", "tcp-client-connected");
+    }
+    if (!(client.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    bool left = false;
+    const std::string bytes = tcp_->readAvailable(left);
+    const double t = log_.now();
+    for (const auto& line : tcpAssembler_.feed(bytes)) emit(receiver_.handleLine(line, t, !o_.replayPath.empty()));
+    if (left) log_.write("event", "tcp-client-disconnected");
 }
 
 void Simulation::readCommands() {
@@ -113,8 +133,13 @@ void Simulation::emit(const Step& step) {
         bytes += r.bytes;
         if (!e.milestone.empty()) milestones.push_back({&e, r.damage});
     }
-    const bool present = dev_.clientPresent();
-    const size_t dropped = bytes.empty() ? 0 : dev_.write(bytes);
+    const bool present = clientPresent();
+    size_t dropped = 0;
+    if (!bytes.empty()) {
+        const size_t onTerminal = dev_.write(bytes);
+        const size_t onTcp = tcp_ ? tcp_->write(bytes) : 0;
+        dropped = std::max(dev_.clientPresent() ? onTerminal : 0, tcp_ && tcp_->clientPresent() ? onTcp : 0);
+    }
     logNotes(step);
     for (const auto& m : milestones) {
         std::string text = m.e->milestone;
@@ -140,16 +165,21 @@ std::string Simulation::run(int signalFd) {
         double deadline = std::min({source().nextDue(), durationEnd, hangupAt});
         if (!dev_.clientPresent() && dev_.watchFd() < 0)
             deadline = std::min(deadline, log_.now() + kClientCheckSeconds);
-        pollfd fds[3] = {{signalFd, POLLIN, 0}, {dev_.watchFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+        pollfd fds[5] = {{signalFd, POLLIN, 0},
+                         {dev_.watchFd(), POLLIN, 0},
+                         {-1, POLLIN, 0},
+                         {tcp_ ? tcp_->listenFd() : -1, POLLIN, 0},
+                         {tcp_ ? tcp_->clientFd() : -1, POLLIN, 0}};
         // Without a client the master reports a hang-up all the time; it is
         // watched only while one is there, so the loop never spins.
         if (dev_.clientPresent()) fds[2].fd = dev_.masterFd();
-        poll(fds, 3, pollTimeout(deadline));
+        poll(fds, 5, pollTimeout(deadline));
         if (fds[0].revents & POLLIN) return "signal";
         if (fds[1].revents & POLLIN) dev_.drainWatch();
         if (dev_.refresh()) log_.write("event", dev_.clientPresent() ? "client-connected" : "client-disconnected");
+        serveTcp(fds[3], fds[4]);
         // A recording is played to whoever listens, from its first line.
-        if (dev_.clientPresent() && !replay_.begun()) replay_.begin(log_.now());
+        if (clientPresent() && !replay_.begun()) replay_.begin(log_.now());
         readCommands();
         const double t = log_.now();
         if (t >= hangupAt) return "hangup";
@@ -173,7 +203,9 @@ int runSim(const SimOptions& o) {
     }
     PtyDevice dev;
     DeviceLink link;
-    if (!log.open(o.commandLogPath, error) || !dev.open(error) ||
+    std::optional<TcpService> tcp;
+    if (o.tcpPort >= 0) tcp.emplace();
+    if (!log.open(o.commandLogPath, error) || !dev.open(error) || (tcp && !tcp->open(o.tcpPort, error)) ||
         (!o.linkPath.empty() && !link.create(dev.slavePath(), o.linkPath, error))) {
         std::fprintf(stderr, "receiver-sim: %s\n", error.c_str());
         return 1;
@@ -182,9 +214,10 @@ int runSim(const SimOptions& o) {
     // From the system clock the epochs fall on whole UTC seconds, as a module's do.
     const double utcAtZero = o.haveStartTime ? o.startTimeUtc : wall;
     const double firstEpoch = o.haveStartTime ? 0.0 : std::ceil(wall) - wall;
-    Simulation simulation(o, log, dev, replay, utcAtZero, firstEpoch);
+    Simulation simulation(o, log, dev, tcp ? &*tcp : nullptr, replay, utcAtZero, firstEpoch);
     simulation.logNotes(opening);
     std::printf("%s\n", dev.slavePath().c_str());
+    if (tcp) std::printf("tcp 127.0.0.1:%u\n", static_cast<unsigned>(tcp->port()));
     std::fflush(stdout);
     log.write("event", "start " + dev.slavePath() + " seed " + std::to_string(o.seed));
 

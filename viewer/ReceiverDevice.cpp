@@ -26,7 +26,11 @@ int ReceiverDevice::open(const std::string& portName, int baudRate) {
         if (linkEnded_) linkEnded_();
     });
     if (!link->open()) {
-        openFailure_ = serial::openFailureText(link->portName(), resolve_(link->portName()), link->openError());
+        // A network source says what went wrong itself (a malformed address).
+        const std::string problem = link->connectProblem();
+        openFailure_ = !problem.empty()
+                           ? link->portName() + ": " + problem
+                           : serial::openFailureText(link->portName(), resolve_(link->portName()), link->openError());
         return -1;
     }
     openFailure_.clear();

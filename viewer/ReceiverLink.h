@@ -10,6 +10,8 @@
 
 #include "FixRecord.h"
 #include "FixParser.h"
+#include "LineCutter.h"
+#include "NetworkSource.h"
 #include "Tty.h"
 
 namespace viewer {
@@ -46,6 +48,9 @@ public:
 
     // Opens the port exclusively in raw mode and starts the reader; false when
     // the port or the thread cannot be had (nothing is left open then).
+    // A network source name (tcp://, udp://, gpsd://) is connected by the
+    // reader itself, so open() returns at once; a failed connection ends
+    // the reader as a lost device does, with connectProblem() saying why.
     bool open();
     // The errno of the last failed open() (EAGAIN: another program holds it).
     int openError() const { return openError_; }
@@ -53,7 +58,11 @@ public:
     void close();
     bool isOpen() const { return open_.load(); }
     // The descriptor while open (for the command writer), else -1.
-    int portHandle() const { return fd_.get(); }
+    // While a network source connects there is none yet.
+    int portHandle() const { return handle_.load(); }
+    bool readOnly() const { return network_.readOnly(); }
+    bool isNetwork() const { return network_.isNetwork(); }
+    std::string connectProblem() const;
 
     // Every accepted sentence, as received.
     void setEchoSink(LineSink sink);
@@ -72,6 +81,8 @@ public:
 
 private:
     void readerLoop();
+    bool connectNetwork();
+    void readNetwork(LineCutter& cutter, const LineCutter::LineHandler& onLine);
     void configureLine();
 
     PathResolver resolve_;
@@ -82,6 +93,10 @@ private:
     int stopBits_ = 1;
 
     serial::UniqueFd fd_;
+    std::atomic<int> handle_{-1};
+    serial::SourceAddress network_;
+    mutable std::mutex problemMutex_;  // a lock of its own, never held with another
+    std::string connectProblem_;
     serial::WakeFd wake_;
     std::thread reader_;
     std::atomic<bool> open_{false};

@@ -10,6 +10,10 @@
 #include <QScrollBar>
 #include <QStylePainter>
 
+#include <utility>
+
+#include "NetworkSource.h"
+#include "PortOpener.h"
 #include "ScanDialog.h"
 #include "StatusRenderer.h"
 #include "TrafficView.h"
@@ -96,6 +100,8 @@ SetupPanel::SetupPanel(ReceiverDevice& device, const ViewerOptions& options, QWi
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
     buildControls();
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &SetupPanel::onReconnectTimer);
     device_.setLinkEndedHandler([this] {
         QMetaObject::invokeMethod(
             this, [this] { onLinkEnded(); }, Qt::QueuedConnection);
@@ -116,6 +122,11 @@ void SetupPanel::buildControls() {
     if (options_.extraPorts) {
         for (const std::string& p : options_.extraPorts()) ports_->addItem(QString::fromStdString(p));
     }
+    // Network sources opened before; any other name or source can be typed.
+    for (const QString& source : views::rememberedSources())
+        if (ports_->findText(source) < 0) ports_->addItem(source);
+    ports_->setEditable(true);
+    ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setCurrentIndex(0);
     fitPortList(ports_);
     connect(ports_, &QComboBox::currentTextChanged, ports_, &QWidget::setToolTip);
@@ -162,9 +173,11 @@ void SetupPanel::paintEvent(QPaintEvent*) {
 
 void SetupPanel::refreshEnabled() {
     const bool open = device_.isOpen();
+    // A read-only network source (udp, gpsd) takes no commands.
+    const bool commands = open && device_.link() && !device_.link()->readOnly();
     for (QWidget* w : {static_cast<QWidget*>(powerSave_), static_cast<QWidget*>(augmentation_),
                        static_cast<QWidget*>(hot_), static_cast<QWidget*>(cold_), static_cast<QWidget*>(warm_)}) {
-        w->setEnabled(open);
+        w->setEnabled(commands);
     }
     scan_->setEnabled(!open);
     open_->setEnabled(true);
@@ -194,6 +207,8 @@ int SetupPanel::selectedBaud() const {
 }
 
 void SetupPanel::toggleOpen() {
+    reconnectTimer_.stop();
+    reconnecting_ = false;
     if (device_.isOpen()) {
         closeDevice();
     } else {
@@ -211,10 +226,22 @@ void SetupPanel::closeDevice() {
     emit receiverDetached();
 }
 
-void SetupPanel::openDevice() {
+// The name in the box: a list entry or what was typed there.
+std::string SetupPanel::selectedPort() const {
+    const QString typed = ports_->currentText().trimmed();
+    if (!typed.isEmpty()) return typed.toStdString();
     const int index = ports_->currentIndex() >= 0 ? ports_->currentIndex() : 0;
-    const std::string port = ports_->itemText(index).toStdString();
+    return ports_->itemText(index).toStdString();
+}
+
+void SetupPanel::openDevice() {
+    const std::string port = selectedPort();
     if (device_.open(port, selectedBaud()) == 1) {
+        if (serial::isNetworkSourceName(port)) {
+            const QString name = QString::fromStdString(port);
+            views::rememberSource(name);
+            if (ports_->findText(name) < 0) ports_->addItem(name);
+        }
         device_.setEchoSink([this](const std::vector<std::string>& lines) { echoLines(lines); });
         open_->setText(kCloseCaption);
         appendTraffic(kOpenedText);
@@ -228,9 +255,30 @@ void SetupPanel::openDevice() {
 }
 
 // The receiver went away (unplugged, simulator ended): close as the button would.
+// A network source that could not be connected ends the same way, and says
+// why. One that was connected and dropped (or a reconnect attempt that
+// failed) may be tried again after a pause.
 void SetupPanel::onLinkEnded() {
     if (!device_.isOpen()) return;
+    const ReceiverLink* link = device_.link();
+    const std::string problem = link ? link->connectProblem() : std::string();
+    const bool network = link && link->isNetwork();
     closeDevice();
+    refreshEnabled();
+    const bool retry = std::exchange(reconnecting_, false);
+    if (problem.empty()) reconnectAttempt_ = 0;
+    if (network && views::reconnectEnabled() && (problem.empty() || retry)) {
+        reconnectTimer_.start(views::PortOpener::reconnectDelayMs(reconnectAttempt_++));
+        return;
+    }
+    if (!problem.empty())
+        QMessageBox::information(this, kTitle, QString(kOpenFailedText) + u'\n' + QString::fromStdString(problem));
+}
+
+void SetupPanel::onReconnectTimer() {
+    if (device_.isOpen()) return;
+    reconnecting_ = true;
+    openDevice();
     refreshEnabled();
 }
 

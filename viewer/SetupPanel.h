@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ public:
     void toggleOpen();
     void scan();
     void sendCommand(Command command);
+    // A lost network source's next attempt, with reconnecting on (the
+    // setting vantel's COM dialog keeps).
+    void onReconnectTimer();
 
     QComboBox* portList() const { return ports_; }
     QComboBox* baudList() const { return bauds_; }
@@ -55,6 +59,7 @@ private:
     void refreshEnabled();
     void closeDevice();
     void openDevice();
+    std::string selectedPort() const;
     void onLinkEnded();
     void appendTraffic(const QString& text);
     void echoLines(const std::vector<std::string>& lines);
@@ -73,6 +78,9 @@ private:
     QPushButton* cold_ = nullptr;
     QPushButton* warm_ = nullptr;
     TrafficView* traffic_ = nullptr;
+    QTimer reconnectTimer_;
+    int reconnectAttempt_ = 0;
+    bool reconnecting_ = false;
 };
 
 }  // namespace viewer

@@ -18,8 +18,11 @@ void note(const QString& program, const QString& text) {
 
 }  // namespace
 
-ProgramSettings::ProgramSettings(const QString& program)
-    : program_(program), settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, program, program)) {
+ProgramSettings::ProgramSettings(const QString& program) : ProgramSettings(program, program) {}
+
+ProgramSettings::ProgramSettings(const QString& program, const QString& file)
+    : program_(program),
+      settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, program, file)) {
     usable_ = settings_->status() == QSettings::NoError;
     if (!usable_)
         note(program_, QStringLiteral("ignoring the settings in %1 (cannot be read); using the start values")

@@ -18,6 +18,9 @@ namespace views {
 class ProgramSettings {
 public:
     explicit ProgramSettings(const QString& program);
+    // A second file in the program's folder (~/.config/PROGRAM/FILE.ini),
+    // for what several programs share.
+    ProgramSettings(const QString& program, const QString& file);
     ~ProgramSettings();
     ProgramSettings(const ProgramSettings&) = delete;
     ProgramSettings& operator=(const ProgramSettings&) = delete;

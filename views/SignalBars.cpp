@@ -68,6 +68,14 @@ void drawSnr(QPainter& p, Variant v, const Cell& c, int cellWidth, int snr, int 
     }
 }
 
+// The empty column: what stays the same from one epoch to the next.
+void drawEmptyColumn(QPainter& p, Variant v, const BarLayout& l, int k) {
+    const int left = cellLeft(l, k);
+    const Cell c{left, left + l.cellWidth, l.baseline};
+    paint::etchedFrame(p, c.left, 1, c.right, c.baseline);
+    p.fillRect(paint::ltrb(c.left + 1, 2, c.right - 2, c.baseline - 2), columnColour(v));
+}
+
 void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, const BarLayout& l, int k, int highest) {
     const std::int32_t prn = status.inViewList[static_cast<size_t>(k)];
     const int snr = drawnRecord(status, prn).snr;
@@ -75,8 +83,6 @@ void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, cons
     const Cell c{left, left + l.cellWidth, l.baseline};
 
     if (l.fontWidth > 0) drawPrn(p, v, c, l.cellWidth, prn);
-    paint::etchedFrame(p, c.left, 1, c.right, c.baseline);
-    p.fillRect(paint::ltrb(c.left + 1, 2, c.right - 2, c.baseline - 2), columnColour(v));
     const int top = barTop(highest, snr, c.baseline);
     p.fillRect(paint::ltrb(c.left + 1, top, c.right - 2, c.baseline - 2), barColour(v, satelliteUse(status, prn)));
     if (l.fontWidth > 0) drawSnr(p, v, c, l.cellWidth, snr, top);
@@ -199,20 +205,31 @@ QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const View
     const Variant v = look.variant;
     const int w = size.width();
     const int h = size.height();
-    QImage image = paint::fromBackground(paint::Background::Bars, size, look, [&](QPainter& p) {
+    const auto drawFrame = [&](QPainter& p) {
         p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
         paint::etchedFrame(p, 0, 0, w, h);
-    });
-    QPainter p(&image);
+    };
     if (scroll) scroll->contentWidth = 0;
     if (drawsEverySystem(status.sky)) {
+        QImage image = paint::fromBackground(paint::Background::Bars, size, look, drawFrame);
+        QPainter p(&image);
         drawEverySystem(p, status, size, look, highestSnrSeen, scroll);
         return image;
     }
 
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));
-    if (!layout.drawsCells()) return image;
+    if (!layout.drawsCells()) return paint::fromBackground(paint::Background::Bars, size, look, drawFrame);
+    // The columns' frames and fills lie apart from the labels and the bars
+    // drawn over them, so they are kept with the frame for their number.
+    QImage image = paint::fromBackground(
+        paint::Background::BarColumns, size, look,
+        [&](QPainter& p) {
+            drawFrame(p);
+            for (int k = 0; k < layout.count; ++k) drawEmptyColumn(p, v, layout, k);
+        },
+        layout.count);
+    QPainter p(&image);
     p.setFont(paint::sizedFont(paint::Face::Serif, layout.fontHeight, layout.fontWidth));
     for (int k = 0; k < layout.count; ++k) drawColumn(p, status, v, layout, k, highestSnrSeen);
     return image;

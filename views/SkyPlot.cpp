@@ -189,30 +189,36 @@ QColor markerColour(SatelliteUse use) {
     return satelliteColour(MarkStyle::DesktopMarker, use);
 }
 
-QImage drawSkyPlot(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
+void paintSkyPlot(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
     const int w = size.width();
     const int h = size.height();
     const bool handheld = look.variant == Variant::Handheld;
     const SkyFrame frame = skyFrame(look.variant, w, h);
-    QImage image = paint::fromBackground(handheld ? paint::Background::SkyHandheld : paint::Background::SkyDesktop,
-                                         size, look, [&](QPainter& p) {
-                                             p.fillRect(QRect(0, 0, w, h), look.face);
-                                             paint::etchedFrame(p, 0, 0, w, h);
-                                             p.fillRect(paint::ltrb(2, 2, w - 2, h - 2),
-                                                        handheld ? kHandheldFill : look.face);
-                                             if (frame.radius < 1) return;
-                                             p.setFont(skyLabelFont(h));
-                                             drawGrid(p, frame, look.variant);
-                                             if (handheld) drawSpokeLabels(p, frame);
-                                         });
-    if (frame.radius < 1) return image;
-    QPainter p(&image);
+    p.drawImage(QPoint(0, 0),
+                paint::keptBackground(handheld ? paint::Background::SkyHandheld : paint::Background::SkyDesktop, size,
+                                      look, [&](QPainter& bp) {
+                                          bp.fillRect(QRect(0, 0, w, h), look.face);
+                                          paint::etchedFrame(bp, 0, 0, w, h);
+                                          bp.fillRect(paint::ltrb(2, 2, w - 2, h - 2),
+                                                      handheld ? kHandheldFill : look.face);
+                                          if (frame.radius < 1) return;
+                                          bp.setFont(skyLabelFont(h));
+                                          drawGrid(bp, frame, look.variant);
+                                          if (handheld) drawSpokeLabels(bp, frame);
+                                      }));
+    if (frame.radius < 1) return;
     p.setFont(skyLabelFont(h));
     if (drawsEverySystem(status.sky)) {
         drawEverySystem(p, status, frame, look, size);
     } else if (!handheld) {
         drawMarkers(p, status, frame);
     }
+}
+
+QImage drawSkyPlot(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
+    QImage image = paint::picture(size, look);
+    QPainter p(&image);
+    paintSkyPlot(p, status, size, look);
     return image;
 }
 

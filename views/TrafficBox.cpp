@@ -1,6 +1,7 @@
 #include "TrafficBox.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -148,10 +149,16 @@ void TrafficBox::show() {
     shownDocumentChars_ = document.characterCount();
     openLineCut_ = changed_ = false;
 
-    QTextCursor end(&document);
-    end.setPosition(document.characterCount() - 1);
-    box_.setTextCursor(end);
-    box_.ensureCursorVisible();
+    // The widget's own cursor rides along at the end as text is added there;
+    // it is set only when it is not (a rebuild, a click), since setting it
+    // lays the box out to make the cursor visible. The view follows the end
+    // through its scroll bar, which is far cheaper.
+    if (!box_.textCursor().atEnd()) {
+        QTextCursor end(&document);
+        end.setPosition(document.characterCount() - 1);
+        box_.setTextCursor(end);
+    }
+    if (QScrollBar* bar = box_.verticalScrollBar()) bar->setValue(bar->maximum());
 }
 
 }  // namespace views

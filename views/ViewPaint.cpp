@@ -44,10 +44,11 @@ QImage picture(QSize size, const ViewLook& look) {
     return image;
 }
 
-QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw) {
+const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
+                             const std::function<void(QPainter&)>& draw, int shape) {
     struct Kept {
         Background kind;
+        int shape;
         QSize size;
         ViewLook look;
         QImage image;
@@ -55,8 +56,9 @@ QImage fromBackground(Background kind, QSize size, const ViewLook& look,
     static thread_local std::vector<Kept> kept;
     constexpr std::size_t kMaxKept = 8;
     const auto same = [&](const Kept& k) {
-        return k.kind == kind && k.size == size && k.look.variant == look.variant && k.look.face == look.face &&
-               k.look.devicePixelRatio == look.devicePixelRatio && k.look.readablePixels == look.readablePixels;
+        return k.kind == kind && k.shape == shape && k.size == size && k.look.variant == look.variant &&
+               k.look.face == look.face && k.look.devicePixelRatio == look.devicePixelRatio &&
+               k.look.readablePixels == look.readablePixels;
     };
     auto it = std::find_if(kept.begin(), kept.end(), same);
     if (it == kept.end()) {
@@ -66,11 +68,16 @@ QImage fromBackground(Background kind, QSize size, const ViewLook& look,
             QPainter p(&image);
             draw(p);
         }
-        kept.push_back({kind, size, look, std::move(image)});
+        kept.push_back({kind, shape, size, look, std::move(image)});
         it = kept.end() - 1;
     }
+    return it->image;
+}
+
+QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
+                      int shape) {
     // A deep copy: the caller paints on it, the kept one stays as it is.
-    return it->image.copy();
+    return keptBackground(kind, size, look, draw, shape).copy();
 }
 
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom) {

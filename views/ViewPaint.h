@@ -26,10 +26,15 @@ QImage picture(QSize size, const ViewLook& look);
 
 // A picture of `size` that starts as the background `draw` paints (frame,
 // fills, grid: what does not change from one epoch to the next). The
-// background is drawn once per kind, size and look and copied afterwards.
-enum class Background { SkyDesktop, SkyHandheld, Bars };
-QImage fromBackground(Background kind, QSize size, const ViewLook& look,
-                      const std::function<void(QPainter&)>& draw);
+// background is drawn once per kind, size, look and `shape` (what else the
+// background depends on, such as a number of columns) and copied afterwards.
+enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns };
+QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
+                      int shape = 0);
+// The kept background itself, for a painter that draws it and paints over
+// it elsewhere; valid until the next call of either function.
+const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
+                             const std::function<void(QPainter&)>& draw, int shape = 0);
 
 // A 2-pixel etched groove just inside `r` (given as ltrb).
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom);

@@ -47,6 +47,9 @@ public:
 
     std::int32_t openWithOwnerWindow(const std::string& deviceName, QObject* window, std::uint32_t message,
                                      std::uintptr_t parameter, std::uint32_t inQueue, std::uint32_t outQueue);
+    // A network source already connected in the background (PortOpener).
+    std::int32_t openWithOwnerWindow(const serial::SourceAddress& address, serial::Connection&& connection,
+                                     QObject* window, std::uint32_t message);
 
 private:
     struct WindowSink : serial::NotificationSink {

@@ -16,6 +16,7 @@
 #include "CampaignFixture.h"
 #include "CampaignWindow.h"
 #include "Export.h"
+#include "HistoryDatabase.h"
 #include "PortHost.h"
 #include "SimProcess.h"
 #include "TtffProgram.h"
@@ -33,6 +34,7 @@ public:
         return true;
     }
     void setRestartButtonsEnabled(bool enabled) override { restartButtons.push_back(enabled); }
+    std::string campaignPortName() const override { return "/dev/ttyUSB0"; }
     std::vector<std::string> sent;
     std::vector<bool> restartButtons;
 };
@@ -157,6 +159,51 @@ TEST_F(CampaignWindowFixture, FinishedCampaignFillsTableStatisticsHistogramAndEx
               "2,hot,fix,2.500,1.500,2D,3,46\r\n");
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(readFile(dir + "/runs.json")));
     EXPECT_EQ(doc.object()["runs"].toArray().size(), 2);
+}
+
+// Five hot runs of firmware 1.2 at 2.0 s against an older 1.1 at 1.0 s on the
+// same port, and another receiver's runs that are not this one's history.
+TEST_F(CampaignWindowFixture, SavedCampaignJoinsTheHistoryTabsComparisonForItsReceiver) {
+    const std::string path = makeTempDir() + "/history.db";
+    {
+        std::string error;
+        auto db = campaign::HistoryDatabase::open(path, error);
+        ASSERT_TRUE(db) << error;
+        std::vector<campaign::RunRecord> older(5), other(5);
+        for (int i = 0; i < 5; ++i) {
+            older[i] = {i + 1, {}, campaign::Outcome::fixed, 1000 + i, 500, campaign::FixKind::fix3d, 3, 46};
+            other[i] = {i + 1, {}, campaign::Outcome::fixed, 9000, 500, campaign::FixKind::fix3d, 3, 46};
+            older[i].mode.kind = other[i].mode.kind = campaign::StartMode::Kind::hot;
+        }
+        ASSERT_TRUE(db->saveCampaign({"2026-01-01T00:00:00Z", "bench", "mode=hot"},
+                                     {"/dev/ttyUSB0", "/dev/ttyUSB0", "1.1"}, older));
+        ASSERT_TRUE(db->saveCampaign({"2026-01-01T00:00:00Z", "bench", "mode=hot"},
+                                     {"/dev/ttyUSB7", "/dev/ttyUSB7", "9.9"}, other));
+    }
+    EXPECT_FALSE(child<QPushButton>("saveHistory")->isEnabled()) << "no campaign yet";
+    configure(kHot, 5, 120, 0);
+    click("start");
+    for (int run = 0; run < 5; ++run) {
+        const std::int64_t t0 = now;
+        at(t0 + 500, kVersionReply);
+        at(t0 + 2000 + run, gsa(3));
+        at(t0 + 2050 + run, kGsv);
+        tickAt(now);
+    }
+    ASSERT_FALSE(window.running());
+    ASSERT_EQ(child<QLabel>("status")->text(), "Finished: 5 runs");
+    EXPECT_TRUE(child<QPushButton>("saveHistory")->isEnabled());
+    ASSERT_TRUE(window.saveToHistory(QString::fromStdString(path)));
+    EXPECT_FALSE(child<QPushButton>("saveHistory")->isEnabled()) << "saved once";
+
+    const QString text = window.historyText();
+    EXPECT_TRUE(text.startsWith("10 runs\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1.1                  hot            5      5   100.0 %    1.002")) << text.toStdString();
+    EXPECT_TRUE(text.contains("1.2                  hot            5      5   100.0 %    2.002")) << text.toStdString();
+    EXPECT_TRUE(text.contains("hot: 1.2 against 1.1: median +1.000 s")) << text.toStdString();
+    EXPECT_TRUE(text.contains("significantly slower")) << text.toStdString();
+    EXPECT_FALSE(text.contains("9.9")) << "another receiver's runs";
+    EXPECT_TRUE(child<QLabel>("historySource")->text().endsWith("receiver on /dev/ttyUSB0"));
 }
 
 TEST_F(CampaignWindowFixture, TimeOutComesFromTheTimerHandler) {

@@ -4,6 +4,7 @@
 
 bool PortHost::open(const std::string& path) {
     if (port_.open(path, 2048, 2048) != serial::kOk) return false;
+    if (path_.empty()) path_ = path;
     notifier_ = std::make_unique<QSocketNotifier>(port_.nativeHandle(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readWaiting(); });
     return true;

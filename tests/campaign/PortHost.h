@@ -14,9 +14,12 @@ class PortHost : public QObject, public console::CampaignHost {
 public:
     bool open(const std::string& path);
     void attach(console::CampaignWindow* window) { window_ = window; }
+    // The receiver's name in the history (default: the port's path).
+    void setPortName(const std::string& name) { path_ = name; }
 
     bool sendCampaignRestart(const campaign::RestartCommand& command) override;
     void setRestartButtonsEnabled(bool enabled) override { restartButtonsEnabled = enabled; }
+    std::string campaignPortName() const override { return path_; }
 
     bool restartButtonsEnabled = true;
 
@@ -24,6 +27,7 @@ private:
     void readWaiting();
 
     serial::SerialPort port_;
+    std::string path_;
     std::unique_ptr<QSocketNotifier> notifier_;
     console::CampaignWindow* window_ = nullptr;
 };

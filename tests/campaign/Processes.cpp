@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,8 +54,10 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          int interruptAfterMs, int interruptSignal, bool interruptOnErrorLine) {
     ProgramResult result;
     int out[2], err[2];
-    if (pipe(out) != 0) return result;
-    if (pipe(err) != 0) return result;
+    // Close-on-exec: a grandchild left running (a server the program starts)
+    // must not hold the pipes open after the program itself has ended.
+    if (pipe2(out, O_CLOEXEC) != 0) return result;
+    if (pipe2(err, O_CLOEXEC) != 0) return result;
     const Clock::time_point started = Clock::now();
     const pid_t pid = spawn(program, args, out[1], err[1]);
     ::close(out[1]);

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "AnalysisWindow.h"
 #include "MainWindow.h"
@@ -72,6 +73,24 @@ TEST_F(AnalysisWindowTest, AReplayFillsEveryView) {
     EXPECT_EQ(a->timelineChart().restartsText().toStdString(), "Restarts: 2.0 min ago: TTFF 35 s");
     a->reset();
     EXPECT_TRUE(a->history().epochs().empty());
+}
+
+// A seek replays the epochs before its target silently to rebuild the
+// read-outs; the history takes the target on, not those.
+TEST_F(AnalysisWindowTest, ASeekAddsNoneOfItsWarmUpEpochs) {
+    console::MainWindow w;
+    w.selectReplayFile(kSample);
+    w.openClose();
+    w.pauseReplay(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.replayIndex().finished(); }, 10000));
+    w.onIndexTick();
+    w.showAnalysisWindow();
+    while (w.replayEpoch() < 40 && w.openSource() == console::Source::replay) w.onReplayTick();
+    const std::size_t before = w.analysisWindow()->history().epochs().size();
+    w.seekReplay(100);
+    ASSERT_EQ(w.replayEpoch(), 100u);
+    // The one completed when the target began, at most.
+    EXPECT_LE(w.analysisWindow()->history().epochs().size(), before + 1);
 }
 
 TEST_F(AnalysisWindowTest, ExportsWriteTheFilesAndReportFailure) {

@@ -50,6 +50,11 @@ const char kFiveSystemSky[] =
     "$GBGSV,2,2,06,35,17,038,24,44,57,176,40,1*7B\r\n"
     "$GQGSV,1,1,02,05,59,344,40,06,75,088,47,1*6E\r\n";
 
+// Four GPS satellites, two of them used: the markers of a GPS-only receiver.
+const char kGpsSky[] =
+    "$GPGSA,A,3,05,13,,,,,,,,,,,1.8,0.9,1.5*31\r\n"
+    "$GPGSV,1,1,04,05,58,201,41,13,32,100,32,14,84,315,49,22,81,255,45*79\r\n";
+
 }  // namespace
 
 TEST_F(WindowSize, OpensAtTheSeedSizeAndLayout) {
@@ -111,6 +116,32 @@ TEST_F(WindowSize, BarsOfManySatellitesScrollAtTheStartSizeAndWrapWhenLarge) {
     w.barsPicture();
     EXPECT_TRUE(scroll->isHidden());
     EXPECT_EQ(w.barsPicture().deviceIndependentSize().toSize(), w.controls().barsArea.size());
+}
+
+// The window paints its sky straight onto the screen: what it shows must be
+// the very picture, whatever the window's size and the receiver's sky.
+TEST_F(WindowSize, TheSkyOnScreenIsTheSkyPicture) {
+    struct Case {
+        const char* name;
+        const char* sentences;
+        std::size_t satellites;
+    };
+    for (const Case& c : {Case{"GPS only", kGpsSky, 4}, Case{"five systems", kFiveSystemSky, 35}}) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        MainWindow w;
+        w.selectPort(QString::fromStdString(pty.slavePath()), 9600);
+        w.show();
+        w.openClose();
+        pty.send(c.sentences);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.receiverStatus().sky.satellites().size() == c.satellites; }, 5000))
+            << c.name;
+        for (const QSize size : {console::mainWindowSize(), kLarge}) {
+            w.resize(size);
+            const QImage shown = w.grab(w.controls().skyArea).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(shown, w.skyPicture().convertToFormat(QImage::Format_RGB32)) << c.name;
+        }
+    }
 }
 
 TEST_F(WindowSize, IsRememberedForTheNextWindow) {

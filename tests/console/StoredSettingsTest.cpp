@@ -2,6 +2,7 @@
 // file it cannot trust. Each test starts with no settings (test main).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cstdio>
-#include <unistd.h>
 
 #include "MainWindow.h"
+#include "PortOpener.h"
 #include "ProgramSettings.h"
 #include "PtyPair.h"
 
@@ -146,4 +147,33 @@ TEST(StoredSettings, TheCampaignWindowStartsWithTheLastCampaignsChoices) {
     EXPECT_EQ(s.runs, 7);
     EXPECT_EQ(s.pauseSeconds, 3);
     EXPECT_EQ(s.timeoutSeconds, 90);
+}
+
+// The network sources' shared file is read as checked as a program's own: a
+// list of one comes back as a plain string, a mangled switch reads as off
+// (with a note), and the list keeps the newest eight.
+TEST(StoredSettings, RememberedSourcesAndReconnectSurviveAHandMendedFile) {
+    const QString file = views::ProgramSettings(QStringLiteral("vantel"), QStringLiteral("network-sources")).fileName();
+    QDir().mkpath(QFileInfo(file).path());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[network]\nsources=tcp://bridge:4001\nreconnect=yes\n");
+    }
+    EXPECT_EQ(views::rememberedSources(), QStringList{"tcp://bridge:4001"});
+    bool on = true;
+    const std::string note = stderrOf([&] { on = views::reconnectEnabled(); });
+    EXPECT_FALSE(on);
+    EXPECT_NE(note.find("network/reconnect"), std::string::npos) << note;
+
+    views::setReconnectEnabled(true);
+    EXPECT_TRUE(views::reconnectEnabled());
+    for (int i = 0; i < 10; ++i) views::rememberSource(QStringLiteral("udp://:%1").arg(5000 + i));
+    views::rememberSource(QStringLiteral("udp://:5003"));
+    const QStringList sources = views::rememberedSources();
+    ASSERT_EQ(sources.size(), 8);
+    EXPECT_EQ(sources.front(), "udp://:5003");
+    EXPECT_EQ(sources[1], "udp://:5009");
+    EXPECT_FALSE(sources.contains("tcp://bridge:4001"));
+    EXPECT_EQ(sources.count("udp://:5003"), 1);
 }

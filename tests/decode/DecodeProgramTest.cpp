@@ -8,8 +8,10 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "Processes.h"
 
 namespace {
@@ -46,14 +48,16 @@ TEST_P(RefusedCall, ExitsTwoWithOneLineOnStandardError) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, RefusedCall,
-                         testing::Values(BadCall{"UnknownOption", {"--json"}},
-                                         BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
-                                         BadCall{"MissingFile", {"/nonexistent/log.nmea"}},
-                                         BadCall{"Directory", {VANTEL_SOURCE_DIR}},
-                                         BadCall{"GpxWithoutFile", {"--gpx"}},
-                                         BadCall{"GpxInNoFolder", {"--gpx", "/nonexistent/t.gpx", kFixture + ".nmea"}}),
-                         [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedCall,
+    testing::Values(BadCall{"UnknownOption", {"--json"}}, BadCall{"TwoFiles", {kFixture + ".nmea", kFixture + ".nmea"}},
+                    BadCall{"MissingFile", {"/nonexistent/log.nmea"}}, BadCall{"Directory", {VANTEL_SOURCE_DIR}},
+                    BadCall{"GpxWithoutFile", {"--gpx"}},
+                    BadCall{"GpxInNoFolder", {"--gpx", "/nonexistent/t.gpx", kFixture + ".nmea"}},
+                    BadCall{"FileAndPort", {kFixture + ".nmea", "--port", "tcp://127.0.0.1:1"}},
+                    BadCall{"PortWithoutValue", {"--port"}}, BadCall{"BadSource", {"--port", "tcp://no;such:1"}},
+                    BadCall{"RefusedSource", {"--port", "tcp://127.0.0.1:" + std::to_string(freeLoopbackPort())}}),
+    [](const testing::TestParamInfo<BadCall>& info) { return info.param.name; });
 
 TEST(DecodeProgram, HelpPrintsUsageAndExitsZero) {
     const ProgramResult r = runProgram(kProgram, {"--help"}, kTimeoutMs);
@@ -109,3 +113,18 @@ TEST(DecodeProgram, GpxNeverOverwritesTheLogBeingRead) {
 }
 
 }  // namespace
+
+// A live source read to its end: a bridge that sends a whole log and hangs
+// up gives exactly what the log file gives.
+TEST(DecodeProgram, ALiveTcpSourceIsDecodedUntilItCloses) {
+    const LoopbackSocket bridge = loopbackSocket();
+    const std::string log = readFile(kFixture + ".nmea");
+    std::thread peer([&] {
+        serial::UniqueFd c = acceptWithin(bridge.fd.get(), kTimeoutMs);
+        ::send(c.get(), log.data(), log.size(), MSG_NOSIGNAL);
+    });
+    const ProgramResult r = runProgram(kProgram, {"--port", bridge.url()}, kTimeoutMs);
+    peer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, readFile(kFixture + ".jsonl"));
+}

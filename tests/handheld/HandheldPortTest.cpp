@@ -1,8 +1,10 @@
 // The window on a pseudo-terminal: the test plays the receiver.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,8 +16,10 @@
 
 #include "EmptyLineFloods.h"
 #include "HandheldWindow.h"
+#include "Loopback.h"
 #include "NmeaMessageDialog.h"
 #include "Pixels.h"
+#include "PortOpener.h"
 #include "PtyPair.h"
 
 using handheld::HandheldWindow;
@@ -292,6 +296,78 @@ TEST_F(HandheldPort, MessageDialogOkSendsBothSentencesAndKeepsTheChoice) {
     QTest::mouseClick(c().nmeaButton, Qt::LeftButton);
     EXPECT_EQ(pty.drain(200ms), "");
     EXPECT_EQ(w.messageRates().selection.size(), 5u);
+}
+
+TEST(HandheldNetwork, ATypedTcpSourceTakesCommandsAndItsDropClosesThePort) {
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    const LoopbackSocket listener = loopbackSocket();
+    const QString source = QString::fromStdString(listener.url());
+    QLineEdit* edit = w.controls().portList->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, source);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(w.portName(), source);
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
+    for (QPushButton* b : w.controls().portCommands()) EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    serial::UniqueFd peer = acceptWithin(listener.fd.get());
+    QTest::mouseClick(w.controls().coldButton, Qt::LeftButton);
+    char buf[64] = {};
+    const serial::IoResult r = serial::readWithTimeout(peer.get(), buf, sizeof buf, 5000);
+    EXPECT_EQ(std::string(buf, r.count), "\r\n$PKTVL111,COLD*4C\r\n");
+    peer.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+    EXPECT_EQ(w.controls().openButton->text(), "Open");
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST(HandheldNetwork, AUdpSourceIsReadOnlyAndARefusedOneSaysWhy) {
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    const std::uint16_t port = freeLoopbackPort(SOCK_DGRAM);
+    w.selectPort(QStringLiteral("udp://127.0.0.1:%1").arg(port));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000)) << boxes.join(' ').toStdString();
+    for (QPushButton* b : w.controls().portCommands()) EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    const LoopbackSocket sender = loopbackSocket(SOCK_DGRAM);
+    const sockaddr_in to = loopbackAddress(port);
+    const std::string gsv(kGsv1);
+    ::sendto(sender.fd.get(), gsv.data(), gsv.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().trafficBox->toPlainText().contains("$GPGSV,3,1"); }, 5000));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    EXPECT_FALSE(w.portOpen());
+
+    const std::uint16_t gone = freeLoopbackPort();
+    w.selectPort(QStringLiteral("tcp://127.0.0.1:%1").arg(gone));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.isEmpty(); }, 5000));
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("tcp://127.0.0.1:%1 port open error!\ncannot connect").arg(gone)))
+        << boxes[0].toStdString();
+    EXPECT_FALSE(w.portOpen());
+    EXPECT_EQ(w.controls().openButton->text(), "Open");
+}
+
+TEST(HandheldNetwork, ALostSourceIsConnectedAgainWhenReconnectingIsOn) {
+    views::setReconnectEnabled(true);
+    HandheldWindow w;
+    QStringList boxes;
+    w.setMessageBox([&](QWidget*, const QString& text) { boxes << text; });
+    const LoopbackSocket listener = loopbackSocket();
+    const auto acceptOne = [&] { return acceptWithin(listener.fd.get()); };
+    w.selectPort(QString::fromStdString(listener.url()));
+    QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000));
+    acceptOne().reset();  // accepted and dropped at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.portOpen(); }, 5000));
+    w.onReconnectTimer();  // the pause is the timer's
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.portOpen(); }, 5000));
+    EXPECT_TRUE(acceptOne().valid());
+    EXPECT_TRUE(boxes.isEmpty());
+    views::setReconnectEnabled(false);
 }
 
 // The fixture's window opened the pty: the next window starts on it, and

@@ -701,6 +701,7 @@ TEST(SimArguments, BadArgumentsExitTwoWithAClearMessage) {
         {{"--gsv-numbering", "once"}, "--gsv-numbering needs per-signal or continuous"},
         {{"--line-end", "cr"}, "--line-end needs crlf or lf"},
         {{"--gnss", "gps,navic", "--nmea", "4.10"}, "--gnss navic needs --nmea 4.11"},
+        {{"--version-text", "Version 2.0,beta"}, "--version-text cannot hold , * $ or a line end"},
     };
     for (const Row& r : rows) {
         std::string out, err;

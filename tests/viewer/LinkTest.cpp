@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "Loopback.h"
 #include "PtyPair.h"
 #include "ReceiverLink.h"
 #include "Tty.h"
@@ -130,4 +131,54 @@ TEST(ReceiverLink, CloseWhileLinesArriveJoinsPromptly) {
     feeding = false;
     feeder.join();
     EXPECT_FALSE(link.isOpen());
+}
+
+namespace {
+
+template <typename Condition>
+bool eventually(Condition done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+}  // namespace
+
+TEST(NetworkLink, ReadsATcpSourceAndEndsAtTheDropAfterItsLastLine) {
+    const LoopbackSocket bridge = loopbackSocket();
+    Collector<std::string> echoed;
+    std::atomic<bool> ended{false};
+    ReceiverLink link;
+    link.setPortName(bridge.url());
+    link.setEchoSink([&](std::string_view line) { echoed.add(std::string(line)); });
+    link.setEndedHandler([&] { ended = true; });
+    ASSERT_TRUE(link.open());
+    serial::UniqueFd peer = acceptWithin(bridge.fd.get());
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(eventually([&] { return link.portHandle() >= 0; }));
+    EXPECT_FALSE(link.readOnly());
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    ::send(peer.get(), (gga + kRmc).data(), gga.size() + kRmc.size(), MSG_NOSIGNAL);
+    peer.reset();
+    ASSERT_TRUE(echoed.waitForCount(2));
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_EQ(echoed.items()[1], kRmc.substr(0, kRmc.size() - 1));
+    EXPECT_TRUE(link.connectProblem().empty());
+    link.close();
+}
+
+TEST(NetworkLink, ARefusedConnectionEndsTheLinkWithItsReasonAndCloseEndsAnAttempt) {
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(freeLoopbackPort());
+    std::atomic<bool> ended{false};
+    ReceiverLink link;
+    link.setPortName(url);
+    link.setEndedHandler([&] { ended = true; });
+    ASSERT_TRUE(link.open());  // at once: the reader connects
+    ASSERT_TRUE(eventually([&] { return ended.load(); }));
+    EXPECT_NE(link.connectProblem().find("cannot connect"), std::string::npos) << link.connectProblem();
+    link.close();
+
+    ReceiverLink bad;
+    bad.setPortName("tcp://no;such:1");
+    EXPECT_FALSE(bad.open());
+    EXPECT_FALSE(bad.isOpen());
 }

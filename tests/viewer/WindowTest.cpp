@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +18,8 @@
 #include <memory>
 #include <thread>
 
+#include "Loopback.h"
+#include "PortOpener.h"
 #include "PtyPair.h"
 #include "SatelliteColour.h"
 #include "ScanDialog.h"
@@ -375,4 +379,33 @@ TEST_F(WindowFixture, TheNextWindowStartsOnThePortAndRateThatOpened) {
     ViewerWindow next;
     EXPECT_EQ(next.setupPanel()->portList()->currentText(), "COM1:");
     EXPECT_EQ(next.setupPanel()->baudList()->currentText(), "38400");
+}
+
+// A source typed into the port box: a loopback bridge the test plays, which
+// drops the connection; with reconnecting on the panel connects again.
+TEST(ViewerNetwork, ATypedTcpSourceIsReadAndReconnectedAfterADrop) {
+    const LoopbackSocket listener = loopbackSocket();
+    const QString source = QString::fromStdString(listener.url());
+    const auto acceptOne = [&] { return acceptWithin(listener.fd.get()); };
+    views::setReconnectEnabled(true);
+    ViewerWindow window(ViewerOptions{});
+    SetupPanel* setup = window.setupPanel();
+    setup->portList()->lineEdit()->setText(source);
+    QTest::mouseClick(setup->openButton(), Qt::LeftButton);
+    serial::UniqueFd peer = acceptOne();
+    ASSERT_TRUE(peer.valid());
+    EXPECT_TRUE(setup->hotButton()->isEnabled());
+    ::send(peer.get(), kRmc.data(), kRmc.size(), MSG_NOSIGNAL);
+    const QString shown = QString::fromStdString(kRmc.substr(0, kRmc.size() - 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->trafficList()->lines().contains(shown); }, 5000));
+    peer.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return setup->openButton()->text() == "Open GPS"; }, 5000));
+    EXPECT_EQ(setup->trafficList()->lines().last(), "GPS Close..");
+    setup->onReconnectTimer();  // the pause is the timer's
+    EXPECT_TRUE(acceptOne().valid());
+    EXPECT_EQ(setup->openButton()->text(), "Close GPS");
+    setup->toggleOpen();
+    views::setReconnectEnabled(false);
+    // Leave no remembered source to the tests after this one.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "vantel", "network-sources").clear();
 }

@@ -69,6 +69,32 @@ TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
     }
 }
 
+// A shown box follows its newest line, whether each piece is shown or a
+// batch of them, after the top was trimmed and after a click moved its
+// cursor away from the end.
+TEST(TrafficBox, AShownBoxEndsAtItsNewestLine) {
+    QPlainTextEdit box;
+    box.resize(300, 120);
+    box.show();
+    views::TrafficBox traffic(box, {200, 20, LineCount::blocks, 4096});
+    const auto newestLineShown = [&] {
+        const QTextBlock bottom = box.cursorForPosition(QPoint(2, box.viewport()->height() - 3)).block();
+        return bottom.blockNumber() >= box.document()->blockCount() - 2;
+    };
+    for (int i = 0; i < 500; ++i) {
+        traffic.append("$GPGGA," + std::to_string(i) + "\r\n");
+        if (i % 50 == 0) ASSERT_TRUE(newestLineShown()) << i;
+    }
+    for (int i = 0; i < 300; ++i) traffic.add("$GPRMC," + std::to_string(i) + "\r\n");
+    traffic.show();
+    EXPECT_TRUE(newestLineShown());
+    QTextCursor start(box.document());
+    box.setTextCursor(start);
+    traffic.append("$GPGSA,last\r\n");
+    EXPECT_TRUE(newestLineShown());
+    EXPECT_TRUE(box.textCursor().atEnd());
+}
+
 // Whatever the line ends, a flood leaves the box within its limits, with
 // the newest text at its end.
 TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
