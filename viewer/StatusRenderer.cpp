@@ -138,7 +138,7 @@ void drawLabels(QPainter& p) {
 // The painter's font when the text fits `width`, else a condensed and then
 // smaller one that does: no read-out runs past the panel's edge. Trailing
 // blanks of the formats draw nothing and do not count.
-QFont fittedFont(const QFont& font, QString text, int width) {
+QFont measuredFittedFont(const QFont& font, QString text, int width) {
     while (text.endsWith(' ')) text.chop(1);
     QFont f = font;
     int advance = QFontMetrics(f).horizontalAdvance(text);
@@ -147,6 +147,24 @@ QFont fittedFont(const QFont& font, QString text, int width) {
     while ((advance = QFontMetrics(f).horizontalAdvance(text)) > width && f.pixelSize() > kSmallestPixels)
         f.setPixelSize(f.pixelSize() - 1);
     return f;
+}
+
+// The panel is drawn once a second with mostly the same texts: each text's
+// fitted font is measured once for its box and kept (bounded).
+QFont fittedFont(const QFont& font, const QString& text, int width) {
+    struct Kept {
+        QFont font;
+        QString text;
+        int width;
+        QFont fitted;
+    };
+    static thread_local std::vector<Kept> kept;
+    constexpr std::size_t kMaxKept = 64;
+    for (const Kept& k : kept)
+        if (k.width == width && k.text == text && k.font == font) return k.fitted;
+    if (kept.size() >= kMaxKept) kept.erase(kept.begin());
+    kept.push_back({font, text, width, measuredFittedFont(font, text, width)});
+    return kept.back().fitted;
 }
 
 void drawText(QPainter& p, const QRect& rect, const std::string& text) {
