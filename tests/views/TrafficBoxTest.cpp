@@ -83,7 +83,9 @@ TEST(TrafficBox, AShownBoxEndsAtItsNewestLine) {
     };
     for (int i = 0; i < 500; ++i) {
         traffic.append("$GPGGA," + std::to_string(i) + "\r\n");
-        if (i % 50 == 0) ASSERT_TRUE(newestLineShown()) << i;
+        if (i % 50 == 0) {
+            ASSERT_TRUE(newestLineShown()) << i;
+        }
     }
     for (int i = 0; i < 300; ++i) traffic.add("$GPRMC," + std::to_string(i) + "\r\n");
     traffic.show();
