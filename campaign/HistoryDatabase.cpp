@@ -158,7 +158,13 @@ bool HistoryDatabase::addRun(std::int64_t receiverId, const RunRecord& run) {
     std::string sql =
         "INSERT INTO run (receiver_id, number, mode, outcome, ttff_ms, ttff_from_version_ms, fix, satellites_used";
     if (version_ >= 2) {
-        values.push_back(fixed ? SqlValue{std::int64_t{run.bestSnr}} : SqlValue{});
+        // Built in place: GCC 12 takes a moved empty variant for an
+        // uninitialised string.
+        if (fixed) {
+            values.emplace_back(std::in_place_type<std::int64_t>, run.bestSnr);
+        } else {
+            values.emplace_back(std::in_place_type<std::monostate>);
+        }
         sql += ", best_snr) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
     } else {
         sql += ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
