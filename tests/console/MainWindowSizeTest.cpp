@@ -55,6 +55,16 @@ const char kGpsSky[] =
     "$GPGSA,A,3,05,13,,,,,,,,,,,1.8,0.9,1.5*31\r\n"
     "$GPGSV,1,1,04,05,58,201,41,13,32,100,32,14,84,315,49,22,81,255,45*79\r\n";
 
+// Shows the window on the pty and feeds it `sentences`; true once the
+// receiver model holds `satellites` satellites.
+bool showsSky(MainWindow& w, PtyPair& pty, const char* sentences, std::size_t satellites) {
+    w.selectPort(QString::fromStdString(pty.slavePath()), 9600);
+    w.show();
+    w.openClose();
+    pty.send(sentences);
+    return QTest::qWaitFor([&] { return w.receiverStatus().sky.satellites().size() == satellites; }, 5000);
+}
+
 }  // namespace
 
 TEST_F(WindowSize, OpensAtTheSeedSizeAndLayout) {
@@ -99,11 +109,7 @@ TEST_F(WindowSize, BarsOfManySatellitesScrollAtTheStartSizeAndWrapWhenLarge) {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
     MainWindow w;
-    w.selectPort(QString::fromStdString(pty.slavePath()), 9600);
-    w.show();
-    w.openClose();
-    pty.send(kFiveSystemSky);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.receiverStatus().sky.satellites().size() == 35; }, 5000));
+    ASSERT_TRUE(showsSky(w, pty, kFiveSystemSky, 35));
     const QScrollBar* scroll = w.controls().barsScroll;
 
     const QImage first = w.barsPicture();
@@ -130,12 +136,7 @@ TEST_F(WindowSize, TheSkyOnScreenIsTheSkyPicture) {
         PtyPair pty;
         ASSERT_TRUE(pty.ok());
         MainWindow w;
-        w.selectPort(QString::fromStdString(pty.slavePath()), 9600);
-        w.show();
-        w.openClose();
-        pty.send(c.sentences);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.receiverStatus().sky.satellites().size() == c.satellites; }, 5000))
-            << c.name;
+        ASSERT_TRUE(showsSky(w, pty, c.sentences, c.satellites)) << c.name;
         for (const QSize size : {console::mainWindowSize(), kLarge}) {
             w.resize(size);
             const QImage shown = w.grab(w.controls().skyArea).toImage().convertToFormat(QImage::Format_RGB32);
