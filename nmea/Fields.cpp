@@ -107,6 +107,80 @@ std::size_t Fields::split(std::string_view text) {
     return count;
 }
 
+namespace {
+// The digits text[0, length) as a number: length at most nine, every
+// character a digit. Satellite fields are two or three digits.
+inline std::int32_t digitsValue(const char* text, std::size_t length) {
+    const auto digit = [text](std::size_t i) { return static_cast<std::int32_t>(text[i] - '0'); };
+    switch (length) {
+        case 0:
+            return 0;
+        case 1:
+            return digit(0);
+        case 2:
+            return digit(0) * 10 + digit(1);
+        case 3:
+            return digit(0) * 100 + digit(1) * 10 + digit(2);
+        default:
+            break;
+    }
+    std::int32_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value * 10 + digit(i);
+    return value;
+}
+}  // namespace
+
+bool readNumericFields(std::string_view text, std::size_t from, NumericFields& out) {
+    out.value.fill(0);
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    std::size_t count = 1;  // the address reads as 0
+    std::size_t start = from;
+    // Ends the field before `end`; false when it cannot be read here.
+    const auto endField = [&](std::size_t end) {
+        const std::size_t length = end - start;
+        if (length > 9 || count == Fields::kCapacity) return false;
+        out.value[count++] = digitsValue(begin + start, length);
+        out.lastLength = length;
+        start = end + 1;
+        return true;
+    };
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen characters are classed at once: each must be a digit or a
+    // separator up to the first "*"; what follows the "*" is not looked at.
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m128i tenth = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i star = _mm_set1_epi8('*');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        const auto digits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(block, shift))));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, star)));
+        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
+        const unsigned region = stars != 0 ? (stars & -stars) * 2 - 1 : 0xFFFFu;
+        if (((digits | commas | stars) & region) != region) return false;
+        for (unsigned ends = (commas | stars) & region; ends != 0; ends &= ends - 1)
+            if (!endField(i + static_cast<std::size_t>(__builtin_ctz(ends)))) return false;
+        if (stars != 0) {
+            out.count = count;
+            return true;
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const char c = begin[i];
+        if (static_cast<unsigned char>(c) - unsigned{'0'} <= 9) continue;
+        if ((c != ',' && c != '*') || !endField(i)) return false;
+        if (c == '*') {
+            out.count = count;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int32_t integerValueSlow(std::string_view field) {
     bool negative = false;
     const std::string_view digits = unsignedPart(field, negative);

@@ -44,6 +44,20 @@ private:
     std::size_t count_ = 0;
 };
 
+// A sentence whose fields after the address are all plain digits (GSV
+// above all) is split and read in one pass, without a field table: field n
+// holds what integerValue(Fields(text)[n]) gives, and 0 beyond the last.
+struct NumericFields {
+    std::array<std::int32_t, Fields::kCapacity> value;
+    std::size_t count;       // as Fields::size()
+    std::size_t lastLength;  // characters of the last field
+};
+// `from` is where the field after the address starts. False for anything
+// else (a sign, a blank, a letter, ten digits or more in one field, no "*",
+// more than Fields::kCapacity fields): the caller then reads it through
+// Fields, which handles every case; the two agree wherever this succeeds.
+bool readNumericFields(std::string_view text, std::size_t from, NumericFields& out);
+
 // Leading-digits rule: optional blanks, optional sign, digits; anything else
 // ends the number, no digits read as 0. Saturates at the 32-bit range.
 std::int32_t integerValueSlow(std::string_view field);

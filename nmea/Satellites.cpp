@@ -60,8 +60,6 @@ constexpr Range kCombinedRanges[] = {
     {401, 463, 400, GnssSystem::beidou},
 };
 
-// The end of each system's range that starts at 1 (SBAS has none).
-constexpr std::int32_t kFirstRangeEnd[kSystemCount] = {32, 0, 32, 36, 63, 10, 14};
 
 constexpr std::int32_t kNone = -1;
 

@@ -44,11 +44,16 @@ std::optional<GnssSystem> systemOfNmeaId(std::int32_t id);
 // 401-463, QZSS 1-10 or 193-202. A $GPGSV lists SBAS and QZSS satellites
 // beside GPS. Without a hint the number range decides. Nothing for numbers
 // outside every scheme (0, negative, corrupted).
+// The end of each system's numbers that start at 1 and are its own
+// satellite numbers (GPS 1-32 .. NavIC 1-14); SBAS has none.
+inline constexpr std::int32_t kFirstRangeEnd[kSystemCount] = {32, 0, 32, 36, 63, 10, 14};
 // Packed as system << 8 | svid, or -1 for none.
 std::int32_t packedIdentity(std::int32_t number, std::optional<GnssSystem> hint);
 // Inline, so that the result stays in registers: this runs for every
 // satellite of every GSV and GSA.
 inline std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint) {
+    // Nearly every number of a single-system talker is in its first range.
+    if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return SatelliteId{*hint, number};
     const std::int32_t p = packedIdentity(number, hint);
     if (p < 0) return std::nullopt;
     return SatelliteId{static_cast<GnssSystem>(p >> 8), p & 0xFF};

@@ -255,26 +255,53 @@ public:
     };
     static constexpr std::size_t kMaxGsvBlocks = (Fields::kCapacity - 4) / 4;
 
-    static bool gsv(SentenceParser& p, const Fields& f, std::string_view talker) {
-        ReceiverStatus& s = p.status_;
-        const std::int32_t total = integerValue(f[1]);
-        const std::int32_t number = integerValue(f[2]);
-        const std::size_t blocks = std::min(f.size() > 4 ? (f.size() - 4) / 4 : 0, kMaxGsvBlocks);
-        const bool hasSignal = f.size() > 4 && (f.size() - 4) % 4 == 1;
-        const std::optional<GnssSystem> system = talkerSystem(talker);
-        const int signal = hasSignal ? hexDigit(f.raw(f.size() - 1)) : 0;
-        // The first four are read even when fields are missing (they read
-        // as 0): the in-view list takes four entries from every message.
+    // One GSV as numbers: the first four blocks are read even when fields
+    // are missing (they read as 0), as the in-view list takes four entries
+    // from every message.
+    struct GsvMessage {
+        std::int32_t total, number, announced;
+        std::size_t blocks;  // satellites the message lists
+        int signal;          // NMEA 4.10 signal ID, 0 without one
         std::array<GsvBlock, kMaxGsvBlocks> block;
-        for (size_t k = 0; k < std::max<size_t>(blocks, 4); ++k)
-            block[k] = {integerValue(f[4 + 4 * k]), integerValue(f[5 + 4 * k]), integerValue(f[6 + 4 * k]),
-                        integerValue(f[7 + 4 * k])};
-        s.sky.beginGsv({system, total, number, integerValue(f[3]), signal, s.navigation.epoch});
-        for (size_t k = 0; k < blocks; ++k)
-            s.sky.gsvSatellite(block[k].number, block[k].elevation, block[k].azimuth, block[k].snr);
-        const bool groupEnds = number == total && total > 0;
+    };
+    static std::size_t gsvBlocks(std::size_t fields) {
+        return std::min(fields > 4 ? (fields - 4) / 4 : 0, kMaxGsvBlocks);
+    }
+    static bool gsvHasSignal(std::size_t fields) {
+        return fields > 4 && (fields - 4) % 4 == 1;
+    }
+    template <typename Number>
+    static void readGsvBlocks(GsvMessage& m, Number number) {
+        for (size_t k = 0; k < std::max<size_t>(m.blocks, 4); ++k)
+            m.block[k] = {number(4 + 4 * k), number(5 + 4 * k), number(6 + 4 * k), number(7 + 4 * k)};
+    }
+    static GsvMessage gsvMessage(const Fields& f) {
+        GsvMessage m{integerValue(f[1]), integerValue(f[2]), integerValue(f[3]), gsvBlocks(f.size()), 0, {}};
+        if (gsvHasSignal(f.size())) m.signal = hexDigit(f.raw(f.size() - 1));
+        readGsvBlocks(m, [&f](size_t n) { return integerValue(f[n]); });
+        return m;
+    }
+    // The same message from fields that are all plain digits.
+    static GsvMessage gsvMessage(const NumericFields& f) {
+        GsvMessage m{f.value[1], f.value[2], f.value[3], gsvBlocks(f.count), 0, {}};
+        if (gsvHasSignal(f.count) && f.lastLength == 1) m.signal = f.value[f.count - 1];
+        readGsvBlocks(m, [&f](size_t n) { return f.value[n]; });
+        return m;
+    }
+
+    static bool gsv(SentenceParser& p, const Fields& f, std::string_view talker) {
+        return gsv(p, gsvMessage(f), talker);
+    }
+
+    static bool gsv(SentenceParser& p, const GsvMessage& m, std::string_view talker) {
+        ReceiverStatus& s = p.status_;
+        const std::optional<GnssSystem> system = talkerSystem(talker);
+        s.sky.beginGsv({system, m.total, m.number, m.announced, m.signal, s.navigation.epoch});
+        for (size_t k = 0; k < m.blocks; ++k)
+            s.sky.gsvSatellite(m.block[k].number, m.block[k].elevation, m.block[k].azimuth, m.block[k].snr);
+        const bool groupEnds = m.number == m.total && m.total > 0;
         if (groupEnds) s.sky.endGsvGroup();
-        if (talker == kSeedTalker) return seedGsv(p, f, block, total, number, signal);
+        if (talker == kSeedTalker) return seedGsv(p, m);
         if (groupEnds) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
@@ -286,34 +313,32 @@ public:
     // views draw, in the receiver's own order.
     // Dual-frequency receivers list the L1 C/A signal (ID 1) first; their
     // other signals' groups leave the list to it.
-    static bool seedGsv(SentenceParser& p, const Fields& f, const std::array<GsvBlock, kMaxGsvBlocks>& block,
-                        std::int32_t total, std::int32_t number, int signal) {
-        if (signal <= kGpsL1Signal) storeSeedInView(p, f, block, number);
-        if (p.lastOfGsvGroup(number, total)) {
+    static bool seedGsv(SentenceParser& p, const GsvMessage& m) {
+        if (m.signal <= kGpsL1Signal) storeSeedInView(p, m);
+        if (p.lastOfGsvGroup(m.number, m.total)) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
         }
         return false;
     }
 
-    static void storeSeedInView(SentenceParser& p, const Fields& f, const std::array<GsvBlock, kMaxGsvBlocks>& block,
-                                std::int32_t number) {
+    static void storeSeedInView(SentenceParser& p, const GsvMessage& m) {
         ReceiverStatus& s = p.status_;
-        s.satellitesInView = integerValue(f[3]);
+        s.satellitesInView = m.announced;
         if (s.satellitesInView == 0) s.satellitesInView = kDefaultInView;
         // 64-bit: a corrupted message number must not overflow the ordinal.
-        const std::int64_t first = 4 * (std::int64_t{number} - 1);
+        const std::int64_t first = 4 * (std::int64_t{m.number} - 1);
         for (size_t k = 0; k < 4; ++k) {
             const std::int64_t ordinal = first + static_cast<std::int64_t>(k);
             if (ordinal >= s.satellitesInView) break;
-            std::int32_t prn = block[k].number;
+            std::int32_t prn = m.block[k].number;
             // SBAS in the older NMEA numbering (33..64) is PRN 120..151.
             if (const auto id = identify(prn, GnssSystem::gps); id && id->system == GnssSystem::sbas) prn = id->svid;
             s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
-                rec->elevation = block[k].elevation;
-                rec->azimuth = block[k].azimuth;
-                rec->snr = block[k].snr;
+                rec->elevation = m.block[k].elevation;
+                rec->azimuth = m.block[k].azimuth;
+                rec->snr = m.block[k].snr;
             }
         }
     }
@@ -443,10 +468,21 @@ bool SentenceParser::parseSentence(std::string_view text) {
     kind_ = SentenceKind::unknown;
     beganEpoch_ = false;
     continuedGsaSet_ = false;
-    const Fields fields(text);
-    const std::string_view address = fields[0];
     const bool afterGsa = lastWasGsa_;
     lastWasGsa_ = false;
+    // GSV is most of what a receiver sends: when its fields are plain
+    // digits they are read straight into numbers, without the field table.
+    constexpr std::size_t kGsvFieldsAt = 7;  // after "$GPGSV,"
+    if (text.size() > kGsvFieldsAt && text[0] == '$' && text[6] == ',' && text.substr(3, 3) == "GSV" &&
+        knownTalker(text.substr(kTalkerAt, kTalkerSize))) {
+        NumericFields numbers;
+        if (readNumericFields(text, kGsvFieldsAt, numbers)) {
+            kind_ = SentenceKind::handled;
+            return Handlers::gsv(*this, Handlers::gsvMessage(numbers), text.substr(kTalkerAt, kTalkerSize));
+        }
+    }
+    const Fields fields(text);
+    const std::string_view address = fields[0];
     // Proprietary sentences start "$P"; the talkers' never do.
     const bool proprietary = address.size() > 1 && address[1] == 'P';
     if (proprietary && isVersionReply(address)) {

@@ -4,7 +4,6 @@
 
 namespace nmea {
 namespace {
-constexpr std::int32_t kFirstSbasPrn = 120;
 constexpr int kSignalBits = 16;  // signal IDs are one hex digit
 
 std::size_t signalIndex(std::int32_t signal) {
@@ -15,29 +14,19 @@ std::uint64_t signalBit(std::int32_t signal) {
 }
 }  // namespace
 
-int SkyModel::slotKey(SatelliteId id) {
-    const std::int32_t n = id.system == GnssSystem::sbas ? id.svid - kFirstSbasPrn + 1 : id.svid;
-    if (n < 1 || n > 63) return -1;
-    return indexOf(id.system) * 64 + n;
-}
-
 const Satellite* SkyModel::find(SatelliteId id) const {
     const int key = slotKey(id);
     if (key < 0 || slotOf_[static_cast<std::size_t>(key)] == 0) return nullptr;
     return &satellites_[static_cast<std::size_t>(slotOf_[static_cast<std::size_t>(key)] - 1)];
 }
 
-Satellite* SkyModel::findOrAdd(SatelliteId id) {
-    const int key = slotKey(id);
-    if (key < 0) return nullptr;
-    std::int16_t& slot = slotOf_[static_cast<std::size_t>(key)];
-    if (slot != 0) return &satellites_[static_cast<std::size_t>(slot - 1)];
+Satellite* SkyModel::add(SatelliteId id, int key) {
     if (count_ == kCapacity) return nullptr;
     Satellite& s = satellites_[count_];
     s = Satellite{};
     s.id = id;
     s.used = inUsedSet(id);
-    slot = static_cast<std::int16_t>(++count_);
+    slotOf_[static_cast<std::size_t>(key)] = static_cast<std::int16_t>(++count_);
     return &s;
 }
 
@@ -126,7 +115,10 @@ void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::in
         ++l.refreshed[index];
     }
     *level = {signal_, snr, listing_, talkerKey_};
-    refreshStrongest(*s);
+    if (s->levelCount == 1)
+        s->snr = snr;
+    else
+        refreshStrongest(*s);
 }
 
 // A complete group is the whole truth about its levels in this listing.
@@ -135,8 +127,10 @@ void SkyModel::endGsvGroup() {
     const std::uint32_t current = l.number;
     const std::uint64_t seen = l.signalsSeen;
     bool stale = false;
-    for (std::size_t i = 0; i < kSignalIds; ++i)
-        stale = stale || ((seen & signalBit(static_cast<std::int32_t>(i))) && l.refreshed[i] != l.levels[i]);
+    for (std::uint64_t bits = seen; bits != 0 && !stale; bits &= bits - 1) {
+        const auto i = static_cast<std::size_t>(__builtin_ctzll(bits));
+        stale = l.refreshed[i] != l.levels[i];
+    }
     if (!stale) return;
     dropSignals(talkerKey_, [current, seen](const SignalLevel& s) {
         return s.listing != current && (seen & signalBit(s.signal)) != 0;

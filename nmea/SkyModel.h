@@ -86,8 +86,20 @@ private:
         std::array<std::int32_t, kSignalIds> levels{};
         std::array<std::int32_t, kSignalIds> refreshed{};
     };
-    static int slotKey(SatelliteId id);
-    Satellite* findOrAdd(SatelliteId id);
+    static int slotKey(SatelliteId id) {
+        constexpr std::int32_t kFirstSbasPrn = 120;
+        const std::int32_t n = id.system == GnssSystem::sbas ? id.svid - kFirstSbasPrn + 1 : id.svid;
+        if (n < 1 || n > 63) return -1;
+        return indexOf(id.system) * 64 + n;
+    }
+    // Inline: every satellite of every GSV looks itself up here.
+    Satellite* findOrAdd(SatelliteId id) {
+        const int key = slotKey(id);
+        if (key < 0) return nullptr;
+        const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)];
+        return slot != 0 ? &satellites_[static_cast<std::size_t>(slot - 1)] : add(id, key);
+    }
+    Satellite* add(SatelliteId id, int key);
     void removeAt(std::size_t index);
     void refreshStrongest(Satellite& s);
     // Drops the talker's signal entries that `stale` picks; satellites left

@@ -104,6 +104,37 @@ TEST(Numbers, RealValueOfPlainDecimalsIsCorrectlyRounded) {
     }
 }
 
+// GSV is read in one pass when its fields are plain digits; wherever that
+// pass accepts a sentence it must read what the field table reads, and it
+// must refuse (leaving it to the table) whatever it cannot read exactly.
+// Seeded sentences of digits and separators, with now and then a sign, a
+// blank, a letter, a long field, a missing "*" or too many fields.
+TEST(Numbers, NumericFieldsReadWhatTheFieldTableReads) {
+    std::mt19937_64 random(11);
+    const std::string odd = "+- A.x";
+    int accepted = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = "$GPGSV,";
+        const int fields = 1 + static_cast<int>(random() % 36);
+        for (int f = 0; f < fields; ++f) {
+            const int length = random() % 8 == 0 ? static_cast<int>(random() % 12) : static_cast<int>(random() % 4);
+            for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
+            if (random() % 40 == 0) text.insert(text.size() - (length > 0 ? 1 : 0), 1, odd[random() % odd.size()]);
+            if (f + 1 < fields) text += ',';
+        }
+        if (random() % 20 != 0) text += "*4F\r";
+        NumericFields numbers;
+        if (!readNumericFields(text, 7, numbers)) continue;
+        ++accepted;
+        const Fields table(text);
+        ASSERT_EQ(numbers.count, table.size()) << text;
+        ASSERT_EQ(numbers.lastLength, table.raw(table.size() - 1).size()) << text;
+        for (std::size_t i = 0; i < Fields::kCapacity; ++i) ASSERT_EQ(numbers.value[i], integerValue(table[i])) << text;
+    }
+    // Most sentences are plain and must take the short road.
+    EXPECT_GT(accepted, 5000);
+}
+
 TEST(Numbers, TruncatedUnsignedIsDefinedForEveryDouble) {
     EXPECT_EQ(truncatedUnsigned(18.518518), 18u);
     EXPECT_EQ(truncatedUnsigned(-0.5), 0u);
