@@ -108,22 +108,14 @@ std::size_t Fields::split(std::string_view text) {
 }
 
 namespace {
-// The digits text[0, length) as a number: length at most nine, every
-// character a digit. Satellite fields are two or three digits.
+// The digits text[0, length) as a number, or -1 for more than nine; every
+// character is a digit. Satellite fields are two or three digits.
 inline std::int32_t digitsValue(const char* text, std::size_t length) {
     const auto digit = [text](std::size_t i) { return static_cast<std::int32_t>(text[i] - '0'); };
-    switch (length) {
-        case 0:
-            return 0;
-        case 1:
-            return digit(0);
-        case 2:
-            return digit(0) * 10 + digit(1);
-        case 3:
-            return digit(0) * 100 + digit(1) * 10 + digit(2);
-        default:
-            break;
-    }
+    if (length == 2) return digit(0) * 10 + digit(1);
+    if (length == 1) return digit(0);
+    if (length == 3) return digit(0) * 100 + digit(1) * 10 + digit(2);
+    if (length > 9) return -1;
     std::int32_t value = 0;
     for (std::size_t i = 0; i < length; ++i) value = value * 10 + digit(i);
     return value;
@@ -138,35 +130,87 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     std::size_t start = from;
     // Ends the field before `end`; false when it cannot be read here.
     const auto endField = [&](std::size_t end) {
-        const std::size_t length = end - start;
-        if (length > 9 || count == Fields::kCapacity) return false;
-        out.value[count++] = digitsValue(begin + start, length);
-        out.lastLength = length;
+        const std::int32_t value = digitsValue(begin + start, end - start);
+        if (value < 0 || count == Fields::kCapacity) return false;
+        out.value[count++] = value;
+        out.lastLength = end - start;
         start = end + 1;
         return true;
     };
+    // The first three fields (a GSV's counts) one character at a time.
     std::size_t i = from;
+    while (count < 4) {
+        if (i >= size) return false;
+        const char c = begin[i];
+        if (static_cast<unsigned char>(c) - unsigned{'0'} > 9) {
+            if ((c != ',' && c != '*') || !endField(i)) return false;
+            if (c == '*') {
+                out.count = count;
+                return true;
+            }
+        }
+        ++i;
+    }
 #if defined(__SSE2__)
-    // Sixteen characters are classed at once: each must be a digit or a
-    // separator up to the first "*"; what follows the "*" is not looked at.
-    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
-    const __m128i tenth = _mm_set1_epi8(static_cast<char>(-128 + 10));
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i star = _mm_set1_epi8('*');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        const auto digits =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(block, shift))));
-        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, star)));
-        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
-        const unsigned region = stars != 0 ? (stars & -stars) * 2 - 1 : 0xFFFFu;
-        if (((digits | commas | stars) & region) != region) return false;
-        for (unsigned ends = (commas | stars) & region; ends != 0; ends &= ends - 1)
-            if (!endField(i + static_cast<std::size_t>(__builtin_ctz(ends)))) return false;
-        if (stars != 0) {
+    // Then satellites in the widths receivers send them, ",nn,ee,aaa,ss"
+    // and the separator after it, read by position four fields at a time.
+    // Anything else (an empty signal level, other widths) goes on below.
+    constexpr unsigned kSeparators = 1u << 0 | 1u << 3 | 1u << 6 | 1u << 10 | 1u << 13;
+    constexpr unsigned kDigits = 0x3FFFu & ~kSeparators;
+    constexpr unsigned kLastStar = 1u << 13;
+    while (start + 15 <= size && count + 4 <= Fields::kCapacity) {
+        const char* const p = begin + start - 1;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
+                           _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))));
+        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        if (((commas | stars) & 0x3FFFu) != kSeparators || (digits & kDigits) != kDigits ||
+            (stars & (kLastStar - 1)) != 0)
+            break;
+        const auto digit = [p](int at) { return static_cast<std::int32_t>(p[at] - '0'); };
+        out.value[count] = digit(1) * 10 + digit(2);
+        out.value[count + 1] = digit(4) * 10 + digit(5);
+        out.value[count + 2] = digit(7) * 100 + digit(8) * 10 + digit(9);
+        out.value[count + 3] = digit(11) * 10 + digit(12);
+        count += 4;
+        out.lastLength = 2;
+        start += 13;
+        if (stars & kLastStar) {
             out.count = count;
             return true;
         }
+    }
+    i = start;
+
+    // Sixteen characters are classed at once: each must be a digit or a
+    // separator up to the first "*"; what follows the "*" is not looked at.
+    // The last block of a sentence overlaps the one before it, its bytes
+    // already read masked off, so no character is read one at a time.
+    enum class Block { goOn, done, refused };
+    const auto block = [&](std::size_t at, unsigned fresh) {
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+        const __m128i tenth = _mm_set1_epi8(static_cast<char>(-128 + 10));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+        const auto digits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(bytes, shift))));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')))) & fresh;
+        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        const unsigned region = (stars != 0 ? (stars & -stars) * 2 - 1 : 0xFFFFu) & fresh;
+        const unsigned ends = (commas | stars) & region;
+        if (((digits | ends) & region) != region) return Block::refused;
+        for (unsigned bits = ends; bits != 0; bits &= bits - 1)
+            if (!endField(at + static_cast<std::size_t>(__builtin_ctz(bits)))) return Block::refused;
+        return stars != 0 ? Block::done : Block::goOn;
+    };
+    for (; i + 16 <= size; i += 16) {
+        if (const Block b = block(i, 0xFFFFu); b != Block::goOn) return b == Block::done && (out.count = count, true);
+    }
+    if (i < size && size >= from + 16) {
+        const std::size_t at = size - 16;
+        const Block b = block(at, 0xFFFFu & ~((1u << (i - at)) - 1));
+        return b == Block::done && (out.count = count, true);
     }
 #endif
     for (; i < size; ++i) {
@@ -248,6 +292,18 @@ std::uint32_t truncatedUnsigned(double value) {
     return static_cast<std::uint32_t>(value);
 }
 
+namespace {
+// The leading digits of `text` as a fraction in units of 10^-places: at
+// most `places` digits are read, the rest dropped ("75" of 4 places: 7500).
+std::int64_t fractionDigits(std::string_view text, std::size_t places) {
+    static constexpr std::int64_t kPowerOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    std::int64_t value = 0;
+    std::size_t read = 0;
+    for (; read < places && read < text.size() && isDigit(text[read]); ++read) value = value * 10 + (text[read] - '0');
+    return value * kPowerOfTen[places - read];
+}
+}  // namespace
+
 std::optional<std::int64_t> exactCoordinate(std::string_view field) {
     constexpr std::int64_t kScale = 10'000'000;  // ten-millionths of a minute
     constexpr std::int64_t kMaxDegrees = 100'000;
@@ -267,11 +323,7 @@ std::optional<std::int64_t> exactCoordinate(std::string_view field) {
     for (; i < dot && isDigit(field[i]); ++i) minutes = minutes * 10 + (field[i] - '0');
     const bool wholeMinutesRead = i == dot;
     minutes *= kScale;
-    if (wholeMinutesRead && dot < field.size()) {
-        std::int64_t place = kScale / 10;
-        for (i = dot + 1; i < field.size() && isDigit(field[i]) && place > 0; ++i, place /= 10)
-            minutes += (field[i] - '0') * place;
-    }
+    if (wholeMinutesRead && dot < field.size()) minutes += fractionDigits(field.substr(dot + 1), 7);
     return degrees * 60 * kScale + minutes;
 }
 
@@ -290,10 +342,7 @@ std::int32_t coordinateValue(std::string_view field) {
     size_t i = 0;
     for (; i < m.size() && isDigit(m[i]); ++i) minutes = minutes * 10 + (m[i] - '0');
     minutes *= 10000;
-    if (i < m.size() && m[i] == '.') {
-        std::int64_t place = 1000;
-        for (++i; i < m.size() && isDigit(m[i]) && place > 0; ++i, place /= 10) minutes += (m[i] - '0') * place;
-    }
+    if (i < m.size() && m[i] == '.') minutes += fractionDigits(m.substr(i + 1), 4);
     if (negative) minutes = -minutes;
     const std::int64_t value = degrees * 600000 + minutes;
     if (value > std::numeric_limits<std::int32_t>::max() || value < -std::numeric_limits<std::int32_t>::max()) return 0;

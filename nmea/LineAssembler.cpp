@@ -29,12 +29,20 @@ std::size_t printableRunEnd(std::string_view bytes, std::size_t from) {
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 0x20));
     const __m128i last = _mm_set1_epi8(static_cast<char>(0x7E + 0x80 - 0x20 - 0x100));
     const __m128i dollar = _mm_set1_epi8('$');
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const auto stopsAt = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
         const __m128i outside = _mm_cmpgt_epi8(_mm_add_epi8(block, shift), last);
-        const unsigned stops =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_cmpeq_epi8(block, dollar))));
-        if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outside, _mm_cmpeq_epi8(block, dollar))));
+    };
+    for (; i + 16 <= bytes.size(); i += 16) {
+        if (const unsigned stops = stopsAt(i); stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+    // The rest, fewer than sixteen bytes, as the last sixteen of the buffer
+    // with those already passed masked off.
+    if (i < bytes.size() && bytes.size() >= 16) {
+        const std::size_t at = bytes.size() - 16;
+        const unsigned stops = stopsAt(at) & ~((1u << (i - at)) - 1);
+        return stops != 0 ? at + static_cast<std::size_t>(__builtin_ctz(stops)) : bytes.size();
     }
 #endif
     return i;
