@@ -73,6 +73,19 @@ std::pair<std::uint8_t, std::size_t> sumToStar(std::string_view text, std::size_
         const __m128i before = _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(at)));
         return {foldedBytes(_mm_xor_si128(sums, _mm_and_si128(block, before))), i + static_cast<std::size_t>(at)};
     }
+    // The rest, fewer than sixteen bytes, as the last sixteen of the text
+    // with the bytes already summed masked off.
+    if (i < text.size() && text.size() >= 16) {
+        const std::size_t at = text.size() - 16;
+        const auto skip = static_cast<int>(i - at);
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i fresh = _mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(skip - 1)));
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(block, star), fresh)));
+        const int end = stars != 0 ? __builtin_ctz(stars) : 16;
+        const __m128i kept = _mm_and_si128(fresh, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(end))));
+        return {foldedBytes(_mm_xor_si128(sums, _mm_and_si128(block, kept))),
+                stars != 0 ? at + static_cast<std::size_t>(end) : std::string_view::npos};
+    }
     sum = foldedBytes(sums);
 #endif
     for (; i < text.size(); ++i) {

@@ -89,9 +89,9 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
                         i = stop + 1;
                         continue;
                     }
-                    // The text after the "$" is already measured.
-                    appendText(bytes.substr(end, 1), sink);
-                    if (stop > end + 1) appendText(bytes.substr(end + 1, stop - end - 1), sink);
+                    // The text after the "$" is already measured: the two
+                    // go into the buffer together.
+                    appendText(bytes.substr(end, stop - end), sink);
                     i = stop;
                     continue;
                 }

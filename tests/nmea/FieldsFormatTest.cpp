@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -30,6 +32,30 @@ TEST(Checksum, AcceptsOnlyTheExactSumInEitherCase) {
         {"PKTVL111,HOT*1B", false},  {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(checksumValid(c.text), c.valid) << c.text;
+}
+
+// The sum is folded sixteen bytes at a time with the last block overlapping
+// the one before: every length and "*" position must give the byte-wise sum.
+TEST(Checksum, FoldedSumEqualsTheByteWiseSumAtEveryLength) {
+    std::mt19937_64 random(3);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = "$";
+        const int length = static_cast<int>(random() % 90);
+        for (int i = 0; i < length; ++i) text += static_cast<char>(random() % 8 == 0 ? '*' : 0x20 + random() % 95);
+        std::uint8_t sum = 0;
+        const std::size_t star = text.find('*');
+        for (std::size_t i = 1; i < std::min(star, text.size()); ++i) sum ^= static_cast<std::uint8_t>(text[i]);
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", sum);
+        // Whatever follows the first "*" is replaced by the right or a wrong sum.
+        const bool right = random() % 2 == 0;
+        if (star != std::string::npos) {
+            text.resize(star + 1);
+            text += right ? std::string(hex) : std::string(hex[0] == '0' ? "1" : "0") + hex[1];
+            text.append(random() % 20, 'x');
+        }
+        ASSERT_EQ(checksumValid(text), star != std::string::npos && right) << text;
+    }
 }
 
 TEST(SentenceField, CountsFromAddressAndReadsMissingAsZero) {
