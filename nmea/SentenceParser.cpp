@@ -52,6 +52,13 @@ bool knownTalker(std::string_view talker) {
     return false;
 }
 
+// "GGA" as one number; 0 for anything not three characters long.
+constexpr std::uint32_t typeCode(std::string_view type) {
+    if (type.size() != 3) return 0;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(type[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(type[1])) << 8 | static_cast<unsigned char>(type[2]);
+}
+
 Address splitAddress(std::string_view address) {
     if (address.size() != 6 || address[0] != '$') return {};
     const std::string_view talker = address.substr(kTalkerAt, kTalkerSize);
@@ -147,6 +154,7 @@ public:
         Handler handler;
         bool receiverReport;  // read only by the desktop dialect
         SentenceKind kind = SentenceKind::handled;
+        std::uint32_t code = typeCode(name);  // a talker's type, compared as one number
     };
     static const Row kProprietary[];
     static const Row kTalkerRows[];
@@ -249,57 +257,48 @@ public:
 
     // $GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74
     // NMEA 4.10 adds the signal ID after the satellites: $GAGSV,1,1,02,...,7*hh
-    // The satellite blocks of a GSV, each number read once.
-    struct GsvBlock {
-        std::int32_t number, elevation, azimuth, snr;
+    // A GSV as numbers: counts in fields 1-3, then four fields a satellite
+    // (number, elevation, azimuth, level); fields missing read as 0, as the
+    // in-view list takes four entries from every message.
+    struct GsvMessage {
+        const NumericFields& f;
+        int signal;  // NMEA 4.10 signal ID, 0 without one
+        std::int32_t total() const { return f.value[1]; }
+        std::int32_t number() const { return f.value[2]; }
+        std::int32_t announced() const { return f.value[3]; }
+        // Satellites the message lists.
+        std::size_t blocks() const { return std::min(f.count > 4 ? (f.count - 4) / 4 : 0, kMaxGsvBlocks); }
+        const std::int32_t* block(std::size_t k) const { return &f.value[4 + 4 * k]; }
     };
     static constexpr std::size_t kMaxGsvBlocks = (Fields::kCapacity - 4) / 4;
-
-    // One GSV as numbers: the first four blocks are read even when fields
-    // are missing (they read as 0), as the in-view list takes four entries
-    // from every message.
-    struct GsvMessage {
-        std::int32_t total, number, announced;
-        std::size_t blocks;  // satellites the message lists
-        int signal;          // NMEA 4.10 signal ID, 0 without one
-        std::array<GsvBlock, kMaxGsvBlocks> block;
-    };
-    static std::size_t gsvBlocks(std::size_t fields) {
-        return std::min(fields > 4 ? (fields - 4) / 4 : 0, kMaxGsvBlocks);
-    }
     static bool gsvHasSignal(std::size_t fields) {
         return fields > 4 && (fields - 4) % 4 == 1;
     }
-    template <typename Number>
-    static void readGsvBlocks(GsvMessage& m, Number number) {
-        for (size_t k = 0; k < std::max<size_t>(m.blocks, 4); ++k)
-            m.block[k] = {number(4 + 4 * k), number(5 + 4 * k), number(6 + 4 * k), number(7 + 4 * k)};
-    }
-    static GsvMessage gsvMessage(const Fields& f) {
-        GsvMessage m{integerValue(f[1]), integerValue(f[2]), integerValue(f[3]), gsvBlocks(f.size()), 0, {}};
-        if (gsvHasSignal(f.size())) m.signal = hexDigit(f.raw(f.size() - 1));
-        readGsvBlocks(m, [&f](size_t n) { return integerValue(f[n]); });
-        return m;
-    }
-    // The same message from fields that are all plain digits.
-    static GsvMessage gsvMessage(const NumericFields& f) {
-        GsvMessage m{f.value[1], f.value[2], f.value[3], gsvBlocks(f.count), 0, {}};
-        if (gsvHasSignal(f.count) && f.lastLength == 1) m.signal = f.value[f.count - 1];
-        readGsvBlocks(m, [&f](size_t n) { return f.value[n]; });
-        return m;
-    }
 
+    // A GSV the one-pass reader refused (a blank, a sign, a letter): each
+    // field read by the field rules, the signal ID as a hex digit.
     static bool gsv(SentenceParser& p, const Fields& f, std::string_view talker) {
-        return gsv(p, gsvMessage(f), talker);
+        NumericFields numbers;
+        for (std::size_t n = 0; n < Fields::kCapacity; ++n) numbers.value[n] = integerValue(f[n]);
+        numbers.count = f.size();
+        const int signal = gsvHasSignal(f.size()) ? hexDigit(f.raw(f.size() - 1)) : 0;
+        return gsv(p, GsvMessage{numbers, signal}, talker);
+    }
+    // The same from fields that are all plain digits.
+    static bool gsv(SentenceParser& p, const NumericFields& f, std::string_view talker) {
+        const int signal = gsvHasSignal(f.count) && f.lastLength == 1 ? f.value[f.count - 1] : 0;
+        return gsv(p, GsvMessage{f, signal}, talker);
     }
 
     static bool gsv(SentenceParser& p, const GsvMessage& m, std::string_view talker) {
         ReceiverStatus& s = p.status_;
         const std::optional<GnssSystem> system = talkerSystem(talker);
-        s.sky.beginGsv({system, m.total, m.number, m.announced, m.signal, s.navigation.epoch});
-        for (size_t k = 0; k < m.blocks; ++k)
-            s.sky.gsvSatellite(m.block[k].number, m.block[k].elevation, m.block[k].azimuth, m.block[k].snr);
-        const bool groupEnds = m.number == m.total && m.total > 0;
+        s.sky.beginGsv({system, m.total(), m.number(), m.announced(), m.signal, s.navigation.epoch});
+        for (size_t k = 0, blocks = m.blocks(); k < blocks; ++k) {
+            const std::int32_t* b = m.block(k);
+            s.sky.gsvSatellite(b[0], b[1], b[2], b[3]);
+        }
+        const bool groupEnds = m.number() == m.total() && m.total() > 0;
         if (groupEnds) s.sky.endGsvGroup();
         if (talker == kSeedTalker) return seedGsv(p, m);
         if (groupEnds) {
@@ -315,7 +314,7 @@ public:
     // other signals' groups leave the list to it.
     static bool seedGsv(SentenceParser& p, const GsvMessage& m) {
         if (m.signal <= kGpsL1Signal) storeSeedInView(p, m);
-        if (p.lastOfGsvGroup(m.number, m.total)) {
+        if (p.lastOfGsvGroup(m.number(), m.total())) {
             p.showInView();
             p.changes_ |= changed::redrawBars | changed::redrawSky;
         }
@@ -324,21 +323,22 @@ public:
 
     static void storeSeedInView(SentenceParser& p, const GsvMessage& m) {
         ReceiverStatus& s = p.status_;
-        s.satellitesInView = m.announced;
+        s.satellitesInView = m.announced();
         if (s.satellitesInView == 0) s.satellitesInView = kDefaultInView;
         // 64-bit: a corrupted message number must not overflow the ordinal.
-        const std::int64_t first = 4 * (std::int64_t{m.number} - 1);
+        const std::int64_t first = 4 * (std::int64_t{m.number()} - 1);
         for (size_t k = 0; k < 4; ++k) {
             const std::int64_t ordinal = first + static_cast<std::int64_t>(k);
             if (ordinal >= s.satellitesInView) break;
-            std::int32_t prn = m.block[k].number;
+            const std::int32_t* b = m.block(k);
+            std::int32_t prn = b[0];
             // SBAS in the older NMEA numbering (33..64) is PRN 120..151.
             if (const auto id = identify(prn, GnssSystem::gps); id && id->system == GnssSystem::sbas) prn = id->svid;
             s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
-                rec->elevation = m.block[k].elevation;
-                rec->azimuth = m.block[k].azimuth;
-                rec->snr = m.block[k].snr;
+                rec->elevation = b[1];
+                rec->azimuth = b[2];
+                rec->snr = b[3];
             }
         }
     }
@@ -478,7 +478,7 @@ bool SentenceParser::parseSentence(std::string_view text) {
         NumericFields numbers;
         if (readNumericFields(text, kGsvFieldsAt, numbers)) {
             kind_ = SentenceKind::handled;
-            return Handlers::gsv(*this, Handlers::gsvMessage(numbers), text.substr(kTalkerAt, kTalkerSize));
+            return Handlers::gsv(*this, numbers, text.substr(kTalkerAt, kTalkerSize));
         }
     }
     const Fields fields(text);
@@ -497,8 +497,9 @@ bool SentenceParser::parseSentence(std::string_view text) {
     }
     const auto [talker, type] = splitAddress(address);
     if (talker.empty()) return false;
+    const std::uint32_t code = typeCode(type);
     for (const auto& row : Handlers::kTalkerRows) {
-        if (row.name != type) continue;
+        if (row.code != code) continue;
         kind_ = row.kind;
         lastWasGsa_ = afterGsa;
         const bool gga = row.handler(*this, fields, talker);
