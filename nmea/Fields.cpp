@@ -349,4 +349,24 @@ std::int32_t coordinateValue(std::string_view field) {
     return static_cast<std::int32_t>(value);
 }
 
+CoordinateReadings readCoordinate(std::string_view field) {
+    constexpr std::int64_t kScale = 10'000'000;
+    constexpr std::size_t kMaxDegreeDigits = 5;
+    const std::size_t dot = field.find('.');
+    // ddmm.mmmm: all digits but the ".", two of minutes before it.
+    bool plain = dot != std::string_view::npos && dot >= 2 && dot <= kMaxDegreeDigits + 2;
+    std::int64_t whole = 0;  // degrees and minutes as written, ddmm
+    for (std::size_t i = 0; plain && i < dot; ++i) {
+        plain = isDigit(field[i]);
+        whole = whole * 10 + (field[i] - '0');
+    }
+    for (std::size_t i = dot + 1; plain && i < field.size(); ++i) plain = isDigit(field[i]);
+    if (!plain) return {coordinateValue(field.empty() ? std::string_view("0") : field), exactCoordinate(field)};
+    const std::int64_t exact = (whole / 100 * 60 + whole % 100) * kScale + fractionDigits(field.substr(dot + 1), 7);
+    // The shown value has four decimals of minutes: the exact one truncated.
+    const std::int64_t shown = exact / 1000;
+    const bool fits = shown <= std::numeric_limits<std::int32_t>::max();
+    return {fits ? static_cast<std::int32_t>(shown) : 0, exact};
+}
+
 }  // namespace nmea

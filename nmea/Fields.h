@@ -98,4 +98,13 @@ std::int32_t coordinateValue(std::string_view field);
 // part too large for any coordinate. No sign: the hemisphere gives it.
 std::optional<std::int64_t> exactCoordinate(std::string_view field);
 
+// Both readings of one coordinate field: coordinateValue(field, or "0" when
+// empty) and exactCoordinate(field). A plain field, digits with one "." and
+// at most five digits of degrees, is read once for both.
+struct CoordinateReadings {
+    std::int32_t shown;
+    std::optional<std::int64_t> exact;
+};
+CoordinateReadings readCoordinate(std::string_view field);
+
 }  // namespace nmea

@@ -170,10 +170,14 @@ public:
     // Position into the exact record: an epoch's GGA or GNS position wins
     // over its RMC and GLL.
     static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from) {
+        if (from < p.status_.navigation.positionFrom || f.raw(at).empty() || f.raw(at + 2).empty()) return;
+        navigationPosition(p, f, at, from, exactCoordinate(f.raw(at)), exactCoordinate(f.raw(at + 2)));
+    }
+    // The same with the exact values already read.
+    static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from,
+                                   std::optional<std::int64_t> lat, std::optional<std::int64_t> lon) {
         Navigation& n = p.status_.navigation;
         if (from < n.positionFrom || f.raw(at).empty() || f.raw(at + 2).empty()) return;
-        const auto lat = exactCoordinate(f.raw(at));
-        const auto lon = exactCoordinate(f.raw(at + 2));
         if (!lat || !lon) return;
         n.latitude = f.raw(at + 1) == "S" || f.raw(at + 1) == "s" ? -*lat : *lat;
         n.longitude = f.raw(at + 3) == "W" || f.raw(at + 3) == "w" ? -*lon : *lon;
@@ -348,9 +352,11 @@ public:
         ReceiverStatus& s = p.status_;
         if (!p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
         p.readOuts_.altitude.assign(f[altitudeField]).append(kMetres);
-        s.latitude = coordinateValue(f[2]);
+        const CoordinateReadings latitude = readCoordinate(f.raw(2));
+        const CoordinateReadings longitude = readCoordinate(f.raw(4));
+        s.latitude = latitude.shown;
         if (f[3] == "S") s.latitude = -s.latitude;
-        s.longitude = coordinateValue(f[4]);
+        s.longitude = longitude.shown;
         if (f[5] == "W") s.longitude = -s.longitude;
         // A receiver standing still repeats its position every epoch: the
         // texts are rebuilt only when the position they show moved.
@@ -370,7 +376,7 @@ public:
         }
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;
-        navigationPosition(p, f, 2, Navigation::PositionFrom::gga);
+        navigationPosition(p, f, 2, Navigation::PositionFrom::gga, latitude.exact, longitude.exact);
         n.altitude = number(f.raw(altitudeField));
     }
 

@@ -194,6 +194,27 @@ TEST(Coordinates, ConvertsToTenThousandthsOfArcMinute) {
     for (const auto& c : cases) EXPECT_EQ(coordinateValue(c.text), c.value) << c.text;
 }
 
+// A plain coordinate is read once for both of its readings; every field,
+// plain or not, must give what the two readers give.
+TEST(Coordinates, OneReadingOfAPlainFieldEqualsBothReaders) {
+    std::mt19937_64 random(9);
+    const std::string alphabet = "0123456789012345678901234567890123456789..+- x";
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        if (random() % 2 == 0) {  // the usual shape: ddmm.mmmm, dddmm.mmmmm, more or fewer digits
+            text = std::to_string(random() % 10000000);
+            text.insert(0, random() % 3, '0');
+            text += '.';
+            for (int i = static_cast<int>(random() % 11); i > 0; --i) text += static_cast<char>('0' + random() % 10);
+        } else {
+            for (int i = static_cast<int>(random() % 14); i > 0; --i) text += alphabet[random() % alphabet.size()];
+        }
+        const CoordinateReadings read = readCoordinate(text);
+        ASSERT_EQ(read.shown, coordinateValue(text.empty() ? "0" : text)) << text;
+        ASSERT_EQ(read.exact, exactCoordinate(text)) << text;
+    }
+}
+
 TEST(Format, PositionFields) {
     struct Case {
         std::int32_t value;
