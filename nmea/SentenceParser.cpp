@@ -95,26 +95,30 @@ bool allDigits(std::string_view text) {
 
 // "hhmmss" or "hhmmss.sss..." as "hh:mm:ss" or "hh:mm:ss.sss" (three
 // decimals); empty when the field is not a time.
-std::string exactUtc(std::string_view field) {
-    if (field.size() < 6 || !allDigits(field.substr(0, 6))) return {};
-    std::string out;
-    out.append(field.substr(0, 2)).append(":").append(field.substr(2, 2)).append(":").append(field.substr(4, 2));
+// Written into `out` in place, without a string built piece by piece.
+void exactUtc(std::string_view field, std::string& out) {
+    out.clear();
+    if (field.size() < 6 || !allDigits(field.substr(0, 6))) return;
+    char text[12] = {field[0], field[1], ':', field[2], field[3], ':', field[4], field[5], '.', '0', '0', '0'};
+    std::size_t size = 8;
     if (field.size() > 7 && field[6] == '.') {
-        std::string fraction(field.substr(7, 3));
-        if (!allDigits(fraction)) return out;
-        fraction.resize(3, '0');
-        out.append(".").append(fraction);
+        const std::string_view fraction = field.substr(7, 3);
+        if (allDigits(fraction)) {
+            for (std::size_t i = 0; i < fraction.size(); ++i) text[9 + i] = fraction[i];
+            size = 12;
+        }
     }
-    return out;
+    out.assign(text, size);
 }
 
 // RMC "ddmmyy" as "YYYY-MM-DD"; NMEA years 80..99 are the 1900s.
-std::string rmcDate(std::string_view field) {
-    if (field.size() != 6 || !allDigits(field)) return {};
-    const int yy = (field[4] - '0') * 10 + (field[5] - '0');
-    std::string out = std::to_string(yy < 80 ? 2000 + yy : 1900 + yy);
-    out.append("-").append(field.substr(2, 2)).append("-").append(field.substr(0, 2));
-    return out;
+// Left alone when the field is not a date.
+void rmcDate(std::string_view field, std::string& out) {
+    if (field.size() != 6 || !allDigits(field)) return;
+    const bool nineteen = (field[4] - '0') * 10 + (field[5] - '0') >= 80;
+    const char text[10] = {nineteen ? '1' : '2', nineteen ? '9' : '0', field[4], field[5], '-',
+                           field[2],             field[3],             '-',      field[0], field[1]};
+    out.assign(text, sizeof text);
 }
 
 // ZDA day, month and four-digit year fields.
@@ -126,12 +130,14 @@ std::string zdaDate(std::string_view day, std::string_view month, std::string_vi
 }
 
 // "hhmmss.sss" as "hh:mm:ss"; a short field gives empty pieces ("0::").
-std::string utcText(std::string_view field) {
+void utcText(std::string_view field, std::string& out) {
+    if (field.size() >= 6) {
+        const char text[8] = {field[0], field[1], ':', field[2], field[3], ':', field[4], field[5]};
+        out.assign(text, sizeof text);
+        return;
+    }
     auto piece = [field](size_t at) { return at < field.size() ? field.substr(at, 2) : std::string_view{}; };
-    std::string out;
-    out.reserve(8);
-    out.append(piece(0)).append(":").append(piece(2)).append(":").append(piece(4));
-    return out;
+    out.assign(piece(0)).append(":").append(piece(2)).append(":").append(piece(4));
 }
 
 std::string_view versionText(std::string_view field) {
@@ -201,7 +207,7 @@ public:
         navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
         n.speedKmh = kmhOfKnots(number(f.raw(7)));
         if (auto course = number(f.raw(8))) n.course = *course;
-        if (std::string date = rmcDate(f.raw(9)); !date.empty()) n.date = std::move(date);
+        rmcDate(f.raw(9), n.date);
         return false;
     }
 
@@ -298,10 +304,7 @@ public:
         ReceiverStatus& s = p.status_;
         const std::optional<GnssSystem> system = talkerSystem(talker);
         s.sky.beginGsv({system, m.total(), m.number(), m.announced(), m.signal, s.navigation.epoch});
-        for (size_t k = 0, blocks = m.blocks(); k < blocks; ++k) {
-            const std::int32_t* b = m.block(k);
-            s.sky.gsvSatellite(b[0], b[1], b[2], b[3]);
-        }
+        s.sky.gsvSatellites(m.block(0), m.blocks());
         const bool groupEnds = m.number() == m.total() && m.total() > 0;
         if (groupEnds) s.sky.endGsvGroup();
         if (talker == kSeedTalker) return seedGsv(p, m);
@@ -525,7 +528,7 @@ void SentenceParser::timeOfEpoch(std::string_view utcField) {
     n = Navigation{};
     n.epoch = next;
     n.utcField.assign(utcField);
-    n.utc = exactUtc(utcField);
+    exactUtc(utcField, n.utc);
     beganEpoch_ = true;
 }
 
@@ -553,7 +556,7 @@ bool SentenceParser::isVersionReply(std::string_view address) const {
 }
 
 void SentenceParser::setUtcTime(std::string_view field) {
-    readOuts_.utcTime = utcText(field);
+    utcText(field, readOuts_.utcTime);
     changes_ |= changed::utcTime;
 }
 

@@ -101,6 +101,16 @@ void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::in
     if (!s) return;
     s->elevation = elevation;
     s->azimuth = azimuth;
+    // Nearly always: the satellite is heard on this one signal of this
+    // talker, as in the listing before.
+    if (s->levelCount == 1 && s->levels[0].signal == signal_ && s->levels[0].talkerKey == talkerKey_) {
+        SignalLevel& only = s->levels[0];
+        if (only.listing != listing_) ++listings_[static_cast<std::size_t>(talkerKey_)].refreshed[signalIndex(signal_)];
+        only.snr = snr;
+        only.listing = listing_;
+        s->snr = snr;
+        return;
+    }
     SignalLevel* level = nullptr;
     for (std::size_t i = 0; i < s->levelCount; ++i)
         if (s->levels[i].signal == signal_ && s->levels[i].talkerKey == talkerKey_) level = &s->levels[i];

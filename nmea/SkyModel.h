@@ -53,6 +53,11 @@ public:
     };
     void beginGsv(const GsvHeader& header);
     void gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr);
+    // The message's satellites at once: `count` blocks of number,
+    // elevation, azimuth and level.
+    void gsvSatellites(const std::int32_t* blocks, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k, blocks += 4) gsvSatellite(blocks[0], blocks[1], blocks[2], blocks[3]);
+    }
     // The message was the last of its group (number == total).
     void endGsvGroup();
 
