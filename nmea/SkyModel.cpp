@@ -94,10 +94,29 @@ void SkyModel::beginGsv(const GsvHeader& header) {
     listing_ = l.number;
 }
 
+// The slot key of a satellite number, kept in plain integers: an identity
+// passed through std::optional went to memory byte by byte and was read
+// back as one word, a stall on every satellite of every GSV.
+int SkyModel::keyOf(std::int32_t number, std::optional<GnssSystem> hint) {
+    if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return indexOf(*hint) * 64 + number;
+    const std::int32_t packed = packedIdentity(number, hint);
+    if (packed < 0) return -1;
+    const int system = packed >> 8;
+    const std::int32_t n = system == indexOf(GnssSystem::sbas) ? (packed & 0xFF) - kFirstSbasPrn + 1 : packed & 0xFF;
+    return n >= 1 && n <= 63 ? system * 64 + n : -1;
+}
+
+SatelliteId SkyModel::idOfKey(int key) {
+    const auto system = static_cast<GnssSystem>(key / 64);
+    const std::int32_t n = key % 64;
+    return {system, system == GnssSystem::sbas ? n + kFirstSbasPrn - 1 : n};
+}
+
 void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr) {
-    const std::optional<SatelliteId> id = identify(number, hint_);
-    if (!id) return;
-    Satellite* s = findOrAdd(*id);
+    const int key = keyOf(number, hint_);
+    if (key < 0) return;
+    const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)];
+    Satellite* s = slot != 0 ? &satellites_[static_cast<std::size_t>(slot - 1)] : add(idOfKey(key), key);
     if (!s) return;
     s->elevation = elevation;
     s->azimuth = azimuth;
@@ -160,12 +179,10 @@ void SkyModel::beginUsedSet() {
 }
 
 void SkyModel::markUsed(std::int32_t number, std::optional<GnssSystem> hint) {
-    const std::optional<SatelliteId> id = identify(number, hint);
-    if (!id) return;
-    const int key = slotKey(*id);
+    const int key = keyOf(number, hint);
     if (key < 0 || usedSlots_.test(static_cast<std::size_t>(key))) return;
     usedSlots_.set(static_cast<std::size_t>(key));
-    ++usedBySystem_[indexOf(id->system)];
+    ++usedBySystem_[static_cast<std::size_t>(key / 64)];
     ++usedTotal_;
     if (const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)]; slot != 0)
         satellites_[static_cast<std::size_t>(slot - 1)].used = true;

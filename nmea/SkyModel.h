@@ -91,8 +91,10 @@ private:
         std::array<std::int32_t, kSignalIds> levels{};
         std::array<std::int32_t, kSignalIds> refreshed{};
     };
+    static constexpr std::int32_t kFirstSbasPrn = 120;
+    static int keyOf(std::int32_t number, std::optional<GnssSystem> hint);
+    static SatelliteId idOfKey(int key);
     static int slotKey(SatelliteId id) {
-        constexpr std::int32_t kFirstSbasPrn = 120;
         const std::int32_t n = id.system == GnssSystem::sbas ? id.svid - kFirstSbasPrn + 1 : id.svid;
         if (n < 1 || n > 63) return -1;
         return indexOf(id.system) * 64 + n;
