@@ -31,6 +31,8 @@ public:
         const std::size_t start = n == 0 ? 0 : std::size_t{ends_[n - 1]} + 1;
         return {text_ + start, ends_[n] - start};
     }
+    // integerValue of field n, an empty or missing one 0.
+    std::int32_t integer(std::size_t n) const;
     // Fields present, the address included.
     std::size_t size() const { return count_; }
 
@@ -106,5 +108,10 @@ struct CoordinateReadings {
     std::optional<std::int64_t> exact;
 };
 CoordinateReadings readCoordinate(std::string_view field);
+
+inline std::int32_t Fields::integer(std::size_t n) const {
+    const std::string_view field = raw(n);
+    return field.empty() ? 0 : integerValue(field);
+}
 
 }  // namespace nmea

@@ -51,10 +51,16 @@ inline constexpr std::int32_t kFirstRangeEnd[kSystemCount] = {32, 0, 32, 36, 63,
 std::int32_t packedIdentity(std::int32_t number, std::optional<GnssSystem> hint);
 // Inline, so that the result stays in registers: this runs for every
 // satellite of every GSV and GSA.
+// The packed identity with the common case inline: nearly every number of
+// a single-system talker is in its first range. The hot paths keep it as
+// this one number (a std::optional identity went to memory byte by byte
+// and was read back as one word, a stall each time).
+inline std::int32_t packedIdentityOf(std::int32_t number, std::optional<GnssSystem> hint) {
+    if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return indexOf(*hint) << 8 | number;
+    return packedIdentity(number, hint);
+}
 inline std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint) {
-    // Nearly every number of a single-system talker is in its first range.
-    if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return SatelliteId{*hint, number};
-    const std::int32_t p = packedIdentity(number, hint);
+    const std::int32_t p = packedIdentityOf(number, hint);
     if (p < 0) return std::nullopt;
     return SatelliteId{static_cast<GnssSystem>(p >> 8), p & 0xFF};
 }

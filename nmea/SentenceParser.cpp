@@ -230,11 +230,12 @@ public:
         }
         p.gsaTalkersInSet_ |= talkerBit;
         for (size_t i = 3; i <= 14; ++i) {
-            const std::int32_t prn = integerValue(f[i]);
+            const std::int32_t prn = f.integer(i);
             if (prn <= 0) continue;
             ++p.usedInSet_;
-            if (const auto id = identify(prn, hint)) {
-                if (id->system == GnssSystem::gps || id->system == GnssSystem::sbas) s.markUsedInFix(id->svid);
+            if (const std::int32_t id = packedIdentityOf(prn, hint); id >= 0) {
+                const auto system = static_cast<GnssSystem>(id >> 8);
+                if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
             }
             s.sky.markUsed(prn, hint);
         }
@@ -340,7 +341,9 @@ public:
             const std::int32_t* b = m.block(k);
             std::int32_t prn = b[0];
             // SBAS in the older NMEA numbering (33..64) is PRN 120..151.
-            if (const auto id = identify(prn, GnssSystem::gps); id && id->system == GnssSystem::sbas) prn = id->svid;
+            if (const std::int32_t id = packedIdentityOf(prn, GnssSystem::gps);
+                id >= 0 && static_cast<GnssSystem>(id >> 8) == GnssSystem::sbas)
+                prn = id & 0xFF;
             s.storeInView(ordinal, prn, p.dialect_.inViewSlots);
             if (SatelliteRecord* rec = s.sentenceRecordOf(prn)) {
                 rec->elevation = b[1];

@@ -98,8 +98,7 @@ void SkyModel::beginGsv(const GsvHeader& header) {
 // passed through std::optional went to memory byte by byte and was read
 // back as one word, a stall on every satellite of every GSV.
 int SkyModel::keyOf(std::int32_t number, std::optional<GnssSystem> hint) {
-    if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return indexOf(*hint) * 64 + number;
-    const std::int32_t packed = packedIdentity(number, hint);
+    const std::int32_t packed = packedIdentityOf(number, hint);
     if (packed < 0) return -1;
     const int system = packed >> 8;
     const std::int32_t n = system == indexOf(GnssSystem::sbas) ? (packed & 0xFF) - kFirstSbasPrn + 1 : packed & 0xFF;
