@@ -14,6 +14,15 @@
 
 namespace viewer {
 
+// The newest status change the reader saw. Outside the queue's class: clang
+// judges a nested struct with member initialisers not default-constructible
+// while the enclosing class is being defined, which std::optional of it
+// then remembers.
+struct ReceivedStatusChange {
+    std::uint8_t stateCode = 0;
+    FixRecord record;
+};
+
 // What the reader thread leaves for the user-interface thread: the newest
 // lines and the newest status change. It stays bounded whatever the line rate
 // (a USB receiver or a pseudo-terminal can deliver far faster than a list
@@ -24,10 +33,7 @@ public:
     // One more than the traffic list keeps: older lines could never be seen.
     static constexpr std::size_t kKeptLines = 101;
 
-    struct StatusChange {
-        std::uint8_t stateCode = 0;
-        FixRecord record;
-    };
+    using StatusChange = ReceivedStatusChange;
     struct Taken {
         std::vector<std::string> lines;  // oldest first; older ones were dropped
         std::optional<StatusChange> status;
