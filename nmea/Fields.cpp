@@ -137,8 +137,30 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         start = end + 1;
         return true;
     };
-    // The first three fields (a GSV's counts) one character at a time.
     std::size_t i = from;
+#if defined(__SSE2__)
+    // The first three fields (a GSV's counts) from one block when it holds
+    // them (a sentence of at least sixteen characters after the address).
+    if (from + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + from));
+        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
+                           _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
+        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        unsigned rest = commas;
+        const unsigned first = rest & -rest;
+        rest &= rest - 1;
+        const unsigned second = rest & -rest;
+        rest &= rest - 1;
+        const unsigned third = rest & -rest;
+        if (third != 0 && ((digits | commas) & (third * 2 - 1)) == third * 2 - 1) {
+            for (const unsigned bit : {first, second, third})
+                if (!endField(from + static_cast<std::size_t>(__builtin_ctz(bit)))) return false;
+            i = start;
+        }
+    }
+#endif
+    // Or one character at a time.
     while (count < 4) {
         if (i >= size) return false;
         const char c = begin[i];

@@ -194,7 +194,10 @@ public:
     // NMEA 4.10 adds the mode indicator and the navigation status after it.
     static bool rmc(SentenceParser& p, const Fields& f, std::string_view) {
         p.timeOfEpoch(f.raw(1));
-        const std::uint32_t kmh = truncatedUnsigned(realValue(f[7]) * kKmhPerKnot);
+        // Each number read once for the read-out and the exact record.
+        const std::string_view speedField = f.raw(7);
+        const double knots = speedField.empty() ? 0.0 : realValue(speedField);
+        const std::uint32_t kmh = truncatedUnsigned(knots * kKmhPerKnot);
         p.readOuts_.speed.assign(std::to_string(kmh)).append(p.dialect_.speedUnit);
         if (p.dialect_.courseAsInteger)
             p.readOuts_.course.assign(std::to_string(truncatedUnsigned(realValue(f[8])))).append(kDegreeSign);
@@ -205,7 +208,7 @@ public:
         if (p.dialect_.utcTimeFromRmc) p.setUtcTime(f[1]);
         Navigation& n = p.status_.navigation;
         navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
-        n.speedKmh = kmhOfKnots(number(f.raw(7)));
+        n.speedKmh = kmhOfKnots(speedField.empty() || !std::isfinite(knots) ? std::nullopt : std::optional(knots));
         if (auto course = number(f.raw(8))) n.course = *course;
         rmcDate(f.raw(9), n.date);
         return false;
