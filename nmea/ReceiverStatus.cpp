@@ -42,8 +42,11 @@ void ReceiverStatus::storeInView(std::int64_t ordinal, std::int32_t prn, std::si
     if (ordinal >= 0 && ordinal < limit) inViewList[static_cast<size_t>(ordinal)] = prn;
 }
 
+// Once an epoch, over 71 records: unrolled, as the loop was most of it.
 void ReceiverStatus::clearUsedInFix() {
+#pragma GCC unroll 8
     for (auto& r : gpsSatellites) r.usedInFix = false;
+#pragma GCC unroll 8
     for (auto& r : sbasSatellites) r.usedInFix = false;
 }
 
