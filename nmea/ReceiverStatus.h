@@ -72,8 +72,15 @@ struct ReceiverStatus {
     static bool isSbas(std::int32_t prn) { return prn >= 120 && prn <= 138; }
 
     // The record a sentence fills for `prn`: GPS 1..32, SBAS 120..158;
-    // nullptr otherwise.
-    SatelliteRecord* sentenceRecordOf(std::int32_t prn);
+    // nullptr otherwise. GPS PRN 32 is a real satellite (in orbit since
+    // 2016): it gets its record like the other 31, or it would be listed in
+    // view with an empty bar. Inline, as storeInView: every GPS satellite
+    // of every GSV comes through both.
+    SatelliteRecord* sentenceRecordOf(std::int32_t prn) {
+        if (prn >= 1 && prn <= kGpsRecords) return &gpsSatellites[static_cast<std::size_t>(prn - 1)];
+        if (prn >= kFirstSbas && prn <= kLastSbas) return &sbasSatellites[static_cast<std::size_t>(prn - kFirstSbas)];
+        return nullptr;
+    }
 
     // Start-up reset: clears snr, elevation and azimuth of GPS 1..32 and SBAS
     // 120..137 and 140..158, empties inViewList and the sky model,
@@ -86,9 +93,13 @@ struct ReceiverStatus {
     void resetForTtff();
 
     // GSV: the identifier at `ordinal` of the in-view list, for the first
-    // `slots` entries only; any other ordinal (0 or negative message numbers,
-    // huge ones) is not stored.
-    void storeInView(std::int64_t ordinal, std::int32_t prn, std::size_t slots);
+    // `entries` only; any other ordinal (0 or negative message numbers,
+    // huge ones) is not stored. (Not "slots": Qt defines that word away.)
+    void storeInView(std::int64_t ordinal, std::int32_t prn, std::size_t entries) {
+        const std::int64_t limit =
+            static_cast<std::int64_t>(entries < inViewList.size() ? entries : inViewList.size());
+        if (ordinal >= 0 && ordinal < limit) inViewList[static_cast<std::size_t>(ordinal)] = prn;
+    }
     // GSA: clears usedInFix of every record, then marks one identifier.
     void clearUsedInFix();
     void markUsedInFix(std::int32_t prn);
