@@ -268,22 +268,31 @@ namespace {
 std::optional<double> plainDecimal(std::string_view field) {
     static constexpr double kPowerOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
+    const char* at = field.data();
+    const char* const end = at + field.size();
     std::int64_t digits = 0;
     int count = 0;
-    int fraction = -1;  // digits after the ".", -1 before it
-    for (const char c : field) {
-        if (c == '.' && fraction < 0) {
-            fraction = 0;
-            continue;
+    // The whole part, then the fraction: one test a character in each.
+    const auto readDigits = [&] {
+        for (; at < end; ++at) {
+            const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+            if (digit > 9) return true;
+            if (++count > kMaxDigits) return false;
+            digits = digits * 10 + digit;
         }
-        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (digit > 9 || ++count > 15) return std::nullopt;
-        digits = digits * 10 + digit;
-        if (fraction >= 0) ++fraction;
+        return true;
+    };
+    if (!readDigits()) return std::nullopt;
+    const int whole = count;
+    if (at < end && *at == '.') {
+        ++at;
+        if (!readDigits()) return std::nullopt;
     }
-    if (count == 0) return std::nullopt;
-    return static_cast<double>(digits) / kPowerOfTen[fraction > 0 ? fraction : 0];
+    if (at != end || count == 0) return std::nullopt;
+    return static_cast<double>(digits) / kPowerOfTen[count - whole];
 }
+
 }  // namespace
 
 double realValue(std::string_view field) {
