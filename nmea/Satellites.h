@@ -57,6 +57,8 @@ std::int32_t packedIdentity(std::int32_t number, std::optional<GnssSystem> hint)
 // and was read back as one word, a stall each time).
 inline std::int32_t packedIdentityOf(std::int32_t number, std::optional<GnssSystem> hint) {
     if (hint && number >= 1 && number <= kFirstRangeEnd[indexOf(*hint)]) return indexOf(*hint) << 8 | number;
+    // GLONASS talkers number their satellites 65-96 (slot + 64) above all.
+    if (hint == GnssSystem::glonass && number >= 65 && number <= 96) return indexOf(*hint) << 8 | (number - 64);
     return packedIdentity(number, hint);
 }
 inline std::optional<SatelliteId> identify(std::int32_t number, std::optional<GnssSystem> hint) {
