@@ -10,6 +10,7 @@
 
 #include "DialogUnits.h"
 #include "ReplaySpeed.h"
+#include "TrafficBox.h"
 
 namespace console {
 namespace {
@@ -187,6 +188,7 @@ void buildTrafficAndStatus(QWidget* w, MainWindowControls& c) {
     c.trafficBox->setObjectName(QStringLiteral("trafficBox"));
     c.trafficBox->setGeometry(dlu::rect(kRight, kTrafficTop, kWindowWidth - kRight - 2, kTrafficHeight));
     c.trafficBox->setReadOnly(true);
+    c.trafficBox->setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
     c.trafficBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.trafficBox->setUndoRedoEnabled(false);
 

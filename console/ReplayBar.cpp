@@ -1,5 +1,6 @@
 #include "ReplayBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,39 @@ QPushButton* barButton(QWidget* parent, const char* name, const char* caption, c
     return b;
 }
 
+// The position's text changes every epoch. The bar's layout takes only its
+// height (a line of its font) and gives it the width left over, so its size
+// hints are measured once for its font and style, not for every text: a new
+// text then lays out no text to place the bar's row.
+class PositionLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        return kept(hint_, [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override {
+        return kept(minimum_, [this] { return QLabel::minimumSizeHint(); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = minimum_ = QSize();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    // Kept only once measured on a text: an empty label has no line height.
+    template <typename Measure>
+    QSize kept(QSize& hint, Measure measure) const {
+        if (hint.isValid()) return hint;
+        const QSize measured = measure();
+        if (!text().isEmpty()) hint = measured;
+        return measured;
+    }
+    mutable QSize hint_;
+    mutable QSize minimum_;
+};
+
 }  // namespace
 
 int ReplayBar::barHeight() {
@@ -65,7 +99,7 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     slider->setRange(1, 1);
     slider->setFocusPolicy(Qt::NoFocus);
 
-    position = new QLabel(this);
+    position = new PositionLabel(this);
     position->setObjectName(QStringLiteral("replayPosition"));
     position->setTextFormat(Qt::PlainText);
     // Its text changes every epoch: a size of its own would lay the bar out

@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -158,7 +160,58 @@ void TrafficBox::show() {
         end.setPosition(document.characterCount() - 1);
         box_.setTextCursor(end);
     }
-    if (QScrollBar* bar = box_.verticalScrollBar()) bar->setValue(bar->maximum());
+    followEnd();
+}
+
+// The view goes straight to its last line. Scrolled with its viewport
+// painting, the box would first lay out every line between its old top and
+// its new one, lines that scroll past without ever being seen; it would
+// then move the old pixels, though the new text covers the view anyway.
+// With the viewport's updates held it only takes its new top, and the
+// viewport is painted once from there.
+void TrafficBox::followEnd() {
+    QScrollBar* bar = box_.verticalScrollBar();
+    if (!bar || bar->value() == bar->maximum()) return;
+    QWidget* view = box_.viewport();
+    if (!view->updatesEnabled()) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    view->setUpdatesEnabled(false);
+    bar->setValue(bar->maximum());
+    view->setUpdatesEnabled(true);
+}
+
+// Range, steps and value change the handle or the arrows' state, if they
+// change anything drawn. A box sets its range and then its value, and the
+// state between the two may differ from both: the bar is compared once the
+// changes are over, before the window paints.
+void SteadyScrollBar::sliderChange(SliderChange change) {
+    if (change == SliderOrientationChange || !painted_) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    if (checkPending_) return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            checkPending_ = false;
+            if (look() != *painted_) update();
+        },
+        Qt::QueuedConnection);
+}
+
+void SteadyScrollBar::paintEvent(QPaintEvent* event) {
+    painted_ = look();
+    QScrollBar::paintEvent(event);
+}
+
+SteadyScrollBar::Look SteadyScrollBar::look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    return {handle, value() == minimum(), value() == maximum(), isEnabled()};
 }
 
 }  // namespace views
