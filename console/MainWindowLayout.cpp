@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "DialogUnits.h"
+#include "ReadOutLabel.h"
 #include "ReplaySpeed.h"
 #include "TrafficBox.h"
 
@@ -81,7 +82,7 @@ QLabel* caption(QWidget* parent, const char* caption, int ux, int uy, int uw) {
 }
 
 // A read-out field: sunken so the values stand apart from their captions.
-template <typename Label = QLabel>
+template <typename Label = views::ReadOutLabel>
 Label* field(QWidget* parent, const char* name, const char* start, int ux, int uy, int uw) {
     Label* l = text<Label>(parent, name, start, ux, uy, uw);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);

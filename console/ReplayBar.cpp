@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "DialogUnits.h"
+#include "ReadOutLabel.h"
 
 namespace console {
 namespace {
@@ -53,9 +54,9 @@ QPushButton* barButton(QWidget* parent, const char* name, const char* caption, c
 // height (a line of its font) and gives it the width left over, so its size
 // hints are measured once for its font and style, not for every text: a new
 // text then lays out no text to place the bar's row.
-class PositionLabel : public QLabel {
+class PositionLabel : public views::ReadOutLabel {
 public:
-    using QLabel::QLabel;
+    using ReadOutLabel::ReadOutLabel;
     QSize sizeHint() const override {
         return kept(hint_, [this] { return QLabel::sizeHint(); });
     }
@@ -66,7 +67,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = minimum_ = QSize();
-        QLabel::changeEvent(event);
+        ReadOutLabel::changeEvent(event);
     }
 
 private:
