@@ -142,7 +142,7 @@ void ReplayBar::showPosition(std::size_t epoch, std::size_t epochs, bool complet
     const QString stamp = utc.isEmpty() ? QString() : utc + QStringLiteral(" UTC   ");
     const QString total =
         QString::number(std::max(epoch, epochs)) + (complete ? QString() : QString::fromUtf8(kMoreToCome));
-    position->setText(QString::fromLatin1(kPosition).arg(stamp).arg(epoch).arg(total));
+    views::showReadOut(*position, QString::fromLatin1(kPosition).arg(stamp).arg(epoch).arg(total));
     const QSignalBlocker quiet(slider);
     const int last = static_cast<int>(std::max<std::size_t>({1, epoch, epochs}));
     if (slider->maximum() != last) slider->setRange(1, last);

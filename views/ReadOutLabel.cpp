@@ -4,10 +4,14 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,16 +84,21 @@ public:
     qreal descent() const { return descent_; }
 
     // False when some character or pair is not placed here.
-    bool place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, qreal& width) {
+    // `ink` gets each glyph's horizontal extent on the line, a pixel of
+    // smoothing either side included.
+    bool place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, QList<QPointF>& ink,
+               qreal& width) {
         if (!usable_) return false;
         glyphs.resize(text.size());
         positions.resize(text.size());
+        ink.resize(text.size());
         qreal x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const Glyph* g = glyph(text[i]);
             if (!g) return false;
             glyphs[i] = g->index;
             positions[i] = QPointF(x, 0);
+            ink[i] = QPointF(x + g->inkLeft, x + g->inkRight);
             if (i + 1 == text.size()) {
                 x += g->advance;
             } else {
@@ -106,10 +115,13 @@ private:
     struct Glyph {
         quint32 index = 0;
         qreal advance = 0;
+        qreal inkLeft = 0;  // from the pen position
+        qreal inkRight = 0;
     };
     // Past these, a table starts again rather than grow (a receiver's
     // version text may bring a few new characters, never thousands).
     static constexpr qsizetype kMaxPairs = 4096;
+    static constexpr qreal kSmoothing = 2;
 
     const Glyph* glyph(QChar c) {
         // Surrogates, marks and controls are the engine's business.
@@ -119,8 +131,11 @@ private:
             const Shaped s = shape(QString(c), font_, &device_);
             std::optional<Glyph> g;
             if (s.oneRun && s.face == face_ && s.glyphs.size() == 1 && s.ascent == ascent_ && s.descent == descent_ &&
-                s.positions[0].x() == 0)
-                g = Glyph{s.glyphs[0], s.width};
+                s.positions[0].x() == 0) {
+                const QRectF box = face_.boundingRect(s.glyphs[0]);
+                g = Glyph{s.glyphs[0], s.width, std::min<qreal>(0, box.left()) - kSmoothing,
+                          std::max(s.width, box.right()) + kSmoothing};
+            }
             it = glyphs_.insert(c.unicode(), g);
         }
         return it->has_value() ? &**it : nullptr;
@@ -190,47 +205,114 @@ bool leftToRight(const QString& text) {
 
 }  // namespace
 
-void ReadOutLabel::paintEvent(QPaintEvent* event) {
-    if (!drawQuickly()) QLabel::paintEvent(event);
-}
-
-// The label's frame as QFrame draws it, then the text where a label puts
-// a single left-aligned, vertically centred line: the contents rectangle
-// less margin and indent, the line box centred in it.
-bool ReadOutLabel::drawQuickly() {
-    const QString shown = text();
+// Where a label puts a single left-aligned, vertically centred line: the
+// contents rectangle less margin and indent, the line box centred in it.
+std::optional<ReadOutLabel::Placed> ReadOutLabel::placed(const QString& shown) {
     const Qt::Alignment align = alignment();
     if (shown.isEmpty() || !isEnabled() || textFormat() != Qt::PlainText || wordWrap() || buddy() ||
         layoutDirection() != Qt::LeftToRight || (align & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
         (align & Qt::AlignVertical_Mask) != Qt::AlignVCenter || !pixmap().isNull() || movie() || !leftToRight(shown))
-        return false;
+        return std::nullopt;
     GlyphTable& table = tableFor(font(), *this);
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    qreal width = 0;
-    if (!table.place(shown, glyphs, positions, width)) return false;
-
-    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    Placed p;
+    if (!table.place(shown, p.glyphs, p.positions, p.ink, p.width)) return std::nullopt;
+    p.area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     int shift = indent();
     if (shift < 0 && frameWidth()) shift = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
-    if (shift > 0) area.setLeft(area.left() + shift);
-    const qreal lineHeight = table.ascent() + table.descent();
-    const qreal top = (area.height() - lineHeight) / 2;
+    if (shift > 0) p.area.setLeft(p.area.left() + shift);
+    p.lineHeight = table.ascent() + table.descent();
+    p.top = p.area.y() + (p.area.height() - p.lineHeight) / 2;
+    p.baseline = p.top + table.ascent();
+    p.face = table.face();
+    return p;
+}
 
-    QPainter p(this);
-    drawFrame(&p);
+void ReadOutLabel::showText(const QString& shown) {
+    if (shown == text()) return;
+    const std::optional<Placed> before = placed(text());
+    const std::optional<Placed> after = placed(shown);
+    if (!before || !after || !updatesEnabled() || !isVisible()) {
+        setText(shown);
+        return;
+    }
+    // The label's own text change repaints its whole contents: held, and
+    // only the glyphs that changed are repainted, old ink and new.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(shown);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QRect contents = contentsRect();
+    const auto repaint = [&](qreal from, qreal to) {
+        const int left = after->area.x() + static_cast<int>(std::floor(from));
+        const int right = after->area.x() + static_cast<int>(std::ceil(to));
+        update(QRect(left, contents.top(), right - left, contents.height()) & contents);
+    };
+    const auto inkOf = [](const Placed& p, qsizetype from, qsizetype to) {
+        QPointF span(std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::lowest());
+        for (qsizetype i = from; i < to; ++i)
+            span = QPointF(std::min(span.x(), p.ink[i].x()), std::max(span.y(), p.ink[i].y()));
+        return span;
+    };
+    const qsizetype oldCount = before->glyphs.size(), newCount = after->glyphs.size();
+    const auto same = [&](qsizetype i, qsizetype j) {
+        return before->glyphs[i] == after->glyphs[j] && before->positions[i] == after->positions[j];
+    };
+    if (oldCount == newCount) {
+        // Glyph by glyph: a time's seconds, a position's last digits.
+        for (qsizetype i = 0; i < newCount; ++i) {
+            if (same(i, i)) continue;
+            repaint(std::min(before->ink[i].x(), after->ink[i].x()), std::max(before->ink[i].y(), after->ink[i].y()));
+        }
+        return;
+    }
+    // Everything between what both share at the start and at the end.
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && same(head, head)) ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head && same(oldCount - 1 - tail, newCount - 1 - tail)) ++tail;
+    const QPointF old = inkOf(*before, head, oldCount - tail), now = inkOf(*after, head, newCount - tail);
+    repaint(std::min(old.x(), now.x()), std::max(old.y(), now.y()));
+}
+
+void ReadOutLabel::paintEvent(QPaintEvent* event) {
+    const std::optional<Placed> p = placed(text());
+    if (!p) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    // The frame lies outside the contents, which a changed text repaints.
+    if (!contentsRect().contains(event->rect())) drawFrame(&painter);
     // A line that overflows its place is clipped to it, as the engine does.
-    if (!QRectF(area).contains(QRectF(area.x(), area.y() + top, width, lineHeight)))
-        p.setClipRect(QRectF(area), Qt::IntersectClip);
+    if (!QRectF(p->area).contains(QRectF(p->area.x(), p->top, p->width, p->lineHeight)))
+        painter.setClipRect(QRectF(p->area), Qt::IntersectClip);
     QStyleOption option;
     option.initFrom(this);
-    p.setPen(QPen(option.palette.brush(foregroundRole()), p.pen().widthF()));
+    painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
+    // Only the glyphs whose ink reaches into the repainted part: the others
+    // would be clipped away whole.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const QRegion& repainted = event->region();
+    for (qsizetype i = 0; i < p->glyphs.size(); ++i) {
+        const int left = p->area.x() + static_cast<int>(std::floor(p->ink[i].x()));
+        const int right = p->area.x() + static_cast<int>(std::ceil(p->ink[i].y()));
+        if (!repainted.intersects(QRect(left, 0, right - left, height()))) continue;
+        glyphs.push_back(p->glyphs[i]);
+        positions.push_back(p->positions[i]);
+    }
+    if (glyphs.isEmpty()) return;
     QGlyphRun run;
-    run.setRawFont(table.face());
+    run.setRawFont(p->face);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    p.drawGlyphRun(QPointF(area.x(), area.y() + top + table.ascent()), run);
-    return true;
+    painter.drawGlyphRun(QPointF(p->area.x(), p->baseline), run);
+}
+
+void showReadOut(QLabel& label, const QString& text) {
+    if (auto* readOut = dynamic_cast<ReadOutLabel*>(&label))
+        readOut->showText(text);
+    else
+        label.setText(text);
 }
 
 }  // namespace views

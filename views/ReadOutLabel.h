@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
+#include <QList>
+#include <QRawFont>
+#include <QRect>
+#include <optional>
 
 namespace views {
 
@@ -14,12 +19,30 @@ namespace views {
 class ReadOutLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    // setText that repaints only the part of the text that changed (the
+    // seconds of a time, the last digits of a position), when both the old
+    // and the new text take the quick road.
+    void showText(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool drawQuickly();
+    struct Placed {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;  // pen positions from the line's start
+        QList<QPointF> ink;        // each glyph's left and right end, as x and y
+        qreal width = 0;
+        QRawFont face;
+        QRect area;     // the contents less margin and indent
+        qreal top = 0;  // of the line box
+        qreal baseline = 0;
+        qreal lineHeight = 0;
+    };
+    std::optional<Placed> placed(const QString& text);
 };
+
+// A read-out's new text: showText for a ReadOutLabel, setText for others.
+void showReadOut(QLabel& label, const QString& text);
 
 }  // namespace views

@@ -3,7 +3,10 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QString>
+#include <QTest>
+#include <utility>
 
 #include "ReadOutLabel.h"
 
@@ -87,16 +90,36 @@ TEST(ReadOutLabel, DrawsWhatALabelOfTheSameSettingsDraws) {
     }
 }
 
-// A new text is drawn, not the old one kept.
-TEST(ReadOutLabel, DrawsItsNewText) {
-    QLabel reference(QStringLiteral("12:00:01"));
-    views::ReadOutLabel readOut(QStringLiteral("12:00:00"));
-    readOut.resize(100, 16);
-    reference.resize(100, 16);
-    const QImage before = drawn(readOut);
-    readOut.setText(QStringLiteral("12:00:01"));
-    EXPECT_NE(drawn(readOut), before);
-    EXPECT_EQ(drawn(readOut), drawn(reference));
+// A new text repaints the part of the field it changed: what is on the
+// screen then is what the field would paint whole, whether the text ticks
+// on by a digit, grows, shrinks, kerns differently or leaves the quick road.
+TEST(ReadOutLabel, OnScreenAfterANewTextIsWhatItPaintsWhole) {
+    const char* const texts[] = {"12:00:00", "12:00:01",  "12:00:09",  "12:00:10", "12:59:59", "13:00:00",
+                                 "0 Km/h",   "12 Km/h",   "12.5 Km/h", "AV",       "A",        "WAVE",
+                                 "fi",       "0'00.00\"", "7'59.99\"", "",         "x",        "07'00.38\"",
+                                 "ff/ff",    "ff/fj",     "Vf/",       "Vj/",      "Wf",       "W7"};
+    // Italic glyphs reach past their advance: their old ink must go too.
+    for (const auto& [sunken, italic] : {std::pair{true, false}, {false, false}, {true, true}}) {
+        views::ReadOutLabel readOut(QStringLiteral("00:00:00"));
+        QFont font(QStringLiteral("DejaVu Serif"), 11);
+        font.setItalic(italic);
+        readOut.setFont(font);
+        readOut.setTextFormat(Qt::PlainText);
+        if (sunken) readOut.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        readOut.setIndent(sunken ? 2 : -1);
+        readOut.resize(90, 17);
+        readOut.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&readOut));
+        for (const char* t : texts) {
+            readOut.showText(QString::fromUtf8(t));
+            EXPECT_EQ(readOut.text(), QString::fromUtf8(t));
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QImage shown =
+                readOut.screen()->grabWindow(readOut.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(shown, drawn(readOut)) << (sunken ? "sunken" : "bare") << (italic ? " italic: " : ": ") << t;
+        }
+    }
 }
 
 }  // namespace
