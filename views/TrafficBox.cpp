@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace views {
@@ -100,7 +101,16 @@ QString TrafficBox::joined(std::size_t from, qsizetype skip) const {
 // Replaces the whole document: a fresh one, so nothing of the old text stays
 // in its storage.
 void TrafficBox::rebuild() {
-    box_.document()->setPlainText(joined(0, 0));
+    QTextDocument& document = *box_.document();
+    document.setPlainText(joined(0, 0));
+    keepShapes(document.firstBlock());
+}
+
+// A line's layout throws its shaped glyphs away once it is laid out, and
+// the box shapes the line again at every paint that shows it. The few
+// hundred lines kept keep their glyphs instead (a few kilobytes each).
+void TrafficBox::keepShapes(QTextBlock from) {
+    for (QTextBlock b = from; b.isValid(); b = b.next()) b.layout()->setCacheEnabled(true);
 }
 
 // Only the ends change: the lines gone at the top go in one cut, the new
@@ -122,6 +132,8 @@ void TrafficBox::update(std::size_t gone) {
     if (openLineCut_) edit.setPosition(last.position(), QTextCursor::KeepAnchor);
     const QString text = joined(open, openLineCut_ ? 0 : shownOpenChars_);
     if (!text.isEmpty() || edit.hasSelection()) edit.insertText(text);
+    // Before the edit ends: that is when the box lays out the new lines.
+    keepShapes(document.findBlock(last.position()));
     edit.endEditBlock();
 }
 

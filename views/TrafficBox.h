@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QString>
+#include <QTextBlock>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,7 @@ private:
     void keepNewestOfOpenLine();
     QString joined(std::size_t from, qsizetype skip) const;
     void rebuild();
+    static void keepShapes(QTextBlock from);
     void update(std::size_t gone);
     void followEnd();
 
