@@ -11,7 +11,7 @@
 #include "DialogUnits.h"
 #include "ReadOutLabel.h"
 #include "ReplaySpeed.h"
-#include "TrafficBox.h"
+#include "SteadySlider.h"
 
 namespace console {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "DialogUnits.h"
 #include "ReadOutLabel.h"
+#include "SteadySlider.h"
 
 namespace console {
 namespace {
@@ -56,7 +57,7 @@ QPushButton* barButton(QWidget* parent, const char* name, const char* caption, c
 // text then lays out no text to place the bar's row.
 class PositionLabel : public views::ReadOutLabel {
 public:
-    using ReadOutLabel::ReadOutLabel;
+    explicit PositionLabel(QWidget* parent) : ReadOutLabel(parent) {}
     QSize sizeHint() const override {
         return kept(hint_, [this] { return QLabel::sizeHint(); });
     }
@@ -94,7 +95,7 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     pauseButton = barButton(this, "replayPause", kPause, kPauseTip, kPauseButtonUnits);
     backButton = barButton(this, "replayBack", kBack, kBackTip, kStepButtonUnits);
     forwardButton = barButton(this, "replayForward", kForward, kForwardTip, kStepButtonUnits);
-    slider = new QSlider(Qt::Horizontal, this);
+    slider = new views::SteadySlider(Qt::Horizontal, this);
     slider->setObjectName(QStringLiteral("replaySlider"));
     slider->setToolTip(QString::fromLatin1(kSliderTip));
     slider->setRange(1, 1);

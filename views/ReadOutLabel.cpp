@@ -205,6 +205,22 @@ bool leftToRight(const QString& text) {
 
 }  // namespace
 
+ReadOutLabel::ReadOutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    fillOwnBackground();
+}
+
+// A label is transparent: each repaint of one paints the window under it
+// first, in a pass of its own. A read-out on a plain window fills its
+// background with the same colour itself and spares that pass.
+void ReadOutLabel::fillOwnBackground() {
+    setAutoFillBackground(palette().window().style() == Qt::SolidPattern);
+}
+
+void ReadOutLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) fillOwnBackground();
+    QLabel::changeEvent(event);
+}
+
 // Where a label puts a single left-aligned, vertically centred line: the
 // contents rectangle less margin and indent, the line box centred in it.
 std::optional<ReadOutLabel::Placed> ReadOutLabel::placed(const QString& shown) {

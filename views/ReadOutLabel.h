@@ -18,7 +18,8 @@ namespace views {
 // (rich text, wrapping, a shortcut, another alignment, disabled).
 class ReadOutLabel : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ReadOutLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    explicit ReadOutLabel(QWidget* parent) : ReadOutLabel(QString(), parent) {}
     // setText that repaints only the part of the text that changed (the
     // seconds of a time, the last digits of a position), when both the old
     // and the new text take the quick road.
@@ -26,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Placed {
@@ -40,6 +42,7 @@ private:
         qreal lineHeight = 0;
     };
     std::optional<Placed> placed(const QString& text);
+    void fillOwnBackground();
 };
 
 // A read-out's new text: showText for a ReadOutLabel, setText for others.

@@ -2,8 +2,6 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -192,38 +190,6 @@ void TrafficBox::followEnd() {
     view->setUpdatesEnabled(false);
     bar->setValue(bar->maximum());
     view->setUpdatesEnabled(true);
-}
-
-// Range, steps and value change the handle or the arrows' state, if they
-// change anything drawn. A box sets its range and then its value, and the
-// state between the two may differ from both: the bar is compared once the
-// changes are over, before the window paints.
-void SteadyScrollBar::sliderChange(SliderChange change) {
-    if (change == SliderOrientationChange || !painted_) {
-        QScrollBar::sliderChange(change);
-        return;
-    }
-    if (checkPending_) return;
-    checkPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            checkPending_ = false;
-            if (look() != *painted_) update();
-        },
-        Qt::QueuedConnection);
-}
-
-void SteadyScrollBar::paintEvent(QPaintEvent* event) {
-    painted_ = look();
-    QScrollBar::paintEvent(event);
-}
-
-SteadyScrollBar::Look SteadyScrollBar::look() const {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect handle = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    return {handle, value() == minimum(), value() == maximum(), isEnabled()};
 }
 
 }  // namespace views

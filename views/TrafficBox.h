@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QRect>
-#include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string_view>
 
 class QPlainTextEdit;
@@ -89,32 +86,6 @@ private:
     std::size_t shownBlocks_ = 0;
     qsizetype shownOpenChars_ = 0;
     int shownDocumentChars_ = -1;
-};
-
-// The traffic box's scroll bar: it repaints only when what it draws
-// changed. A box that follows its newest line changes the range with every
-// line, while the handle, at the end and of the same length, mostly stays
-// where it was drawn.
-class SteadyScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void sliderChange(SliderChange change) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Look {
-        QRect handle;
-        bool atMinimum = false;
-        bool atMaximum = false;
-        bool enabled = false;
-        bool operator==(const Look&) const = default;
-    };
-    Look look() const;
-
-    std::optional<Look> painted_;
-    bool checkPending_ = false;
 };
 
 }  // namespace views

@@ -5,7 +5,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <string>
+#include <typeinfo>
 
+#include "SteadySlider.h"
 #include "TrafficBox.h"
 
 namespace {
@@ -167,12 +169,14 @@ TEST(TrafficBox, ReplacesTextItDidNotPutThere) {
 
 }  // namespace
 
-// The traffic box's scroll bar skips the repaints that would draw what it
-// shows already, and never one that would not: after every batch of
-// changes, what is on the screen is what the bar would paint now.
-TEST(SteadyScrollBar, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlready) {
-    views::SteadyScrollBar bar(Qt::Vertical);
-    bar.resize(16, 200);
+// The traffic box's scroll bar and the replay's slider skip the repaints
+// that would draw what they show already, and never one that would not:
+// after every batch of changes, what is on the screen is what the bar would
+// paint now.
+template <typename Bar>
+void showsWhatItWouldPaintNow(Qt::Orientation orientation, QSize size) {
+    Bar bar(orientation);
+    bar.resize(size);
     bar.setPageStep(5);
     bar.setRange(0, 1000);
     bar.setValue(1000);
@@ -198,27 +202,38 @@ TEST(SteadyScrollBar, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlread
         const char* name;
         int maximum;
         int value;
-        bool moves;  // the handle or an arrow's state changes
     };
+    // The first two leave the handle where it is: those repaints are the
+    // ones skipped.
     const Step steps[] = {
-        {"range grows, value follows to the end", 1010, 1010, false},
-        {"range shrinks by a trim, value at the end", 990, 990, false},
-        {"value leaves the end", 990, 500, true},
-        {"value at the start", 990, 0, true},
-        {"back to the end", 990, 990, true},
-        {"a short range: the handle grows", 3, 3, true},
-        {"no range at all", 0, 0, true},
+        {"range grows, value follows to the end", 1010, 1010},
+        {"range shrinks by a trim, value at the end", 990, 990},
+        {"value leaves the end", 990, 500},
+        {"value at the start", 990, 0},
+        {"back to the end", 990, 990},
+        {"a short range", 3, 3},
+        {"no range at all", 0, 0},
     };
-    onScreen();
+    QImage last = onScreen();
     for (const Step& s : steps) {
+        SCOPED_TRACE(typeid(Bar).name());
         const int before = paints;
         bar.setRange(0, s.maximum);
         bar.setValue(s.value);
         const QImage shown = onScreen();
-        EXPECT_EQ(paints > before, s.moves) << s.name;
+        const bool repainted = paints > before;
         // A rendering for the test paints the bar too: it comes last.
-        EXPECT_EQ(shown, fresh()) << s.name;
+        const QImage now = fresh();
+        EXPECT_EQ(shown, now) << s.name;
+        EXPECT_EQ(repainted, now != last) << s.name;
+        if (&s - steps < 2) EXPECT_FALSE(repainted) << s.name;
+        last = now;
     }
+}
+
+TEST(Steady, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlready) {
+    showsWhatItWouldPaintNow<views::SteadyScrollBar>(Qt::Vertical, QSize(16, 200));
+    showsWhatItWouldPaintNow<views::SteadySlider>(Qt::Horizontal, QSize(400, 20));
 }
 
 // Following the end jumps to the new top without scrolling the old pixels:
