@@ -223,7 +223,17 @@ void ReadOutLabel::changeEvent(QEvent* event) {
 
 // Where a label puts a single left-aligned, vertically centred line: the
 // contents rectangle less margin and indent, the line box centred in it.
-std::optional<ReadOutLabel::Placed> ReadOutLabel::placed(const QString& shown) {
+// The last text placed is kept with what it was placed for: a new text is
+// compared with the old one's placement, then painted from its own.
+const std::optional<ReadOutLabel::Placed>& ReadOutLabel::placed(const QString& shown) {
+    const PlacedFor now{shown,       font(),       contentsRect(),    margin(),   indent(),
+                        alignment(), textFormat(), layoutDirection(), wordWrap(), buddy() != nullptr,
+                        isEnabled()};
+    if (!last_ || !(last_->first == now)) last_.emplace(now, place(shown));
+    return last_->second;
+}
+
+std::optional<ReadOutLabel::Placed> ReadOutLabel::place(const QString& shown) {
     const Qt::Alignment align = alignment();
     if (shown.isEmpty() || !isEnabled() || textFormat() != Qt::PlainText || wordWrap() || buddy() ||
         layoutDirection() != Qt::LeftToRight || (align & Qt::AlignHorizontal_Mask) != Qt::AlignLeft ||
@@ -246,7 +256,7 @@ std::optional<ReadOutLabel::Placed> ReadOutLabel::placed(const QString& shown) {
 void ReadOutLabel::showText(const QString& shown) {
     if (shown == text()) return;
     const std::optional<Placed> before = placed(text());
-    const std::optional<Placed> after = placed(shown);
+    const std::optional<Placed>& after = placed(shown);
     if (!before || !after || !updatesEnabled() || !isVisible()) {
         setText(shown);
         return;
@@ -290,7 +300,7 @@ void ReadOutLabel::showText(const QString& shown) {
 }
 
 void ReadOutLabel::paintEvent(QPaintEvent* event) {
-    const std::optional<Placed> p = placed(text());
+    const std::optional<Placed>& p = placed(text());
     if (!p) {
         QLabel::paintEvent(event);
         return;

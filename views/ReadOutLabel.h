@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QList>
 #include <QRawFont>
 #include <QRect>
 #include <optional>
+#include <utility>
 
 namespace views {
 
@@ -41,7 +43,25 @@ private:
         qreal baseline = 0;
         qreal lineHeight = 0;
     };
-    std::optional<Placed> placed(const QString& text);
+    // What a placement depends on besides the glyph tables.
+    struct PlacedFor {
+        QString text;
+        QFont font;
+        QRect contents;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::PlainText;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool wraps = false;
+        bool buddy = false;
+        bool enabled = false;
+        bool operator==(const PlacedFor&) const = default;
+    };
+    const std::optional<Placed>& placed(const QString& text);
+    std::optional<Placed> place(const QString& text);
+
+    std::optional<std::pair<PlacedFor, std::optional<Placed>>> last_;
     void fillOwnBackground();
 };
 
