@@ -283,10 +283,18 @@ void ReadOutLabel::showText(const QString& shown) {
         return before->glyphs[i] == after->glyphs[j] && before->positions[i] == after->positions[j];
     };
     if (oldCount == newCount) {
-        // Glyph by glyph: a time's seconds, a position's last digits.
-        for (qsizetype i = 0; i < newCount; ++i) {
-            if (same(i, i)) continue;
-            repaint(std::min(before->ink[i].x(), after->ink[i].x()), std::max(before->ink[i].y(), after->ink[i].y()));
+        // Each run of changed glyphs: a time's seconds, a position's last
+        // digits.
+        for (qsizetype i = 0; i < newCount;) {
+            if (same(i, i)) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < newCount && !same(end, end)) ++end;
+            const QPointF old = inkOf(*before, i, end), now = inkOf(*after, i, end);
+            repaint(std::min(old.x(), now.x()), std::max(old.y(), now.y()));
+            i = end;
         }
         return;
     }
