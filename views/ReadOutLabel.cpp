@@ -255,8 +255,16 @@ std::optional<ReadOutLabel::Placed> ReadOutLabel::place(const QString& shown) {
 
 void ReadOutLabel::showText(const QString& shown) {
     if (shown == text()) return;
+    // Texts that follow each other faster than the window paints (a replay
+    // at its fastest) repaint the field whole, once: comparing each with
+    // the one before would cost more than it spares.
+    if (repaintPending_) {
+        setText(shown);
+        return;
+    }
     const std::optional<Placed> before = placed(text());
     const std::optional<Placed>& after = placed(shown);
+    repaintPending_ = true;
     if (!before || !after || !updatesEnabled() || !isVisible()) {
         setText(shown);
         return;
@@ -308,6 +316,7 @@ void ReadOutLabel::showText(const QString& shown) {
 }
 
 void ReadOutLabel::paintEvent(QPaintEvent* event) {
+    repaintPending_ = false;
     const std::optional<Placed>& p = placed(text());
     if (!p) {
         QLabel::paintEvent(event);

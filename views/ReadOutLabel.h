@@ -62,6 +62,8 @@ private:
     std::optional<Placed> place(const QString& text);
 
     std::optional<std::pair<PlacedFor, std::optional<Placed>>> last_;
+    // A new text asked for a repaint that has not come yet.
+    bool repaintPending_ = false;
     void fillOwnBackground();
 };
 

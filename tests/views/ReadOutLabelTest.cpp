@@ -92,7 +92,8 @@ TEST(ReadOutLabel, DrawsWhatALabelOfTheSameSettingsDraws) {
 
 // A new text repaints the part of the field it changed: what is on the
 // screen then is what the field would paint whole, whether the text ticks
-// on by a digit, grows, shrinks, kerns differently or leaves the quick road.
+// on by a digit, grows, shrinks, kerns differently, leaves the quick road
+// or follows another text before that one was painted.
 TEST(ReadOutLabel, OnScreenAfterANewTextIsWhatItPaintsWhole) {
     const char* const texts[] = {"12:00:00", "12:00:01",  "12:00:09",  "12:00:10", "12:59:59", "13:00:00",
                                  "0 Km/h",   "12 Km/h",   "12.5 Km/h", "AV",       "A",        "WAVE",
@@ -110,7 +111,9 @@ TEST(ReadOutLabel, OnScreenAfterANewTextIsWhatItPaintsWhole) {
         readOut.resize(90, 17);
         readOut.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&readOut));
-        for (const char* t : texts) {
+        for (const char* const& t : texts) {
+            // Every other text follows another that was not painted yet.
+            if ((&t - texts) % 2 == 0) readOut.showText(QStringLiteral("88:88:88"));
             readOut.showText(QString::fromUtf8(t));
             EXPECT_EQ(readOut.text(), QString::fromUtf8(t));
             QCoreApplication::processEvents();
