@@ -257,11 +257,24 @@ void WindowReplayEpoch(benchmark::State& state) {
     w.selectReplayFile(path);
     w.openClose();
     w.controls().speedSelector->setCurrentText(QStringLiteral("X60"));
+    // How many of the epochs were painted: the UTC read-out changes every
+    // epoch, and a paint of the window may come only after two ticks.
+    struct PaintCounter : QObject {
+        long paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    w.controls().utcTime->installEventFilter(&counter);
+    long epochs = 0;
     for (auto _ : state) {
         if (w.openSource() != console::Source::replay) w.openClose();
         w.onReplayTick();
         QCoreApplication::processEvents();
+        ++epochs;
     }
+    state.counters["painted_per_epoch"] = static_cast<double>(counter.paints) / static_cast<double>(epochs);
 }
 BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 
 #include "DialogUnits.h"
+#include "ReadOutLabel.h"
 #include "ReplaySpeed.h"
+#include "SteadySlider.h"
 
 namespace console {
 namespace {
@@ -80,7 +82,7 @@ QLabel* caption(QWidget* parent, const char* caption, int ux, int uy, int uw) {
 }
 
 // A read-out field: sunken so the values stand apart from their captions.
-template <typename Label = QLabel>
+template <typename Label = views::ReadOutLabel>
 Label* field(QWidget* parent, const char* name, const char* start, int ux, int uy, int uw) {
     Label* l = text<Label>(parent, name, start, ux, uy, uw);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -187,6 +189,7 @@ void buildTrafficAndStatus(QWidget* w, MainWindowControls& c) {
     c.trafficBox->setObjectName(QStringLiteral("trafficBox"));
     c.trafficBox->setGeometry(dlu::rect(kRight, kTrafficTop, kWindowWidth - kRight - 2, kTrafficHeight));
     c.trafficBox->setReadOnly(true);
+    c.trafficBox->setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
     c.trafficBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.trafficBox->setUndoRedoEnabled(false);
 

@@ -12,6 +12,7 @@
 #include "DrainWaiting.h"
 #include "Format.h"
 #include "MainWindow.h"
+#include "ReadOutLabel.h"
 #include "ReplayBar.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
@@ -129,7 +130,7 @@ void MainWindow::showReadOuts(nmea::Changes changes) {
     const nmea::ReadOuts& r = receive_.readOuts();
     if (changes & nmea::changed::statusLine) showStatus(text(r.statusLine));
     for (const LabelRow& row : kLabelRows)
-        if (changes & row.bit) (c_.*row.label)->setText(text(r.*row.readOut));
+        if (changes & row.bit) views::showReadOut(*(c_.*row.label), text(r.*row.readOut));
 }
 
 // The read-outs' texts before anything was received, which a jump in a
@@ -250,9 +251,16 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     if (barsImage_.devicePixelRatio() != look.devicePixelRatio) barsStale_ = true;
     if (barsStale_) composeBars(look);
     barsStale_ = false;
+    // The read-outs' backgrounds come in a paint of their own, whose
+    // bounding box spans the window: the views are drawn only where the
+    // region itself reaches them.
+    const QRegion& dirty = e->region();
+    const bool bars = dirty.intersects(c_.barsArea);
+    const bool sky = dirty.intersects(c_.skyArea);
+    if (!bars && !sky) return;
     QPainter p(this);
-    if (e->rect().intersects(c_.barsArea)) p.drawImage(c_.barsArea.topLeft(), barsImage_);
-    if (!e->rect().intersects(c_.skyArea)) return;
+    if (bars) p.drawImage(c_.barsArea.topLeft(), barsImage_);
+    if (!sky) return;
     p.setClipRect(c_.skyArea);
     p.translate(c_.skyArea.topLeft());
     // The state a painter on a fresh picture starts with.

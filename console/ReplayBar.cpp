@@ -1,5 +1,6 @@
 #include "ReplayBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "DialogUnits.h"
+#include "ReadOutLabel.h"
+#include "SteadySlider.h"
 
 namespace console {
 namespace {
@@ -48,6 +51,39 @@ QPushButton* barButton(QWidget* parent, const char* name, const char* caption, c
     return b;
 }
 
+// The position's text changes every epoch. The bar's layout takes only its
+// height (a line of its font) and gives it the width left over, so its size
+// hints are measured once for its font and style, not for every text: a new
+// text then lays out no text to place the bar's row.
+class PositionLabel : public views::ReadOutLabel {
+public:
+    explicit PositionLabel(QWidget* parent) : ReadOutLabel(parent) {}
+    QSize sizeHint() const override {
+        return kept(hint_, [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override {
+        return kept(minimum_, [this] { return QLabel::minimumSizeHint(); });
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = minimum_ = QSize();
+        ReadOutLabel::changeEvent(event);
+    }
+
+private:
+    // Kept only once measured on a text: an empty label has no line height.
+    template <typename Measure>
+    QSize kept(QSize& hint, Measure measure) const {
+        if (hint.isValid()) return hint;
+        const QSize measured = measure();
+        if (!text().isEmpty()) hint = measured;
+        return measured;
+    }
+    mutable QSize hint_;
+    mutable QSize minimum_;
+};
+
 }  // namespace
 
 int ReplayBar::barHeight() {
@@ -59,13 +95,13 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     pauseButton = barButton(this, "replayPause", kPause, kPauseTip, kPauseButtonUnits);
     backButton = barButton(this, "replayBack", kBack, kBackTip, kStepButtonUnits);
     forwardButton = barButton(this, "replayForward", kForward, kForwardTip, kStepButtonUnits);
-    slider = new QSlider(Qt::Horizontal, this);
+    slider = new views::SteadySlider(Qt::Horizontal, this);
     slider->setObjectName(QStringLiteral("replaySlider"));
     slider->setToolTip(QString::fromLatin1(kSliderTip));
     slider->setRange(1, 1);
     slider->setFocusPolicy(Qt::NoFocus);
 
-    position = new QLabel(this);
+    position = new PositionLabel(this);
     position->setObjectName(QStringLiteral("replayPosition"));
     position->setTextFormat(Qt::PlainText);
     // Its text changes every epoch: a size of its own would lay the bar out
@@ -107,7 +143,7 @@ void ReplayBar::showPosition(std::size_t epoch, std::size_t epochs, bool complet
     const QString stamp = utc.isEmpty() ? QString() : utc + QStringLiteral(" UTC   ");
     const QString total =
         QString::number(std::max(epoch, epochs)) + (complete ? QString() : QString::fromUtf8(kMoreToCome));
-    position->setText(QString::fromLatin1(kPosition).arg(stamp).arg(epoch).arg(total));
+    views::showReadOut(*position, QString::fromLatin1(kPosition).arg(stamp).arg(epoch).arg(total));
     const QSignalBlocker quiet(slider);
     const int last = static_cast<int>(std::max<std::size_t>({1, epoch, epochs}));
     if (slider->maximum() != last) slider->setRange(1, last);

@@ -68,12 +68,16 @@ void drawSnr(QPainter& p, Variant v, const Cell& c, int cellWidth, int snr, int 
     }
 }
 
-// The empty column: what stays the same from one epoch to the next.
-void drawEmptyColumn(QPainter& p, Variant v, const BarLayout& l, int k) {
+// The empty column and its satellite's number under it: what stays the
+// same from one epoch to the next. The number's box starts at the baseline,
+// below the bar, which ends two rows above it, and below the SNR drawn over
+// or above the bar.
+void drawEmptyColumn(QPainter& p, Variant v, const BarLayout& l, int k, std::int32_t prn) {
     const int left = cellLeft(l, k);
     const Cell c{left, left + l.cellWidth, l.baseline};
     paint::etchedFrame(p, c.left, 1, c.right, c.baseline);
     p.fillRect(paint::ltrb(c.left + 1, 2, c.right - 2, c.baseline - 2), columnColour(v));
+    if (l.fontWidth > 0) drawPrn(p, v, c, l.cellWidth, prn);
 }
 
 void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, const BarLayout& l, int k, int highest) {
@@ -82,7 +86,6 @@ void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, cons
     const int left = cellLeft(l, k);
     const Cell c{left, left + l.cellWidth, l.baseline};
 
-    if (l.fontWidth > 0) drawPrn(p, v, c, l.cellWidth, prn);
     const int top = barTop(highest, snr, c.baseline);
     p.fillRect(paint::ltrb(c.left + 1, top, c.right - 2, c.baseline - 2), barColour(v, satelliteUse(status, prn)));
     if (l.fontWidth > 0) drawSnr(p, v, c, l.cellWidth, snr, top);
@@ -220,17 +223,22 @@ QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const View
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));
     if (!layout.drawsCells()) return paint::fromBackground(paint::Background::Bars, size, look, drawFrame);
-    // The columns' frames and fills lie apart from the labels and the bars
-    // drawn over them, so they are kept with the frame for their number.
+    // The columns' frames, fills and numbers lie apart from the bars and the
+    // SNRs drawn over them, so they are kept with the frame for the
+    // satellites they show.
+    const QFont font = paint::sizedFont(paint::Face::Serif, layout.fontHeight, layout.fontWidth);
+    std::vector<int> shape;
+    for (int k = 0; k < layout.count; ++k) shape.push_back(status.inViewList[static_cast<size_t>(k)]);
     QImage image = paint::fromBackground(
         paint::Background::BarColumns, size, look,
         [&](QPainter& p) {
             drawFrame(p);
-            for (int k = 0; k < layout.count; ++k) drawEmptyColumn(p, v, layout, k);
+            p.setFont(font);
+            for (int k = 0; k < layout.count; ++k) drawEmptyColumn(p, v, layout, k, shape[static_cast<size_t>(k)]);
         },
-        layout.count);
+        shape);
     QPainter p(&image);
-    p.setFont(paint::sizedFont(paint::Face::Serif, layout.fontHeight, layout.fontWidth));
+    p.setFont(font);
     for (int k = 0; k < layout.count; ++k) drawColumn(p, status, v, layout, k, highestSnrSeen);
     return image;
 }

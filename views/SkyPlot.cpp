@@ -1,13 +1,17 @@
 #include "SkyPlot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <ReceiverStatus.h>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include "SatelliteColour.h"
 #include "SkyLayout.h"
@@ -71,16 +75,51 @@ void drawSpokeLabels(QPainter& p, const SkyFrame& f) {
     }
 }
 
+// A marker disc as drawEllipse draws it without smoothing, its corners
+// clear, kept per colour: each paint copies the same pixels instead of
+// rasterising a disc again for every satellite.
+const QImage& markerDisc(QColor colour) {
+    static thread_local std::vector<std::pair<QRgb, QImage>> kept;
+    const QRgb key = colour.rgba();
+    for (const auto& [rgb, disc] : kept)
+        if (rgb == key) return disc;
+    constexpr int kCentre = kMarkerRadius + 1;
+    QImage disc(2 * kCentre + 1, 2 * kCentre + 1, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    {
+        QPainter dp(&disc);
+        dp.setPen(Qt::NoPen);
+        dp.setBrush(colour);
+        dp.drawEllipse(QPoint(kCentre, kCentre), kMarkerRadius, kMarkerRadius);
+    }
+    return kept.emplace_back(key, std::move(disc)).second;
+}
+
+// The kept disc lands on the very pixels drawEllipse would fill where the
+// painter only moves by whole pixels, draws unsmoothed on a plain device.
+bool copiesDiscs(const QPainter& p) {
+    const QTransform& t = p.transform();
+    return !(p.renderHints() & QPainter::Antialiasing) && p.device()->devicePixelRatio() == 1 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && t.type() <= QTransform::TxTranslate &&
+           t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
 void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame& f) {
+    const bool copies = copiesDiscs(p);
     const int n = drawnCount(Variant::Desktop, status);
     for (int k = 0; k < n; ++k) {
         const std::int32_t prn = status.inViewList[static_cast<size_t>(k)];
         const nmea::SatelliteRecord& rec = drawnRecord(status, prn);
         if (hiddenInSky(rec)) continue;
         const Point at = skyPoint(rec.azimuth, rec.elevation, f.radius, f.cx, f.cy);
-        p.setPen(Qt::NoPen);
-        p.setBrush(markerColour(satelliteUse(status, prn)));
-        p.drawEllipse(QPoint(at.x, at.y), kMarkerRadius, kMarkerRadius);
+        const QColor colour = markerColour(satelliteUse(status, prn));
+        if (copies) {
+            p.drawImage(QPoint(at.x - kMarkerRadius - 1, at.y - kMarkerRadius - 1), markerDisc(colour));
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawEllipse(QPoint(at.x, at.y), kMarkerRadius, kMarkerRadius);
+        }
         paint::label(p, QString::number(prn), at.x, at.y + kMarkerTextDrop, paint::VAnchor::Bottom, kMarkerText);
     }
 }

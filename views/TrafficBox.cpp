@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace views {
@@ -98,7 +99,16 @@ QString TrafficBox::joined(std::size_t from, qsizetype skip) const {
 // Replaces the whole document: a fresh one, so nothing of the old text stays
 // in its storage.
 void TrafficBox::rebuild() {
-    box_.document()->setPlainText(joined(0, 0));
+    QTextDocument& document = *box_.document();
+    document.setPlainText(joined(0, 0));
+    keepShapes(document.firstBlock());
+}
+
+// A line's layout throws its shaped glyphs away once it is laid out, and
+// the box shapes the line again at every paint that shows it. The few
+// hundred lines kept keep their glyphs instead (a few kilobytes each).
+void TrafficBox::keepShapes(QTextBlock from) {
+    for (QTextBlock b = from; b.isValid(); b = b.next()) b.layout()->setCacheEnabled(true);
 }
 
 // Only the ends change: the lines gone at the top go in one cut, the new
@@ -120,6 +130,8 @@ void TrafficBox::update(std::size_t gone) {
     if (openLineCut_) edit.setPosition(last.position(), QTextCursor::KeepAnchor);
     const QString text = joined(open, openLineCut_ ? 0 : shownOpenChars_);
     if (!text.isEmpty() || edit.hasSelection()) edit.insertText(text);
+    // Before the edit ends: that is when the box lays out the new lines.
+    keepShapes(document.findBlock(last.position()));
     edit.endEditBlock();
 }
 
@@ -158,7 +170,26 @@ void TrafficBox::show() {
         end.setPosition(document.characterCount() - 1);
         box_.setTextCursor(end);
     }
-    if (QScrollBar* bar = box_.verticalScrollBar()) bar->setValue(bar->maximum());
+    followEnd();
+}
+
+// The view goes straight to its last line. Scrolled with its viewport
+// painting, the box would first lay out every line between its old top and
+// its new one, lines that scroll past without ever being seen; it would
+// then move the old pixels, though the new text covers the view anyway.
+// With the viewport's updates held it only takes its new top, and the
+// viewport is painted once from there.
+void TrafficBox::followEnd() {
+    QScrollBar* bar = box_.verticalScrollBar();
+    if (!bar || bar->value() == bar->maximum()) return;
+    QWidget* view = box_.viewport();
+    if (!view->updatesEnabled()) {
+        bar->setValue(bar->maximum());
+        return;
+    }
+    view->setUpdatesEnabled(false);
+    bar->setValue(bar->maximum());
+    view->setUpdatesEnabled(true);
 }
 
 }  // namespace views

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTextBlock>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
@@ -63,7 +64,9 @@ private:
     void keepNewestOfOpenLine();
     QString joined(std::size_t from, qsizetype skip) const;
     void rebuild();
+    static void keepShapes(QTextBlock from);
     void update(std::size_t gone);
+    void followEnd();
 
     QPlainTextEdit& box_;
     TrafficBoxLimits limits_;

@@ -2,8 +2,8 @@
 
 #include <QFontMetrics>
 #include <QHash>
-#include <QStaticText>
 #include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -45,10 +45,10 @@ QImage picture(QSize size, const ViewLook& look) {
 }
 
 const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
-                             const std::function<void(QPainter&)>& draw, int shape) {
+                             const std::function<void(QPainter&)>& draw, const std::vector<int>& shape) {
     struct Kept {
         Background kind;
-        int shape;
+        std::vector<int> shape;
         QSize size;
         ViewLook look;
         QImage image;
@@ -75,7 +75,7 @@ const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
 }
 
 QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
-                      int shape) {
+                      const std::vector<int>& shape) {
     // A deep copy: the caller paints on it, the kept one stays as it is.
     return keptBackground(kind, size, look, draw, shape).copy();
 }

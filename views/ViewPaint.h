@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ViewLook.h"
 
@@ -27,14 +28,15 @@ QImage picture(QSize size, const ViewLook& look);
 // A picture of `size` that starts as the background `draw` paints (frame,
 // fills, grid: what does not change from one epoch to the next). The
 // background is drawn once per kind, size, look and `shape` (what else the
-// background depends on, such as a number of columns) and copied afterwards.
+// background depends on, such as the columns and their satellites) and
+// copied afterwards.
 enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns };
 QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
-                      int shape = 0);
+                      const std::vector<int>& shape = {});
 // The kept background itself, for a painter that draws it and paints over
 // it elsewhere; valid until the next call of either function.
 const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
-                             const std::function<void(QPainter&)>& draw, int shape = 0);
+                             const std::function<void(QPainter&)>& draw, const std::vector<int>& shape = {});
 
 // A 2-pixel etched groove just inside `r` (given as ltrb).
 void etchedFrame(QPainter& p, int left, int top, int right, int bottom);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <string>
+#include <typeinfo>
 
+#include "SteadySlider.h"
 #include "TrafficBox.h"
 
 namespace {
@@ -165,3 +168,93 @@ TEST(TrafficBox, ReplacesTextItDidNotPutThere) {
 }
 
 }  // namespace
+
+// The traffic box's scroll bar and the replay's slider skip the repaints
+// that would draw what they show already, and never one that would not:
+// after every batch of changes, what is on the screen is what the bar would
+// paint now.
+template <typename Bar>
+void showsWhatItWouldPaintNow(Qt::Orientation orientation, QSize size) {
+    Bar bar(orientation);
+    bar.resize(size);
+    bar.setPageStep(5);
+    bar.setRange(0, 1000);
+    bar.setValue(1000);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } counter(paints);
+    bar.installEventFilter(&counter);
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh = [&] { return bar.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    struct Step {
+        const char* name;
+        int maximum;
+        int value;
+    };
+    // The first two leave the handle where it is: those repaints are the
+    // ones skipped.
+    const Step steps[] = {
+        {"range grows, value follows to the end", 1010, 1010},
+        {"range shrinks by a trim, value at the end", 990, 990},
+        {"value leaves the end", 990, 500},
+        {"value at the start", 990, 0},
+        {"back to the end", 990, 990},
+        {"a short range", 3, 3},
+        {"no range at all", 0, 0},
+    };
+    QImage last = onScreen();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(typeid(Bar).name());
+        const int before = paints;
+        bar.setRange(0, s.maximum);
+        bar.setValue(s.value);
+        const QImage shown = onScreen();
+        const bool repainted = paints > before;
+        // A rendering for the test paints the bar too: it comes last.
+        const QImage now = fresh();
+        EXPECT_EQ(shown, now) << s.name;
+        EXPECT_EQ(repainted, now != last) << s.name;
+        if (&s - steps < 2) EXPECT_FALSE(repainted) << s.name;
+        last = now;
+    }
+}
+
+TEST(Steady, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlready) {
+    showsWhatItWouldPaintNow<views::SteadyScrollBar>(Qt::Vertical, QSize(16, 200));
+    showsWhatItWouldPaintNow<views::SteadySlider>(Qt::Horizontal, QSize(400, 20));
+}
+
+// Following the end jumps to the new top without scrolling the old pixels:
+// the screen still shows exactly what the box would paint now.
+TEST(TrafficBox, OnScreenAfterFollowingTheEndIsWhatTheBoxPaints) {
+    QPlainTextEdit box;
+    box.setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box.resize(300, 90);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    views::TrafficBox traffic(box, {200, 20, LineCount::blocks, 4096});
+    for (int epoch = 0; epoch < 60; ++epoch) {
+        for (int line = 0; line < 6; ++line)
+            traffic.add("$GPGSV,3," + std::to_string(line) + ",12,02,10,031,25,05,16,062," + std::to_string(epoch) +
+                        "\r\n");
+        traffic.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (epoch % 10 != 9) continue;
+        const QImage shown = box.screen()->grabWindow(box.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown, box.grab().toImage().convertToFormat(QImage::Format_RGB32)) << epoch;
+    }
+}

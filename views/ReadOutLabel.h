@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QList>
+#include <QRawFont>
+#include <QRect>
+#include <optional>
+#include <utility>
+
+namespace views {
+
+// A label whose one-line text changes often (a read-out, a position): it
+// draws the same pixels at the same place as a QLabel, but from glyphs and
+// advances kept per font rather than shaping every new text. A text the
+// kept glyphs cannot place exactly as the text engine would (a kerned or
+// joined pair, a character of another face, a text wider than the label) is
+// drawn the usual way, as is any label the quick road does not cover
+// (rich text, wrapping, a shortcut, another alignment, disabled).
+class ReadOutLabel : public QLabel {
+public:
+    explicit ReadOutLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    explicit ReadOutLabel(QWidget* parent) : ReadOutLabel(QString(), parent) {}
+    // setText that repaints only the part of the text that changed (the
+    // seconds of a time, the last digits of a position), when both the old
+    // and the new text take the quick road.
+    void showText(const QString& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Placed {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;  // pen positions from the line's start
+        QList<QPointF> ink;        // each glyph's left and right end, as x and y
+        qreal width = 0;
+        QRawFont face;
+        QRect area;     // the contents less margin and indent
+        qreal top = 0;  // of the line box
+        qreal baseline = 0;
+        qreal lineHeight = 0;
+    };
+    // What a placement depends on besides the glyph tables.
+    struct PlacedFor {
+        QString text;
+        QFont font;
+        QRect contents;
+        int margin = 0;
+        int indent = 0;
+        Qt::Alignment alignment;
+        Qt::TextFormat format = Qt::PlainText;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool wraps = false;
+        bool buddy = false;
+        bool enabled = false;
+        bool operator==(const PlacedFor&) const = default;
+    };
+    const std::optional<Placed>& placed(const QString& text);
+    std::optional<Placed> place(const QString& text);
+
+    std::optional<std::pair<PlacedFor, std::optional<Placed>>> last_;
+    // A new text asked for a repaint that has not come yet.
+    bool repaintPending_ = false;
+    void fillOwnBackground();
+};
+
+// A read-out's new text: showText for a ReadOutLabel, setText for others.
+void showReadOut(QLabel& label, const QString& text);
+
+}  // namespace views
