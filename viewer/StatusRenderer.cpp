@@ -24,6 +24,7 @@ constexpr int kBarLabelTop = 186;
 constexpr int kSnrTextTop = 170;
 constexpr int kGuideTop = 150;
 constexpr int kGuideBottom = 203;
+constexpr int kTallestBar = 34;  // barHeight() of the strongest signals
 
 const QColor kGlobe(226, 238, 250);
 const QColor kRing(70, 90, 120);
@@ -44,6 +45,22 @@ const QRect kAltitudeRect(65, 225, 55, 20);
 const QRect kPdopRect(175, 225, 65, 20);
 // Under the picture, in the band that was blank.
 const QRect kGridRect(65, 245, 175, 18);
+
+struct Readout {
+    std::string StatusReadouts::*text;
+    QRect rect;
+};
+const Readout kReadouts[] = {
+    {&StatusReadouts::date, kDateRect},           {&StatusReadouts::time, kTimeRect},
+    {&StatusReadouts::longitude, kLongitudeRect}, {&StatusReadouts::latitude, kLatitudeRect},
+    {&StatusReadouts::hdop, kHdopRect},           {&StatusReadouts::fixMode, kFixModeRect},
+    {&StatusReadouts::direction, kDirectionRect}, {&StatusReadouts::speed, kSpeedRect},
+    {&StatusReadouts::altitude, kAltitudeRect},   {&StatusReadouts::pdop, kPdopRect},
+    {&StatusReadouts::grid, kGridRect},
+};
+// Around a read-out's rectangle or a bar's column when they are drawn again:
+// room for glyph edges and smoothing that reach past the box.
+constexpr int kInkMargin = 3;
 
 // Beside other constellations: a small marker per satellite with its identity
 // on a pill beside it, kept left of the read-outs and above the bars; bars
@@ -175,24 +192,23 @@ void drawText(QPainter& p, const QRect& rect, const std::string& text) {
     p.setFont(font);
 }
 
-void drawReadouts(QPainter& p, const StatusReadouts& s) {
+QRect inkBox(const QRect& box) {
+    return box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
+// The read-outs whose box meets `area` (all of them for a whole picture).
+void drawReadouts(QPainter& p, const StatusReadouts& s, const QRegion& area) {
+    p.setFont(viewerFont(10));
     p.setPen(Qt::black);
-    drawText(p, kDateRect, s.date);
-    drawText(p, kTimeRect, s.time);
-    drawText(p, kLongitudeRect, s.longitude);
-    drawText(p, kLatitudeRect, s.latitude);
-    drawText(p, kHdopRect, s.hdop);
-    drawText(p, kFixModeRect, s.fixMode);
-    drawText(p, kDirectionRect, s.direction);
-    drawText(p, kSpeedRect, s.speed);
-    drawText(p, kAltitudeRect, s.altitude);
-    drawText(p, kPdopRect, s.pdop);
-    drawText(p, kGridRect, s.grid);
-    const QFont font = p.font();
+    for (const Readout& r : kReadouts)
+        if (area.intersects(inkBox(r.rect))) drawText(p, r.rect, s.*r.text);
+}
+
+// Drawn with the read-outs whenever a fix is shown, but never changes.
+void drawGridLabel(QPainter& p) {
     p.setFont(viewerFont(7));
     p.setPen(kLabel);
     drawLabel(p, kGridLabel);
-    p.setFont(font);
 }
 
 // A GPS-only receiver's marks (no system) keep the classic shades.
@@ -211,12 +227,21 @@ void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
                QString::fromLatin1(m.discText));
 }
 
-void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
-    const int left = kBarColumnWidth * m.column;
+void drawBarLabel(QPainter& p, const SatelliteMark& m, int w, int h) {
     p.setPen(Qt::black);
-    p.drawText(QRect(left, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+    p.drawText(QRect(kBarColumnWidth * m.column, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                QString::fromLatin1(m.label));
+}
+
+// Everything a bar's signal changes lies in this box, above its label.
+QRect classicBarBox(const SatelliteMark& m) {
+    const int left = kBarColumnWidth * m.column;
+    return edges(left + 2, kBarBase - kTallestBar, left + 16, kBarBase);
+}
+
+void drawBarSignal(QPainter& p, const SatelliteMark& m) {
     if (m.snr == 0) return;
+    const int left = kBarColumnWidth * m.column;
     const QRect bar = edges(left + 2, kBarBase - m.barHeight, left + 16, kBarBase).normalized();
     if (m.used) {
         p.fillRect(bar, markColour(views::MarkStyle::ViewerBar, m));
@@ -232,17 +257,28 @@ void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
                QString::fromLatin1(m.snrText));
 }
 
-// A GPS-only receiver's sky and bars, as they have always been drawn.
-void drawClassicSatellites(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+// Columns past the panel's right edge are left out: 12 fit.
+bool classicColumnFits(const SatelliteMark& m, int width) {
+    return kBarColumnWidth * (m.column + 1) <= width;
+}
+
+// A GPS-only receiver's sky and bar labels, as they have always been drawn.
+void drawClassicSky(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+    p.setFont(viewerFont(10));
     const QFontMetrics metrics(p.font());
     for (const SatelliteMark& m : marks) {
         const QString label = QString::fromLatin1(m.label);
         const int w = metrics.horizontalAdvance(label);
         const int h = metrics.height();
         drawSkyMark(p, m, w, h);
-        // Columns past the panel's right edge are left out: 12 fit.
-        if (kBarColumnWidth * (m.column + 1) <= width) drawBar(p, m, w, h);
+        if (classicColumnFits(m, width)) drawBarLabel(p, m, w, h);
     }
+}
+
+void drawClassicSignals(QPainter& p, const std::vector<SatelliteMark>& marks, int width, const QRegion& area) {
+    p.setFont(viewerFont(10));
+    for (const SatelliteMark& m : marks)
+        if (classicColumnFits(m, width) && area.intersects(inkBox(classicBarBox(m)))) drawBarSignal(p, m);
 }
 
 QColor labelColour(const SatelliteMark& m) {
@@ -312,12 +348,16 @@ void drawIdentitySky(QPainter& p, const std::vector<SatelliteMark>& all) {
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void drawGroupedBar(QPainter& p, const SatelliteMark& m, int left, int width, int base) {
-    p.setPen(Qt::black);
-    p.drawText(QRect(left, base + 1, width, QFontMetrics(p.font()).height()), Qt::AlignHCenter | Qt::AlignTop,
-               QString::fromLatin1(m.number));
+constexpr int kBarBases[] = {kBarBase, kSecondRowBase};
+
+QRect groupedBarBox(const views::BarSlot& slot) {
+    return edges(slot.left, kBarBases[slot.row] - kTallestBar, slot.left + slot.width, kBarBases[slot.row]);
+}
+
+void drawGroupedSignal(QPainter& p, const SatelliteMark& m, const views::BarSlot& slot) {
     if (m.snr == 0) return;
-    const QRect bar = edges(left + 1, base - m.barHeight, left + width - 1, base).normalized();
+    const int base = kBarBases[slot.row];
+    const QRect bar = edges(slot.left + 1, base - m.barHeight, slot.left + slot.width - 1, base).normalized();
     const QColor c = markColour(views::MarkStyle::ViewerBar, m);
     if (m.used) {
         p.fillRect(bar, c);
@@ -364,30 +404,86 @@ views::BarsPlan planGroupedBars(QPainter& p, const std::vector<SatelliteMark>& m
     return plan;
 }
 
+bool slotFits(const views::BarSlot& slot, int width) {
+    return slot.left + slot.width <= width;
+}
+
 // Bars grouped per constellation on one row, or two where the panel is tall
 // enough: the second in the band under the picture. Each group (and each
 // row it wraps onto) opens with its system letter in the system's hue.
-void drawGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
+// Drawn here: the second row's guide lines, the numbers and the letters;
+// the plan is kept for the bars themselves.
+views::BarsPlan drawGroupedBarFrames(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
     const int rows = surface.height() > kSecondRowBase + QFontMetrics(identityFont(kIdentityPoints)).height() ? 2 : 1;
     const views::BarsPlan plan = planGroupedBars(p, marks, surface.width(), rows);
-    const int bases[] = {kBarBase, kSecondRowBase};
     if (plan.rows > 1) drawGuideLines(p, kSecondRowBase, surface.width());
+    const QFont font = p.font();
+    const int height = QFontMetrics(font).height();
+    p.setPen(Qt::black);
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         const views::BarSlot& slot = plan.columns[k];
-        if (slot.left + slot.width > surface.width()) continue;
-        drawGroupedBar(p, marks[k], slot.left, slot.width, bases[slot.row]);
+        if (!slotFits(slot, surface.width())) continue;
+        p.drawText(QRect(slot.left, kBarBases[slot.row] + 1, slot.width, height), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromLatin1(marks[k].number));
     }
-    const QFont font = p.font();
     p.setFont(captionFont(font));
     for (const views::GroupLead& lead : plan.leads) {
         if (lead.slot.left >= surface.width()) continue;
         p.setPen(views::systemColour(*marks[lead.firstColumn].system));
-        p.drawText(QRect(lead.slot.left, bases[lead.slot.row] + 1, plan.columns[lead.firstColumn].left - lead.slot.left,
-                         QFontMetrics(font).height()),
+        p.drawText(QRect(lead.slot.left, kBarBases[lead.slot.row] + 1,
+                         plan.columns[lead.firstColumn].left - lead.slot.left, height),
                    Qt::AlignHCenter | Qt::AlignTop,
                    QString(QChar::fromLatin1(nmea::systemLetter(*marks[lead.firstColumn].system))));
     }
     p.setFont(font);
+    return plan;
+}
+
+void drawGroupedSignals(QPainter& p, const std::vector<SatelliteMark>& marks, const views::BarsPlan& plan,
+                        int width, const QRegion& area) {
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        const views::BarSlot& slot = plan.columns[k];
+        if (slotFits(slot, width) && area.intersects(inkBox(groupedBarBox(slot)))) drawGroupedSignal(p, marks[k], slot);
+    }
+}
+
+// What a fix shows that stays while only its signals and read-outs move:
+// the background, the satellites in the sky, the bars' labels. Returns the
+// bars' plan (none for a GPS-only receiver).
+views::BarsPlan drawSkyLayer(QPainter& p, const QImage& background, const StatusReadouts& s, const QSize& size) {
+    p.drawImage(0, 0, background);
+    views::BarsPlan plan;
+    if (!s.multiSystem) {
+        drawClassicSky(p, s.satellites, size.width());
+    } else {
+        drawIdentitySky(p, s.satellites);
+        plan = drawGroupedBarFrames(p, s.satellites, size);
+    }
+    drawGridLabel(p);
+    return plan;
+}
+
+// The signal bars and read-outs that meet `area`, over the sky layer.
+void drawSignalsAndReadouts(QPainter& p, const StatusReadouts& s, const views::BarsPlan& plan, const QSize& size,
+                            const QRegion& area) {
+    if (!s.multiSystem) {
+        drawClassicSignals(p, s.satellites, size.width(), area);
+    } else {
+        drawGroupedSignals(p, s.satellites, plan, size.width(), area);
+    }
+    drawReadouts(p, s, area);
+}
+
+// A satellite as the sky layer draws it: all of it but its signal.
+SatelliteMark withoutSignal(SatelliteMark m) {
+    m.snr = 0;
+    m.barHeight = 0;
+    m.snrText.clear();
+    return m;
+}
+
+QRegion signalBox(const StatusReadouts& s, const views::BarsPlan& plan, std::size_t k) {
+    return inkBox(s.multiSystem ? groupedBarBox(plan.columns[k]) : classicBarBox(s.satellites[k]));
 }
 
 }  // namespace
@@ -419,45 +515,84 @@ QImage drawBackgroundPicture() {
 }
 
 void renderStatus(QImage& surface, const QImage& background, const FixRecord* record, const ClockFace& now) {
+    surface.fill(Qt::white);
     if (!record) {
-        surface.fill(Qt::white);
-        QPainter p(&surface);
-        p.drawImage(0, 0, background);
+        QPainter(&surface).drawImage(0, 0, background);
         return;
     }
     const StatusReadouts s = describeFix(*record, now);
-    // The clock moves every second, the satellites seldom: the background
-    // with the sky and bars over it is kept and drawn again only when a
-    // mark changed. Sky and bars lie clear of the read-outs, so drawing the
-    // read-outs last gives the same picture.
-    struct SatelliteLayer {
-        qint64 background = 0;
-        QSize size;
-        QImage::Format format = QImage::Format_Invalid;
-        bool multiSystem = false;
-        std::vector<SatelliteMark> marks;
-        QImage image;
-    };
-    static thread_local SatelliteLayer layer;
-    if (layer.image.isNull() || layer.background != background.cacheKey() || layer.size != surface.size() ||
-        layer.format != surface.format() || layer.multiSystem != s.multiSystem || layer.marks != s.satellites) {
-        layer = {background.cacheKey(), surface.size(), surface.format(), s.multiSystem, s.satellites,
-                 QImage(surface.size(), surface.format())};
-        layer.image.fill(Qt::white);
-        QPainter p(&layer.image);
-        p.drawImage(0, 0, background);
-        p.setFont(viewerFont(10));
-        if (!s.multiSystem) {
-            drawClassicSatellites(p, s.satellites, surface.width());
-        } else {
-            drawIdentitySky(p, s.satellites);
-            drawGroupedBars(p, s.satellites, surface.size());
-        }
-    }
-    surface = layer.image.copy();
+    const QRect whole(QPoint(0, 0), surface.size());
+    QPainter sky(&surface);
+    const views::BarsPlan plan = drawSkyLayer(sky, background, s, surface.size());
+    sky.end();
     QPainter p(&surface);
-    p.setFont(viewerFont(10));
-    drawReadouts(p, s);
+    drawSignalsAndReadouts(p, s, plan, surface.size(), whole);
+}
+
+QRegion StatusPicture::update(QSize size, QImage::Format format, const QImage& background, const FixRecord* record,
+                              const ClockFace& now) {
+    const bool sameSurface =
+        picture_.size() == size && picture_.format() == format && background_ == background.cacheKey();
+    const QRect whole(QPoint(0, 0), size);
+    if (!record) {
+        if (sameSurface && !shown_) return {};
+        shown_.reset();
+        sky_ = QImage();
+        picture_ = QImage(size, format);
+        background_ = background.cacheKey();
+        renderStatus(picture_, background, nullptr, now);
+        return whole;
+    }
+    StatusReadouts s = describeFix(*record, now);
+    if (!sameSurface || !sameSky(s)) {
+        drawAll(background, std::move(s), size, format);
+        return whole;
+    }
+    return drawChanges(std::move(s));
+}
+
+bool StatusPicture::sameSky(const StatusReadouts& s) const {
+    if (!shown_ || shown_->readouts.multiSystem != s.multiSystem) return false;
+    const std::vector<SatelliteMark>& before = shown_->readouts.satellites;
+    if (before.size() != s.satellites.size()) return false;
+    for (std::size_t k = 0; k < before.size(); ++k)
+        if (withoutSignal(before[k]) != withoutSignal(s.satellites[k])) return false;
+    return true;
+}
+
+void StatusPicture::drawAll(const QImage& background, StatusReadouts s, QSize size, QImage::Format format) {
+    sky_ = QImage(size, format);
+    sky_.fill(Qt::white);
+    QPainter sky(&sky_);
+    views::BarsPlan plan = drawSkyLayer(sky, background, s, size);
+    sky.end();
+    Shown shown{std::move(s), std::move(plan)};
+    picture_ = sky_.copy();
+    background_ = background.cacheKey();
+    QPainter p(&picture_);
+    drawSignalsAndReadouts(p, shown.readouts, shown.plan, size, QRect(QPoint(0, 0), size));
+    shown_ = std::move(shown);
+}
+
+// The boxes of what changed are laid bare down to the sky layer, and what
+// is drawn over it there is drawn again, clipped to them, in its order.
+QRegion StatusPicture::drawChanges(StatusReadouts s) {
+    const StatusReadouts& before = shown_->readouts;
+    QRegion changed;
+    for (const Readout& r : kReadouts)
+        if (before.*r.text != s.*r.text) changed += inkBox(r.rect);
+    for (std::size_t k = 0; k < s.satellites.size(); ++k)
+        if (before.satellites[k] != s.satellites[k]) changed += signalBox(s, shown_->plan, k);
+    shown_->readouts = std::move(s);
+    if (changed.isEmpty()) return {};
+    changed &= QRect(QPoint(0, 0), picture_.size());
+    QPainter p(&picture_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : changed) p.drawImage(r.topLeft(), sky_, r);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRegion(changed);
+    drawSignalsAndReadouts(p, shown_->readouts, shown_->plan, picture_.size(), changed);
+    return changed;
 }
 
 }  // namespace viewer

@@ -2,8 +2,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRegion>
+#include <optional>
 
 #include "FixRecord.h"
+#include "SkyLayout.h"
 #include "StatusReadouts.h"
 
 namespace viewer {
@@ -20,5 +23,35 @@ QImage drawBackgroundPicture();
 // Draws the whole status panel into `surface`: white, the background, and,
 // when `record` is given, the read-outs, sky plot and signal bars.
 void renderStatus(QImage& surface, const QImage& background, const FixRecord* record, const ClockFace& now);
+
+// The status panel kept from one fix to the next. Each second the clock and
+// a few signal bars move while the sky stays: the picture is brought up to
+// date by drawing again only the read-outs and bars that changed, over a
+// kept layer of the background with the sky, and says which part changed.
+// The picture is always the one renderStatus() draws whole.
+class StatusPicture {
+public:
+    // The part of the picture that changed (all of it at the first call or
+    // a new size); empty when nothing did.
+    QRegion update(QSize size, QImage::Format format, const QImage& background, const FixRecord* record,
+                   const ClockFace& now);
+    const QImage& image() const { return picture_; }
+
+private:
+    struct Shown {
+        StatusReadouts readouts;
+        views::BarsPlan plan;
+    };
+    bool sameSky(const StatusReadouts& s) const;
+    void drawAll(const QImage& background, StatusReadouts s, QSize size, QImage::Format format);
+    QRegion drawChanges(StatusReadouts s);
+
+    QImage picture_;
+    // The background with everything of the satellites but their signal
+    // bars; kept while a fix is shown.
+    QImage sky_;
+    qint64 background_ = 0;
+    std::optional<Shown> shown_;
+};
 
 }  // namespace viewer
