@@ -217,16 +217,6 @@ QColor markColour(views::MarkStyle style, const SatelliteMark& m) {
                                   m.system);
 }
 
-void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
-    const int x = m.sky.x, y = m.sky.y;
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
-    p.drawEllipse(edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1));
-    p.setPen(Qt::white);
-    p.drawText(QRect(x - w / 2, y - h / 2, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromLatin1(m.discText));
-}
-
 void drawBarLabel(QPainter& p, const SatelliteMark& m, int w, int h) {
     p.setPen(Qt::black);
     p.drawText(QRect(kBarColumnWidth * m.column, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -262,16 +252,44 @@ bool classicColumnFits(const SatelliteMark& m, int width) {
     return kBarColumnWidth * (m.column + 1) <= width;
 }
 
-// A GPS-only receiver's sky and bar labels, as they have always been drawn.
-void drawClassicSky(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+// A GPS-only receiver's bar labels, as they have always been drawn.
+void drawClassicBarLabels(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
     p.setFont(viewerFont(10));
     const QFontMetrics metrics(p.font());
+    for (const SatelliteMark& m : marks)
+        if (classicColumnFits(m, width))
+            drawBarLabel(p, m, metrics.horizontalAdvance(QString::fromLatin1(m.label)), metrics.height());
+}
+
+// A GPS-only receiver's satellites: a disc around each number.
+std::vector<SkyItem> classicSkyItems(const std::vector<SatelliteMark>& marks) {
+    const QFontMetrics metrics(viewerFont(10));
+    std::vector<SkyItem> items;
     for (const SatelliteMark& m : marks) {
-        const QString label = QString::fromLatin1(m.label);
-        const int w = metrics.horizontalAdvance(label);
+        const int w = metrics.horizontalAdvance(QString::fromLatin1(m.label));
         const int h = metrics.height();
-        drawSkyMark(p, m, w, h);
-        if (classicColumnFits(m, width)) drawBarLabel(p, m, w, h);
+        const int x = m.sky.x, y = m.sky.y;
+        SkyItem item;
+        item.at = QPoint(x, y);
+        item.disc = edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1);
+        item.label = QRect(x - w / 2, y - h / 2, w, h);
+        item.fill = markColour(views::MarkStyle::ViewerDisc, m);
+        item.textColour = Qt::white;
+        item.text = QString::fromLatin1(m.discText);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void drawClassicSky(QPainter& p, const std::vector<SkyItem>& items, const QRegion& area) {
+    p.setFont(viewerFont(10));
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(item.disc)) && !area.intersects(inkBox(item.label))) continue;
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(item.fill);
+        p.drawEllipse(item.disc);
+        p.setPen(item.textColour);
+        p.drawText(item.label, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
     }
 }
 
@@ -313,39 +331,85 @@ std::vector<std::size_t> zenithFirst(const std::vector<SatelliteMark>& marks) {
 // A small marker at each satellite's place and its identity on a pill of the
 // marker's colour beside it, set where it covers no other label or marker;
 // a pill set apart keeps a thin leader to its marker.
-void drawIdentitySky(QPainter& p, const std::vector<SatelliteMark>& all) {
+std::vector<SkyItem> identitySkyItems(const std::vector<SatelliteMark>& all) {
     std::vector<SatelliteMark> marks;
     for (std::size_t i : zenithFirst(all)) marks.push_back(all[i]);
-    p.setFont(identityFont(kIdentityPoints));
-    const QFontMetrics metrics(p.font());
+    const QFontMetrics metrics(identityFont(kIdentityPoints));
     std::vector<views::LabelRequest> requests;
     for (const SatelliteMark& m : marks)
         requests.push_back({point(m.sky), metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + kPillPadding,
                             metrics.height()});
     const std::vector<views::LabelSpot> spots = views::placeLabels(requests, kSkyMarkRadius, kSkyLabelArea);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<SkyItem> items;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (!spots[i].leader) continue;
         const views::Box& b = spots[i].box;
+        SkyItem item;
+        item.at = QPoint(marks[i].sky.x, marks[i].sky.y);
+        item.label = QRect(b.left, b.top, b.width, b.height);
+        item.leader = spots[i].leader;
+        if (item.leader)
+            item.leaderEnd = QPoint(std::clamp(item.at.x(), b.left, b.right()), std::clamp(item.at.y(), b.top, b.bottom()));
+        item.fill = markColour(views::MarkStyle::ViewerDisc, marks[i]);
+        item.textColour = labelColour(marks[i]);
+        item.text = QString::fromLatin1(marks[i].discText);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QRect markerBox(const SkyItem& item) {
+    return QRect(item.at - QPoint(kSkyMarkRadius, kSkyMarkRadius), QSize(2 * kSkyMarkRadius + 1, 2 * kSkyMarkRadius + 1));
+}
+
+QRect leaderBox(const SkyItem& item) {
+    return QRect(item.at, item.leaderEnd).normalized();
+}
+
+// Leaders first, then markers, then pills, each over all the ones before.
+void drawIdentitySky(QPainter& p, const std::vector<SkyItem>& items, const QRegion& area) {
+    p.setFont(identityFont(kIdentityPoints));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const SkyItem& item : items) {
+        if (!item.leader || !area.intersects(inkBox(leaderBox(item)))) continue;
         p.setPen(QPen(kLeader, 1));
-        p.drawLine(marks[i].sky.x, marks[i].sky.y, std::clamp(marks[i].sky.x, b.left, b.right()),
-                   std::clamp(marks[i].sky.y, b.top, b.bottom()));
+        p.drawLine(item.at, item.leaderEnd);
     }
     p.setPen(Qt::NoPen);
-    for (const SatelliteMark& m : marks) {
-        p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
-        p.drawEllipse(QPoint(m.sky.x, m.sky.y), kSkyMarkRadius, kSkyMarkRadius);
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(markerBox(item)))) continue;
+        p.setBrush(item.fill);
+        p.drawEllipse(item.at, kSkyMarkRadius, kSkyMarkRadius);
     }
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        const views::Box& b = spots[i].box;
-        const QRect box(b.left, b.top, b.width, b.height);
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(item.label))) continue;
+        const QRect& box = item.label;
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(markColour(views::MarkStyle::ViewerDisc, marks[i]));
-        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), b.height / 2.0, b.height / 2.0);
-        p.setPen(labelColour(marks[i]));
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(marks[i].discText));
+        p.setBrush(item.fill);
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2.0, box.height() / 2.0);
+        p.setPen(item.textColour);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, item.text);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// Everything a satellite's marker and label can touch.
+QRegion skyItemInk(const SkyItem& item, bool multiSystem) {
+    if (!multiSystem) return QRegion(inkBox(item.disc)) + inkBox(item.label);
+    QRegion ink = QRegion(inkBox(markerBox(item))) + inkBox(item.label);
+    if (item.leader) ink += inkBox(leaderBox(item));
+    return ink;
+}
+
+std::vector<SkyItem> skyItems(const StatusReadouts& s) {
+    return s.multiSystem ? identitySkyItems(s.satellites) : classicSkyItems(s.satellites);
+}
+
+void drawSky(QPainter& p, const std::vector<SkyItem>& items, bool multiSystem, const QRegion& area) {
+    if (multiSystem) {
+        drawIdentitySky(p, items, area);
+    } else {
+        drawClassicSky(p, items, area);
+    }
 }
 
 constexpr int kBarBases[] = {kBarBase, kSecondRowBase};
@@ -447,16 +511,16 @@ void drawGroupedSignals(QPainter& p, const std::vector<SatelliteMark>& marks, co
     }
 }
 
-// What a fix shows that stays while only its signals and read-outs move:
-// the background, the satellites in the sky, the bars' labels. Returns the
-// bars' plan (none for a GPS-only receiver).
-views::BarsPlan drawSkyLayer(QPainter& p, const QImage& background, const StatusReadouts& s, const QSize& size) {
+// What a fix shows that stays while its satellites keep their number: the
+// background, the bars' labels. Returns the bars' plan (none for a GPS-only
+// receiver). The satellites in the sky go over it; they never reach down
+// to the bars.
+views::BarsPlan drawBaseLayer(QPainter& p, const QImage& background, const StatusReadouts& s, const QSize& size) {
     p.drawImage(0, 0, background);
     views::BarsPlan plan;
     if (!s.multiSystem) {
-        drawClassicSky(p, s.satellites, size.width());
+        drawClassicBarLabels(p, s.satellites, size.width());
     } else {
-        drawIdentitySky(p, s.satellites);
         plan = drawGroupedBarFrames(p, s.satellites, size);
     }
     drawGridLabel(p);
@@ -482,8 +546,39 @@ SatelliteMark withoutSignal(SatelliteMark m) {
     return m;
 }
 
+// A satellite as its signal bar shows it: all of it but its place and its
+// text in the sky.
+SatelliteMark withoutSky(SatelliteMark m) {
+    m.sky = {};
+    m.discText.clear();
+    return m;
+}
+
+// A satellite as the base layer draws it: its bar's label.
+SatelliteMark barLabelOnly(SatelliteMark m) {
+    SatelliteMark label;
+    label.column = m.column;
+    label.label = std::move(m.label);
+    label.system = m.system;
+    label.number = std::move(m.number);
+    return label;
+}
+
+bool sameMarks(const std::vector<SatelliteMark>& a, const std::vector<SatelliteMark>& b,
+               SatelliteMark (*part)(SatelliteMark)) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](const SatelliteMark& x, const SatelliteMark& y) { return part(x) == part(y); });
+}
+
 QRegion signalBox(const StatusReadouts& s, const views::BarsPlan& plan, std::size_t k) {
     return inkBox(s.multiSystem ? groupedBarBox(plan.columns[k]) : classicBarBox(s.satellites[k]));
+}
+
+// `area` of `image` laid bare down to `under`, to be drawn over again.
+void restore(QImage& image, const QImage& under, const QRegion& area) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : area) p.drawImage(r.topLeft(), under, r);
 }
 
 }  // namespace
@@ -522,8 +617,11 @@ void renderStatus(QImage& surface, const QImage& background, const FixRecord* re
     }
     const StatusReadouts s = describeFix(*record, now);
     const QRect whole(QPoint(0, 0), surface.size());
+    QPainter base(&surface);
+    const views::BarsPlan plan = drawBaseLayer(base, background, s, surface.size());
+    base.end();
     QPainter sky(&surface);
-    const views::BarsPlan plan = drawSkyLayer(sky, background, s, surface.size());
+    drawSky(sky, skyItems(s), s.multiSystem, whole);
     sky.end();
     QPainter p(&surface);
     drawSignalsAndReadouts(p, s, plan, surface.size(), whole);
@@ -537,59 +635,77 @@ QRegion StatusPicture::update(QSize size, QImage::Format format, const QImage& b
     if (!record) {
         if (sameSurface && !shown_) return {};
         shown_.reset();
-        sky_ = QImage();
+        base_ = sky_ = QImage();
         picture_ = QImage(size, format);
         background_ = background.cacheKey();
         renderStatus(picture_, background, nullptr, now);
         return whole;
     }
     StatusReadouts s = describeFix(*record, now);
-    if (!sameSurface || !sameSky(s)) {
+    if (!sameSurface || !shown_ || shown_->readouts.multiSystem != s.multiSystem ||
+        !sameMarks(shown_->readouts.satellites, s.satellites, barLabelOnly)) {
         drawAll(background, std::move(s), size, format);
         return whole;
     }
-    return drawChanges(std::move(s));
-}
-
-bool StatusPicture::sameSky(const StatusReadouts& s) const {
-    if (!shown_ || shown_->readouts.multiSystem != s.multiSystem) return false;
-    const std::vector<SatelliteMark>& before = shown_->readouts.satellites;
-    if (before.size() != s.satellites.size()) return false;
-    for (std::size_t k = 0; k < before.size(); ++k)
-        if (withoutSignal(before[k]) != withoutSignal(s.satellites[k])) return false;
-    return true;
+    QRegion changed;
+    if (!sameMarks(shown_->readouts.satellites, s.satellites, withoutSignal)) changed = redrawSky(skyItems(s));
+    return drawChanges(std::move(s), changed);
 }
 
 void StatusPicture::drawAll(const QImage& background, StatusReadouts s, QSize size, QImage::Format format) {
-    sky_ = QImage(size, format);
-    sky_.fill(Qt::white);
+    const QRect whole(QPoint(0, 0), size);
+    base_ = QImage(size, format);
+    base_.fill(Qt::white);
+    QPainter base(&base_);
+    views::BarsPlan plan = drawBaseLayer(base, background, s, size);
+    base.end();
+    std::vector<SkyItem> items = skyItems(s);
+    sky_ = base_.copy();
     QPainter sky(&sky_);
-    views::BarsPlan plan = drawSkyLayer(sky, background, s, size);
+    drawSky(sky, items, s.multiSystem, whole);
     sky.end();
-    Shown shown{std::move(s), std::move(plan)};
     picture_ = sky_.copy();
     background_ = background.cacheKey();
     QPainter p(&picture_);
-    drawSignalsAndReadouts(p, shown.readouts, shown.plan, size, QRect(QPoint(0, 0), size));
-    shown_ = std::move(shown);
+    drawSignalsAndReadouts(p, s, plan, size, whole);
+    shown_ = Shown{std::move(s), std::move(plan), std::move(items)};
+}
+
+// The satellites that moved or changed use are drawn again over the base
+// layer, with whatever lies over them there, clipped to where they were and
+// are now.
+QRegion StatusPicture::redrawSky(std::vector<SkyItem> items) {
+    const bool multiSystem = shown_->readouts.multiSystem;
+    std::vector<SkyItem>& before = shown_->sky;
+    QRegion changed;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (k >= before.size() || before[k] != items[k]) {
+            changed += skyItemInk(items[k], multiSystem);
+            if (k < before.size()) changed += skyItemInk(before[k], multiSystem);
+        }
+    before = std::move(items);
+    changed &= QRect(QPoint(0, 0), sky_.size());
+    if (changed.isEmpty()) return {};
+    restore(sky_, base_, changed);
+    QPainter p(&sky_);
+    p.setClipRegion(changed);
+    drawSky(p, before, multiSystem, changed);
+    return changed;
 }
 
 // The boxes of what changed are laid bare down to the sky layer, and what
 // is drawn over it there is drawn again, clipped to them, in its order.
-QRegion StatusPicture::drawChanges(StatusReadouts s) {
+QRegion StatusPicture::drawChanges(StatusReadouts s, QRegion changed) {
     const StatusReadouts& before = shown_->readouts;
-    QRegion changed;
     for (const Readout& r : kReadouts)
         if (before.*r.text != s.*r.text) changed += inkBox(r.rect);
     for (std::size_t k = 0; k < s.satellites.size(); ++k)
-        if (before.satellites[k] != s.satellites[k]) changed += signalBox(s, shown_->plan, k);
+        if (withoutSky(before.satellites[k]) != withoutSky(s.satellites[k])) changed += signalBox(s, shown_->plan, k);
     shown_->readouts = std::move(s);
-    if (changed.isEmpty()) return {};
     changed &= QRect(QPoint(0, 0), picture_.size());
+    if (changed.isEmpty()) return {};
+    restore(picture_, sky_, changed);
     QPainter p(&picture_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : changed) p.drawImage(r.topLeft(), sky_, r);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setClipRegion(changed);
     drawSignalsAndReadouts(p, shown_->readouts, shown_->plan, picture_.size(), changed);
     return changed;

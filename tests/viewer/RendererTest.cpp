@@ -185,6 +185,7 @@ TEST_F(RenderFixture, KeptPictureIsThePictureDrawnWhole) {
 
 TEST_F(RenderFixture, KeptPictureNamesOnlyWhatChanged) {
     addSatellite(0, 5, 45, 90, 30, true);
+    addSatellite(1, 9, 60, 270, 35, true);
     record.fixTime = {2024, 5, 0, 1, 8, 30, 0, 0};
     StatusPicture picture;
     const QSize size(240, 320);
@@ -198,4 +199,10 @@ TEST_F(RenderFixture, KeptPictureNamesOnlyWhatChanged) {
     EXPECT_TRUE(clock.contains(QPoint(170, 40))) << "the time read-out";
     EXPECT_FALSE(clock.intersects(QRect(0, 0, 140, 150))) << "the sky";
     EXPECT_FALSE(clock.intersects(QRect(0, 150, 240, 50))) << "the bars";
+    record.satellites[0].azimuth = 100;
+    const QRegion moved = update();
+    EXPECT_TRUE(moved.contains(QPoint(skyPoint(100, 45).x, skyPoint(100, 45).y))) << "where it is now";
+    EXPECT_TRUE(moved.contains(QPoint(skyPoint(90, 45).x, skyPoint(90, 45).y))) << "where it was";
+    EXPECT_FALSE(moved.contains(QPoint(skyPoint(270, 60).x, skyPoint(270, 60).y))) << "the other satellite";
+    EXPECT_FALSE(moved.intersects(QRect(0, 150, 240, 50))) << "the bars";
 }
