@@ -184,6 +184,23 @@ QFont fittedFont(const QFont& font, const QString& text, int width) {
     return kept.back().fitted;
 }
 
+// A satellite's identity is measured for its pill whenever any satellite
+// moved; the identities stay, so their widths are kept (bounded).
+int keptAdvance(const QFont& font, const QString& text) {
+    struct Kept {
+        QFont font;
+        QString text;
+        int advance;
+    };
+    static thread_local std::vector<Kept> kept;
+    constexpr std::size_t kMaxKept = 2 * FixRecord::kMaxSatellites;
+    for (const Kept& k : kept)
+        if (k.text == text && k.font == font) return k.advance;
+    if (kept.size() >= kMaxKept) kept.erase(kept.begin());
+    kept.push_back({font, text, QFontMetrics(font).horizontalAdvance(text)});
+    return kept.back().advance;
+}
+
 void drawText(QPainter& p, const QRect& rect, const std::string& text) {
     const QString t = QString::fromLatin1(text);
     const QFont font = p.font();
@@ -334,11 +351,11 @@ std::vector<std::size_t> zenithFirst(const std::vector<SatelliteMark>& marks) {
 std::vector<SkyItem> identitySkyItems(const std::vector<SatelliteMark>& all) {
     std::vector<SatelliteMark> marks;
     for (std::size_t i : zenithFirst(all)) marks.push_back(all[i]);
-    const QFontMetrics metrics(identityFont(kIdentityPoints));
+    const QFont font = identityFont(kIdentityPoints);
+    const int height = QFontMetrics(font).height();
     std::vector<views::LabelRequest> requests;
     for (const SatelliteMark& m : marks)
-        requests.push_back({point(m.sky), metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + kPillPadding,
-                            metrics.height()});
+        requests.push_back({point(m.sky), keptAdvance(font, QString::fromLatin1(m.discText)) + kPillPadding, height});
     const std::vector<views::LabelSpot> spots = views::placeLabels(requests, kSkyMarkRadius, kSkyLabelArea);
     std::vector<SkyItem> items;
     for (std::size_t i = 0; i < marks.size(); ++i) {
