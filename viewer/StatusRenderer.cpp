@@ -365,7 +365,8 @@ std::vector<SkyItem> identitySkyItems(const std::vector<SatelliteMark>& all) {
         item.label = QRect(b.left, b.top, b.width, b.height);
         item.leader = spots[i].leader;
         if (item.leader)
-            item.leaderEnd = QPoint(std::clamp(item.at.x(), b.left, b.right()), std::clamp(item.at.y(), b.top, b.bottom()));
+            item.leaderEnd =
+                QPoint(std::clamp(item.at.x(), b.left, b.right()), std::clamp(item.at.y(), b.top, b.bottom()));
         item.fill = markColour(views::MarkStyle::ViewerDisc, marks[i]);
         item.textColour = labelColour(marks[i]);
         item.text = QString::fromLatin1(marks[i].discText);
@@ -375,7 +376,8 @@ std::vector<SkyItem> identitySkyItems(const std::vector<SatelliteMark>& all) {
 }
 
 QRect markerBox(const SkyItem& item) {
-    return QRect(item.at - QPoint(kSkyMarkRadius, kSkyMarkRadius), QSize(2 * kSkyMarkRadius + 1, 2 * kSkyMarkRadius + 1));
+    return QRect(item.at - QPoint(kSkyMarkRadius, kSkyMarkRadius),
+                 QSize(2 * kSkyMarkRadius + 1, 2 * kSkyMarkRadius + 1));
 }
 
 QRect leaderBox(const SkyItem& item) {
@@ -520,8 +522,8 @@ views::BarsPlan drawGroupedBarFrames(QPainter& p, const std::vector<SatelliteMar
     return plan;
 }
 
-void drawGroupedSignals(QPainter& p, const std::vector<SatelliteMark>& marks, const views::BarsPlan& plan,
-                        int width, const QRegion& area) {
+void drawGroupedSignals(QPainter& p, const std::vector<SatelliteMark>& marks, const views::BarsPlan& plan, int width,
+                        const QRegion& area) {
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         const views::BarSlot& slot = plan.columns[k];
         if (slotFits(slot, width) && area.intersects(inkBox(groupedBarBox(slot)))) drawGroupedSignal(p, marks[k], slot);

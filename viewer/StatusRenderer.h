@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFont>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRegion>
 #include <optional>

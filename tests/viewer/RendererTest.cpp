@@ -189,9 +189,7 @@ TEST_F(RenderFixture, KeptPictureNamesOnlyWhatChanged) {
     record.fixTime = {2024, 5, 0, 1, 8, 30, 0, 0};
     StatusPicture picture;
     const QSize size(240, 320);
-    const auto update = [&] {
-        return picture.update(size, QImage::Format_RGB32, background, &record, ClockFace{});
-    };
+    const auto update = [&] { return picture.update(size, QImage::Format_RGB32, background, &record, ClockFace{}); };
     EXPECT_EQ(update(), QRegion(QRect(QPoint(0, 0), size))) << "the first picture is new everywhere";
     EXPECT_TRUE(update().isEmpty()) << "nothing changed";
     record.fixTime.second = 1;
