@@ -651,6 +651,7 @@ QRegion StatusPicture::update(QSize size, QImage::Format format, const QImage& b
     const bool sameSurface =
         picture_.size() == size && picture_.format() == format && background_ == background.cacheKey();
     const QRect whole(QPoint(0, 0), size);
+    if (size.isEmpty()) return {};  // a panel not laid out yet
     if (!record) {
         if (sameSurface && !shown_) return {};
         shown_.reset();
