@@ -3,7 +3,7 @@
 namespace viewer {
 
 void ReceivedQueue::setWake(Wake wake) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(wakeMutex_);
     wake_ = std::move(wake);
 }
 
@@ -27,13 +27,23 @@ void ReceivedQueue::setStatus(std::uint8_t stateCode, const FixRecord& record) {
     status_->record = record;
 }
 
-// The wake-up runs under the lock, so that once setWake({}) has returned no
-// earlier wake-up is still running.
+// The wake-up runs under a lock of its own, so that once setWake({}) has
+// returned no earlier wake-up is still running, and the taker it wakes does
+// not find the queue still locked by the wake-up. A take() in between at
+// most leaves the posted call nothing to do.
 void ReceivedQueue::readDone() {
-    std::lock_guard lock(mutex_);
-    if (wakeOutstanding_ || !wake_ || (lines_.empty() && !status_)) return;
-    wakeOutstanding_ = true;
-    wake_();
+    {
+        std::lock_guard lock(mutex_);
+        if (wakeOutstanding_ || (lines_.empty() && !status_)) return;
+        wakeOutstanding_ = true;
+    }
+    std::lock_guard lock(wakeMutex_);
+    if (wake_) {
+        wake_();
+    } else {
+        std::lock_guard queueLock(mutex_);
+        wakeOutstanding_ = false;
+    }
 }
 
 ReceivedQueue::Taken ReceivedQueue::take() {

@@ -51,10 +51,11 @@ public:
 
 private:
     std::mutex mutex_;
+    std::mutex wakeMutex_;  // taken before mutex_ when both are held
     std::deque<std::string> lines_;
     std::optional<StatusChange> status_;
     bool wakeOutstanding_ = false;
-    Wake wake_;
+    Wake wake_;  // under wakeMutex_
 };
 
 }  // namespace viewer

@@ -62,13 +62,16 @@ void SkyTable::fill(FixRecord& record) const {
     // A lone group keeps its empty blocks as empty rows, as it always has;
     // between groups of several talkers they would only leave gaps.
     const bool keepEmpty = streams_.size() == 1;
+    std::vector<UsedKey> used;
+    used.reserve(used_.size());
+    for (const nmea::SatelliteId& id : used_) used.push_back({nmea::systemLetter(id.system), id.svid});
     for (const Stream& stream : streams_) {
         if (stale(stream)) continue;
         const std::size_t streamStart = rows;
         const std::size_t count = std::min(stream.entries.size(), static_cast<std::size_t>(stream.inView));
         for (std::size_t k = 0; k < count; ++k) {
             const SatelliteEntry& entry = stream.entries[k];
-            if (keepEmpty || entry.prn != 0) rows = place(record, rows, streamStart, entry);
+            if (keepEmpty || entry.prn != 0) rows = place(record, rows, streamStart, entry, used);
         }
     }
     record.satellitesInView = static_cast<std::uint8_t>(rows);
@@ -119,8 +122,8 @@ bool SkyTable::stale(const Stream& stream) const {
                        [&](const Stream& other) { return other.previousStart > stream.heard; });
 }
 
-std::size_t SkyTable::place(FixRecord& record, std::size_t rows, std::size_t streamStart,
-                            const SatelliteEntry& entry) const {
+std::size_t SkyTable::place(FixRecord& record, std::size_t rows, std::size_t streamStart, const SatelliteEntry& entry,
+                            const std::vector<UsedKey>& used) const {
     const auto begin = record.satellites.begin();
     const auto twin = std::find_if(begin, begin + static_cast<std::ptrdiff_t>(streamStart),
                                    [&](const SatelliteEntry& e) { return sameSatellite(e, entry); });
@@ -130,15 +133,14 @@ std::size_t SkyTable::place(FixRecord& record, std::size_t rows, std::size_t str
     }
     if (rows >= record.satellites.size()) return rows;
     record.satellites[rows] = entry;
-    record.satellites[rows].used = used(entry);
+    record.satellites[rows].used = isUsed(entry, used);
     return rows + 1;
 }
 
-bool SkyTable::used(const SatelliteEntry& entry) const {
+bool SkyTable::isUsed(const SatelliteEntry& entry, const std::vector<UsedKey>& used) {
     if (entry.system == 0) return false;
-    return std::any_of(used_.begin(), used_.end(), [&](const nmea::SatelliteId& id) {
-        return nmea::systemLetter(id.system) == entry.system && id.svid == entry.svid;
-    });
+    return std::any_of(used.begin(), used.end(),
+                       [&](const UsedKey& u) { return u.system == entry.system && u.svid == entry.svid; });
 }
 
 }  // namespace viewer

@@ -62,9 +62,16 @@ private:
     bool continuesNumbering(const GsvReport& report) const;
     void startGroup(Stream& stream, int number) const;
     void storeBlocks(Stream& stream, const GsvReport& report) const;
+    // A used mark as the table's rows carry the satellite.
+    struct UsedKey {
+        char system = 0;
+        std::int32_t svid = 0;
+    };
+
     bool stale(const Stream& stream) const;
-    std::size_t place(FixRecord& record, std::size_t rows, std::size_t streamStart, const SatelliteEntry& entry) const;
-    bool used(const SatelliteEntry& entry) const;
+    std::size_t place(FixRecord& record, std::size_t rows, std::size_t streamStart, const SatelliteEntry& entry,
+                      const std::vector<UsedKey>& used) const;
+    static bool isUsed(const SatelliteEntry& entry, const std::vector<UsedKey>& used);
 
     std::vector<Stream> streams_;
     std::uint64_t sequence_ = 0;

@@ -1,14 +1,13 @@
 #include "StatusPanel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-
-#include "StatusRenderer.h"
 
 namespace viewer {
 
 StatusPanel::StatusPanel(ReceiverDevice& device, const QImage& background, QWidget* parent)
     : QWidget(parent), device_(device), background_(background) {
-    setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers the whole panel
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every paint covers what it was asked for
     device_.addObserver(this);
 }
 
@@ -21,14 +20,14 @@ void StatusPanel::attach() {
     deviceOpen_ = device_.isOpen();
     record_ = device_.fixRecord();
     attached_ = true;
-    update();
+    refresh();
 }
 
 void StatusPanel::detach() {
     record_.reset();
     device_.removeObserver(this);
     attached_ = false;
-    update();
+    refresh();
 }
 
 void StatusPanel::statusChanged(std::uint8_t, const FixRecord* record) {
@@ -39,19 +38,33 @@ void StatusPanel::statusChanged(std::uint8_t, const FixRecord* record) {
     } else {
         record_.reset();
     }
-    update();
+    refresh();
+}
+
+QRegion StatusPanel::updatePicture() {
+    const bool drawFix = attached_ && deviceOpen_ && record_.has_value();
+    return picture_.update(size(), QImage::Format_RGB32, background_, drawFix ? &*record_ : nullptr, clock_());
+}
+
+void StatusPanel::refresh() {
+    const QRegion changed = updatePicture();
+    if (!changed.isEmpty()) update(changed);
 }
 
 const QImage& StatusPanel::render() {
-    if (surface_.size() != size()) surface_ = QImage(size(), QImage::Format_RGB32);
-    const bool drawFix = attached_ && deviceOpen_ && record_.has_value();
-    renderStatus(surface_, background_, drawFix ? &*record_ : nullptr, clock_());
-    return surface_;
+    refresh();
+    return picture_.image();
+}
+
+void StatusPanel::resizeEvent(QResizeEvent*) {
+    refresh();
 }
 
 // Composed off-screen and copied in one step, so updates never flicker.
-void StatusPanel::paintEvent(QPaintEvent*) {
-    QPainter(this).drawImage(0, 0, render());
+void StatusPanel::paintEvent(QPaintEvent* event) {
+    if (picture_.image().size() != size()) updatePicture();
+    QPainter p(this);
+    for (const QRect& r : event->region()) p.drawImage(r.topLeft(), picture_.image(), r);
 }
 
 }  // namespace viewer

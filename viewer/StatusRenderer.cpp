@@ -24,6 +24,7 @@ constexpr int kBarLabelTop = 186;
 constexpr int kSnrTextTop = 170;
 constexpr int kGuideTop = 150;
 constexpr int kGuideBottom = 203;
+constexpr int kTallestBar = 34;  // barHeight() of the strongest signals
 
 const QColor kGlobe(226, 238, 250);
 const QColor kRing(70, 90, 120);
@@ -44,6 +45,22 @@ const QRect kAltitudeRect(65, 225, 55, 20);
 const QRect kPdopRect(175, 225, 65, 20);
 // Under the picture, in the band that was blank.
 const QRect kGridRect(65, 245, 175, 18);
+
+struct Readout {
+    std::string StatusReadouts::*text;
+    QRect rect;
+};
+const Readout kReadouts[] = {
+    {&StatusReadouts::date, kDateRect},           {&StatusReadouts::time, kTimeRect},
+    {&StatusReadouts::longitude, kLongitudeRect}, {&StatusReadouts::latitude, kLatitudeRect},
+    {&StatusReadouts::hdop, kHdopRect},           {&StatusReadouts::fixMode, kFixModeRect},
+    {&StatusReadouts::direction, kDirectionRect}, {&StatusReadouts::speed, kSpeedRect},
+    {&StatusReadouts::altitude, kAltitudeRect},   {&StatusReadouts::pdop, kPdopRect},
+    {&StatusReadouts::grid, kGridRect},
+};
+// Around a read-out's rectangle or a bar's column when they are drawn again:
+// room for glyph edges and smoothing that reach past the box.
+constexpr int kInkMargin = 3;
 
 // Beside other constellations: a small marker per satellite with its identity
 // on a pill beside it, kept left of the read-outs and above the bars; bars
@@ -167,6 +184,23 @@ QFont fittedFont(const QFont& font, const QString& text, int width) {
     return kept.back().fitted;
 }
 
+// A satellite's identity is measured for its pill whenever any satellite
+// moved; the identities stay, so their widths are kept (bounded).
+int keptAdvance(const QFont& font, const QString& text) {
+    struct Kept {
+        QFont font;
+        QString text;
+        int advance;
+    };
+    static thread_local std::vector<Kept> kept;
+    constexpr std::size_t kMaxKept = 2 * FixRecord::kMaxSatellites;
+    for (const Kept& k : kept)
+        if (k.text == text && k.font == font) return k.advance;
+    if (kept.size() >= kMaxKept) kept.erase(kept.begin());
+    kept.push_back({font, text, QFontMetrics(font).horizontalAdvance(text)});
+    return kept.back().advance;
+}
+
 void drawText(QPainter& p, const QRect& rect, const std::string& text) {
     const QString t = QString::fromLatin1(text);
     const QFont font = p.font();
@@ -175,24 +209,23 @@ void drawText(QPainter& p, const QRect& rect, const std::string& text) {
     p.setFont(font);
 }
 
-void drawReadouts(QPainter& p, const StatusReadouts& s) {
+QRect inkBox(const QRect& box) {
+    return box.adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
+}
+
+// The read-outs whose box meets `area` (all of them for a whole picture).
+void drawReadouts(QPainter& p, const StatusReadouts& s, const QRegion& area) {
+    p.setFont(viewerFont(10));
     p.setPen(Qt::black);
-    drawText(p, kDateRect, s.date);
-    drawText(p, kTimeRect, s.time);
-    drawText(p, kLongitudeRect, s.longitude);
-    drawText(p, kLatitudeRect, s.latitude);
-    drawText(p, kHdopRect, s.hdop);
-    drawText(p, kFixModeRect, s.fixMode);
-    drawText(p, kDirectionRect, s.direction);
-    drawText(p, kSpeedRect, s.speed);
-    drawText(p, kAltitudeRect, s.altitude);
-    drawText(p, kPdopRect, s.pdop);
-    drawText(p, kGridRect, s.grid);
-    const QFont font = p.font();
+    for (const Readout& r : kReadouts)
+        if (area.intersects(inkBox(r.rect))) drawText(p, r.rect, s.*r.text);
+}
+
+// Drawn with the read-outs whenever a fix is shown, but never changes.
+void drawGridLabel(QPainter& p) {
     p.setFont(viewerFont(7));
     p.setPen(kLabel);
     drawLabel(p, kGridLabel);
-    p.setFont(font);
 }
 
 // A GPS-only receiver's marks (no system) keep the classic shades.
@@ -201,22 +234,21 @@ QColor markColour(views::MarkStyle style, const SatelliteMark& m) {
                                   m.system);
 }
 
-void drawSkyMark(QPainter& p, const SatelliteMark& m, int w, int h) {
-    const int x = m.sky.x, y = m.sky.y;
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
-    p.drawEllipse(edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1));
-    p.setPen(Qt::white);
-    p.drawText(QRect(x - w / 2, y - h / 2, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromLatin1(m.discText));
+void drawBarLabel(QPainter& p, const SatelliteMark& m, int w, int h) {
+    p.setPen(Qt::black);
+    p.drawText(QRect(kBarColumnWidth * m.column, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               QString::fromLatin1(m.label));
 }
 
-void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
+// Everything a bar's signal changes lies in this box, above its label.
+QRect classicBarBox(const SatelliteMark& m) {
     const int left = kBarColumnWidth * m.column;
-    p.setPen(Qt::black);
-    p.drawText(QRect(left, kBarLabelTop, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               QString::fromLatin1(m.label));
+    return edges(left + 2, kBarBase - kTallestBar, left + 16, kBarBase);
+}
+
+void drawBarSignal(QPainter& p, const SatelliteMark& m) {
     if (m.snr == 0) return;
+    const int left = kBarColumnWidth * m.column;
     const QRect bar = edges(left + 2, kBarBase - m.barHeight, left + 16, kBarBase).normalized();
     if (m.used) {
         p.fillRect(bar, markColour(views::MarkStyle::ViewerBar, m));
@@ -232,17 +264,56 @@ void drawBar(QPainter& p, const SatelliteMark& m, int w, int h) {
                QString::fromLatin1(m.snrText));
 }
 
-// A GPS-only receiver's sky and bars, as they have always been drawn.
-void drawClassicSatellites(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+// Columns past the panel's right edge are left out: 12 fit.
+bool classicColumnFits(const SatelliteMark& m, int width) {
+    return kBarColumnWidth * (m.column + 1) <= width;
+}
+
+// A GPS-only receiver's bar labels, as they have always been drawn.
+void drawClassicBarLabels(QPainter& p, const std::vector<SatelliteMark>& marks, int width) {
+    p.setFont(viewerFont(10));
     const QFontMetrics metrics(p.font());
+    for (const SatelliteMark& m : marks)
+        if (classicColumnFits(m, width))
+            drawBarLabel(p, m, metrics.horizontalAdvance(QString::fromLatin1(m.label)), metrics.height());
+}
+
+// A GPS-only receiver's satellites: a disc around each number.
+std::vector<SkyItem> classicSkyItems(const std::vector<SatelliteMark>& marks) {
+    const QFontMetrics metrics(viewerFont(10));
+    std::vector<SkyItem> items;
     for (const SatelliteMark& m : marks) {
-        const QString label = QString::fromLatin1(m.label);
-        const int w = metrics.horizontalAdvance(label);
+        const int w = metrics.horizontalAdvance(QString::fromLatin1(m.label));
         const int h = metrics.height();
-        drawSkyMark(p, m, w, h);
-        // Columns past the panel's right edge are left out: 12 fit.
-        if (kBarColumnWidth * (m.column + 1) <= width) drawBar(p, m, w, h);
+        const int x = m.sky.x, y = m.sky.y;
+        SkyItem item;
+        item.at = QPoint(x, y);
+        item.disc = edges(x - w / 2 - 1, y - h / 2 - 1, x + w / 2 + 1, y + h / 2 + 1);
+        item.label = QRect(x - w / 2, y - h / 2, w, h);
+        item.fill = markColour(views::MarkStyle::ViewerDisc, m);
+        item.textColour = Qt::white;
+        item.text = QString::fromLatin1(m.discText);
+        items.push_back(std::move(item));
     }
+    return items;
+}
+
+void drawClassicSky(QPainter& p, const std::vector<SkyItem>& items, const QRegion& area) {
+    p.setFont(viewerFont(10));
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(item.disc)) && !area.intersects(inkBox(item.label))) continue;
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(item.fill);
+        p.drawEllipse(item.disc);
+        p.setPen(item.textColour);
+        p.drawText(item.label, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
+    }
+}
+
+void drawClassicSignals(QPainter& p, const std::vector<SatelliteMark>& marks, int width, const QRegion& area) {
+    p.setFont(viewerFont(10));
+    for (const SatelliteMark& m : marks)
+        if (classicColumnFits(m, width) && area.intersects(inkBox(classicBarBox(m)))) drawBarSignal(p, m);
 }
 
 QColor labelColour(const SatelliteMark& m) {
@@ -277,47 +348,99 @@ std::vector<std::size_t> zenithFirst(const std::vector<SatelliteMark>& marks) {
 // A small marker at each satellite's place and its identity on a pill of the
 // marker's colour beside it, set where it covers no other label or marker;
 // a pill set apart keeps a thin leader to its marker.
-void drawIdentitySky(QPainter& p, const std::vector<SatelliteMark>& all) {
+std::vector<SkyItem> identitySkyItems(const std::vector<SatelliteMark>& all) {
     std::vector<SatelliteMark> marks;
     for (std::size_t i : zenithFirst(all)) marks.push_back(all[i]);
-    p.setFont(identityFont(kIdentityPoints));
-    const QFontMetrics metrics(p.font());
+    const QFont font = identityFont(kIdentityPoints);
+    const int height = QFontMetrics(font).height();
     std::vector<views::LabelRequest> requests;
     for (const SatelliteMark& m : marks)
-        requests.push_back({point(m.sky), metrics.horizontalAdvance(QString::fromLatin1(m.discText)) + kPillPadding,
-                            metrics.height()});
+        requests.push_back({point(m.sky), keptAdvance(font, QString::fromLatin1(m.discText)) + kPillPadding, height});
     const std::vector<views::LabelSpot> spots = views::placeLabels(requests, kSkyMarkRadius, kSkyLabelArea);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<SkyItem> items;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (!spots[i].leader) continue;
         const views::Box& b = spots[i].box;
+        SkyItem item;
+        item.at = QPoint(marks[i].sky.x, marks[i].sky.y);
+        item.label = QRect(b.left, b.top, b.width, b.height);
+        item.leader = spots[i].leader;
+        if (item.leader)
+            item.leaderEnd =
+                QPoint(std::clamp(item.at.x(), b.left, b.right()), std::clamp(item.at.y(), b.top, b.bottom()));
+        item.fill = markColour(views::MarkStyle::ViewerDisc, marks[i]);
+        item.textColour = labelColour(marks[i]);
+        item.text = QString::fromLatin1(marks[i].discText);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+QRect markerBox(const SkyItem& item) {
+    return QRect(item.at - QPoint(kSkyMarkRadius, kSkyMarkRadius),
+                 QSize(2 * kSkyMarkRadius + 1, 2 * kSkyMarkRadius + 1));
+}
+
+QRect leaderBox(const SkyItem& item) {
+    return QRect(item.at, item.leaderEnd).normalized();
+}
+
+// Leaders first, then markers, then pills, each over all the ones before.
+void drawIdentitySky(QPainter& p, const std::vector<SkyItem>& items, const QRegion& area) {
+    p.setFont(identityFont(kIdentityPoints));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const SkyItem& item : items) {
+        if (!item.leader || !area.intersects(inkBox(leaderBox(item)))) continue;
         p.setPen(QPen(kLeader, 1));
-        p.drawLine(marks[i].sky.x, marks[i].sky.y, std::clamp(marks[i].sky.x, b.left, b.right()),
-                   std::clamp(marks[i].sky.y, b.top, b.bottom()));
+        p.drawLine(item.at, item.leaderEnd);
     }
     p.setPen(Qt::NoPen);
-    for (const SatelliteMark& m : marks) {
-        p.setBrush(markColour(views::MarkStyle::ViewerDisc, m));
-        p.drawEllipse(QPoint(m.sky.x, m.sky.y), kSkyMarkRadius, kSkyMarkRadius);
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(markerBox(item)))) continue;
+        p.setBrush(item.fill);
+        p.drawEllipse(item.at, kSkyMarkRadius, kSkyMarkRadius);
     }
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        const views::Box& b = spots[i].box;
-        const QRect box(b.left, b.top, b.width, b.height);
+    for (const SkyItem& item : items) {
+        if (!area.intersects(inkBox(item.label))) continue;
+        const QRect& box = item.label;
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(markColour(views::MarkStyle::ViewerDisc, marks[i]));
-        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), b.height / 2.0, b.height / 2.0);
-        p.setPen(labelColour(marks[i]));
-        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::fromLatin1(marks[i].discText));
+        p.setBrush(item.fill);
+        p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2.0, box.height() / 2.0);
+        p.setPen(item.textColour);
+        p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, item.text);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void drawGroupedBar(QPainter& p, const SatelliteMark& m, int left, int width, int base) {
-    p.setPen(Qt::black);
-    p.drawText(QRect(left, base + 1, width, QFontMetrics(p.font()).height()), Qt::AlignHCenter | Qt::AlignTop,
-               QString::fromLatin1(m.number));
+// Everything a satellite's marker and label can touch.
+QRegion skyItemInk(const SkyItem& item, bool multiSystem) {
+    if (!multiSystem) return QRegion(inkBox(item.disc)) + inkBox(item.label);
+    QRegion ink = QRegion(inkBox(markerBox(item))) + inkBox(item.label);
+    if (item.leader) ink += inkBox(leaderBox(item));
+    return ink;
+}
+
+std::vector<SkyItem> skyItems(const StatusReadouts& s) {
+    return s.multiSystem ? identitySkyItems(s.satellites) : classicSkyItems(s.satellites);
+}
+
+void drawSky(QPainter& p, const std::vector<SkyItem>& items, bool multiSystem, const QRegion& area) {
+    if (multiSystem) {
+        drawIdentitySky(p, items, area);
+    } else {
+        drawClassicSky(p, items, area);
+    }
+}
+
+constexpr int kBarBases[] = {kBarBase, kSecondRowBase};
+
+QRect groupedBarBox(const views::BarSlot& slot) {
+    return edges(slot.left, kBarBases[slot.row] - kTallestBar, slot.left + slot.width, kBarBases[slot.row]);
+}
+
+void drawGroupedSignal(QPainter& p, const SatelliteMark& m, const views::BarSlot& slot) {
     if (m.snr == 0) return;
-    const QRect bar = edges(left + 1, base - m.barHeight, left + width - 1, base).normalized();
+    const int base = kBarBases[slot.row];
+    const QRect bar = edges(slot.left + 1, base - m.barHeight, slot.left + slot.width - 1, base).normalized();
     const QColor c = markColour(views::MarkStyle::ViewerBar, m);
     if (m.used) {
         p.fillRect(bar, c);
@@ -364,30 +487,117 @@ views::BarsPlan planGroupedBars(QPainter& p, const std::vector<SatelliteMark>& m
     return plan;
 }
 
+bool slotFits(const views::BarSlot& slot, int width) {
+    return slot.left + slot.width <= width;
+}
+
 // Bars grouped per constellation on one row, or two where the panel is tall
 // enough: the second in the band under the picture. Each group (and each
 // row it wraps onto) opens with its system letter in the system's hue.
-void drawGroupedBars(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
+// Drawn here: the second row's guide lines, the numbers and the letters;
+// the plan is kept for the bars themselves.
+views::BarsPlan drawGroupedBarFrames(QPainter& p, const std::vector<SatelliteMark>& marks, const QSize& surface) {
     const int rows = surface.height() > kSecondRowBase + QFontMetrics(identityFont(kIdentityPoints)).height() ? 2 : 1;
     const views::BarsPlan plan = planGroupedBars(p, marks, surface.width(), rows);
-    const int bases[] = {kBarBase, kSecondRowBase};
     if (plan.rows > 1) drawGuideLines(p, kSecondRowBase, surface.width());
+    const QFont font = p.font();
+    const int height = QFontMetrics(font).height();
+    p.setPen(Qt::black);
     for (std::size_t k = 0; k < plan.columns.size(); ++k) {
         const views::BarSlot& slot = plan.columns[k];
-        if (slot.left + slot.width > surface.width()) continue;
-        drawGroupedBar(p, marks[k], slot.left, slot.width, bases[slot.row]);
+        if (!slotFits(slot, surface.width())) continue;
+        p.drawText(QRect(slot.left, kBarBases[slot.row] + 1, slot.width, height), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromLatin1(marks[k].number));
     }
-    const QFont font = p.font();
     p.setFont(captionFont(font));
     for (const views::GroupLead& lead : plan.leads) {
         if (lead.slot.left >= surface.width()) continue;
         p.setPen(views::systemColour(*marks[lead.firstColumn].system));
-        p.drawText(QRect(lead.slot.left, bases[lead.slot.row] + 1, plan.columns[lead.firstColumn].left - lead.slot.left,
-                         QFontMetrics(font).height()),
+        p.drawText(QRect(lead.slot.left, kBarBases[lead.slot.row] + 1,
+                         plan.columns[lead.firstColumn].left - lead.slot.left, height),
                    Qt::AlignHCenter | Qt::AlignTop,
                    QString(QChar::fromLatin1(nmea::systemLetter(*marks[lead.firstColumn].system))));
     }
     p.setFont(font);
+    return plan;
+}
+
+void drawGroupedSignals(QPainter& p, const std::vector<SatelliteMark>& marks, const views::BarsPlan& plan, int width,
+                        const QRegion& area) {
+    for (std::size_t k = 0; k < plan.columns.size(); ++k) {
+        const views::BarSlot& slot = plan.columns[k];
+        if (slotFits(slot, width) && area.intersects(inkBox(groupedBarBox(slot)))) drawGroupedSignal(p, marks[k], slot);
+    }
+}
+
+// What a fix shows that stays while its satellites keep their number: the
+// background, the bars' labels. Returns the bars' plan (none for a GPS-only
+// receiver). The satellites in the sky go over it; they never reach down
+// to the bars.
+views::BarsPlan drawBaseLayer(QPainter& p, const QImage& background, const StatusReadouts& s, const QSize& size) {
+    p.drawImage(0, 0, background);
+    views::BarsPlan plan;
+    if (!s.multiSystem) {
+        drawClassicBarLabels(p, s.satellites, size.width());
+    } else {
+        plan = drawGroupedBarFrames(p, s.satellites, size);
+    }
+    drawGridLabel(p);
+    return plan;
+}
+
+// The signal bars and read-outs that meet `area`, over the sky layer.
+void drawSignalsAndReadouts(QPainter& p, const StatusReadouts& s, const views::BarsPlan& plan, const QSize& size,
+                            const QRegion& area) {
+    if (!s.multiSystem) {
+        drawClassicSignals(p, s.satellites, size.width(), area);
+    } else {
+        drawGroupedSignals(p, s.satellites, plan, size.width(), area);
+    }
+    drawReadouts(p, s, area);
+}
+
+// A satellite as the sky layer draws it: all of it but its signal.
+SatelliteMark withoutSignal(SatelliteMark m) {
+    m.snr = 0;
+    m.barHeight = 0;
+    m.snrText.clear();
+    return m;
+}
+
+// A satellite as its signal bar shows it: all of it but its place and its
+// text in the sky.
+SatelliteMark withoutSky(SatelliteMark m) {
+    m.sky = {};
+    m.discText.clear();
+    return m;
+}
+
+// A satellite as the base layer draws it: its bar's label.
+SatelliteMark barLabelOnly(SatelliteMark m) {
+    SatelliteMark label;
+    label.column = m.column;
+    label.label = std::move(m.label);
+    label.system = m.system;
+    label.number = std::move(m.number);
+    return label;
+}
+
+bool sameMarks(const std::vector<SatelliteMark>& a, const std::vector<SatelliteMark>& b,
+               SatelliteMark (*part)(SatelliteMark)) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](const SatelliteMark& x, const SatelliteMark& y) { return part(x) == part(y); });
+}
+
+QRegion signalBox(const StatusReadouts& s, const views::BarsPlan& plan, std::size_t k) {
+    return inkBox(s.multiSystem ? groupedBarBox(plan.columns[k]) : classicBarBox(s.satellites[k]));
+}
+
+// `area` of `image` laid bare down to `under`, to be drawn over again.
+void restore(QImage& image, const QImage& under, const QRegion& area) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : area) p.drawImage(r.topLeft(), under, r);
 }
 
 }  // namespace
@@ -419,45 +629,106 @@ QImage drawBackgroundPicture() {
 }
 
 void renderStatus(QImage& surface, const QImage& background, const FixRecord* record, const ClockFace& now) {
+    surface.fill(Qt::white);
     if (!record) {
-        surface.fill(Qt::white);
-        QPainter p(&surface);
-        p.drawImage(0, 0, background);
+        QPainter(&surface).drawImage(0, 0, background);
         return;
     }
     const StatusReadouts s = describeFix(*record, now);
-    // The clock moves every second, the satellites seldom: the background
-    // with the sky and bars over it is kept and drawn again only when a
-    // mark changed. Sky and bars lie clear of the read-outs, so drawing the
-    // read-outs last gives the same picture.
-    struct SatelliteLayer {
-        qint64 background = 0;
-        QSize size;
-        QImage::Format format = QImage::Format_Invalid;
-        bool multiSystem = false;
-        std::vector<SatelliteMark> marks;
-        QImage image;
-    };
-    static thread_local SatelliteLayer layer;
-    if (layer.image.isNull() || layer.background != background.cacheKey() || layer.size != surface.size() ||
-        layer.format != surface.format() || layer.multiSystem != s.multiSystem || layer.marks != s.satellites) {
-        layer = {background.cacheKey(), surface.size(), surface.format(), s.multiSystem, s.satellites,
-                 QImage(surface.size(), surface.format())};
-        layer.image.fill(Qt::white);
-        QPainter p(&layer.image);
-        p.drawImage(0, 0, background);
-        p.setFont(viewerFont(10));
-        if (!s.multiSystem) {
-            drawClassicSatellites(p, s.satellites, surface.width());
-        } else {
-            drawIdentitySky(p, s.satellites);
-            drawGroupedBars(p, s.satellites, surface.size());
-        }
-    }
-    surface = layer.image.copy();
+    const QRect whole(QPoint(0, 0), surface.size());
+    QPainter base(&surface);
+    const views::BarsPlan plan = drawBaseLayer(base, background, s, surface.size());
+    base.end();
+    QPainter sky(&surface);
+    drawSky(sky, skyItems(s), s.multiSystem, whole);
+    sky.end();
     QPainter p(&surface);
-    p.setFont(viewerFont(10));
-    drawReadouts(p, s);
+    drawSignalsAndReadouts(p, s, plan, surface.size(), whole);
+}
+
+QRegion StatusPicture::update(QSize size, QImage::Format format, const QImage& background, const FixRecord* record,
+                              const ClockFace& now) {
+    const bool sameSurface =
+        picture_.size() == size && picture_.format() == format && background_ == background.cacheKey();
+    const QRect whole(QPoint(0, 0), size);
+    if (size.isEmpty()) return {};  // a panel not laid out yet
+    if (!record) {
+        if (sameSurface && !shown_) return {};
+        shown_.reset();
+        base_ = sky_ = QImage();
+        picture_ = QImage(size, format);
+        background_ = background.cacheKey();
+        renderStatus(picture_, background, nullptr, now);
+        return whole;
+    }
+    StatusReadouts s = describeFix(*record, now);
+    if (!sameSurface || !shown_ || shown_->readouts.multiSystem != s.multiSystem ||
+        !sameMarks(shown_->readouts.satellites, s.satellites, barLabelOnly)) {
+        drawAll(background, std::move(s), size, format);
+        return whole;
+    }
+    QRegion changed;
+    if (!sameMarks(shown_->readouts.satellites, s.satellites, withoutSignal)) changed = redrawSky(skyItems(s));
+    return drawChanges(std::move(s), changed);
+}
+
+void StatusPicture::drawAll(const QImage& background, StatusReadouts s, QSize size, QImage::Format format) {
+    const QRect whole(QPoint(0, 0), size);
+    base_ = QImage(size, format);
+    base_.fill(Qt::white);
+    QPainter base(&base_);
+    views::BarsPlan plan = drawBaseLayer(base, background, s, size);
+    base.end();
+    std::vector<SkyItem> items = skyItems(s);
+    sky_ = base_.copy();
+    QPainter sky(&sky_);
+    drawSky(sky, items, s.multiSystem, whole);
+    sky.end();
+    picture_ = sky_.copy();
+    background_ = background.cacheKey();
+    QPainter p(&picture_);
+    drawSignalsAndReadouts(p, s, plan, size, whole);
+    shown_ = Shown{std::move(s), std::move(plan), std::move(items)};
+}
+
+// The satellites that moved or changed use are drawn again over the base
+// layer, with whatever lies over them there, clipped to where they were and
+// are now.
+QRegion StatusPicture::redrawSky(std::vector<SkyItem> items) {
+    const bool multiSystem = shown_->readouts.multiSystem;
+    std::vector<SkyItem>& before = shown_->sky;
+    QRegion changed;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (k >= before.size() || before[k] != items[k]) {
+            changed += skyItemInk(items[k], multiSystem);
+            if (k < before.size()) changed += skyItemInk(before[k], multiSystem);
+        }
+    before = std::move(items);
+    changed &= QRect(QPoint(0, 0), sky_.size());
+    if (changed.isEmpty()) return {};
+    restore(sky_, base_, changed);
+    QPainter p(&sky_);
+    p.setClipRegion(changed);
+    drawSky(p, before, multiSystem, changed);
+    return changed;
+}
+
+// The boxes of what changed are laid bare down to the sky layer, and what
+// is drawn over it there is drawn again, clipped to them, in its order.
+QRegion StatusPicture::drawChanges(StatusReadouts s, QRegion changed) {
+    const StatusReadouts& before = shown_->readouts;
+    for (const Readout& r : kReadouts)
+        if (before.*r.text != s.*r.text) changed += inkBox(r.rect);
+    for (std::size_t k = 0; k < s.satellites.size(); ++k)
+        if (withoutSky(before.satellites[k]) != withoutSky(s.satellites[k])) changed += signalBox(s, shown_->plan, k);
+    shown_->readouts = std::move(s);
+    changed &= QRect(QPoint(0, 0), picture_.size());
+    if (changed.isEmpty()) return {};
+    restore(picture_, sky_, changed);
+    QPainter p(&picture_);
+    p.setClipRegion(changed);
+    drawSignalsAndReadouts(p, shown_->readouts, shown_->plan, picture_.size(), changed);
+    return changed;
 }
 
 }  // namespace viewer

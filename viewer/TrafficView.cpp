@@ -13,6 +13,9 @@ namespace {
 constexpr int kTextMargin = 3;  // left of each line, and right of the widest
 constexpr int kRowPadding = 2;  // above and below each line's text
 constexpr int kWidthStepChars = 4;
+// Characters drawn past the right edge of what is painted: their kerning
+// and smoothing can still reach back into it.
+constexpr int kCharsPastEdge = 2;
 
 }  // namespace
 
@@ -61,13 +64,23 @@ void TrafficView::measureFont() {
     updateRanges();
 }
 
+int TrafficView::charWidth(QChar c) const {
+    return c.unicode() < charWidths_.size() ? charWidths_[c.unicode()] : QFontMetrics(font()).horizontalAdvance(c);
+}
+
 int TrafficView::textWidth(const QString& text) const {
     int width = 0;
-    for (const QChar c : text) {
-        width +=
-            c.unicode() < charWidths_.size() ? charWidths_[c.unicode()] : QFontMetrics(font()).horizontalAdvance(c);
-    }
+    for (const QChar c : text) width += charWidth(c);
     return width;
+}
+
+// How many of the line's first characters reach up to `right` (in line
+// coordinates), with a few more beyond it.
+qsizetype TrafficView::charsUpTo(const QString& text, int right) const {
+    int x = 0;
+    qsizetype n = 0;
+    while (n < text.size() && x <= right) x += charWidth(text[n++]);
+    return std::min(text.size(), n + kCharsPastEdge);
 }
 
 int TrafficView::rowsInSight() const {
@@ -107,7 +120,9 @@ void TrafficView::scrollContentsBy(int, int) {
 }
 
 // Drawn at a baseline rather than into a rectangle: a rectangle with flags
-// lays out each line's text once more before drawing it.
+// lays out each line's text once more before drawing it. Only the part of a
+// line up to the painted area's right edge is laid out and drawn: a
+// sentence is often twice as long as the list is wide.
 void TrafficView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Text));
@@ -118,7 +133,9 @@ void TrafficView::paintEvent(QPaintEvent* event) {
         const Line& line = lines_[static_cast<std::size_t>(top + row)];
         const QRect rect(left, row * lineHeight_, line.width + kTextMargin, lineHeight_);
         if (!event->rect().intersects(rect)) continue;
-        p.drawText(QPoint(left, rect.top() + kRowPadding + ascent), line.text);
+        const qsizetype shown = charsUpTo(line.text, event->rect().right() - left);
+        p.drawText(QPoint(left, rect.top() + kRowPadding + ascent),
+                   shown == line.text.size() ? line.text : line.text.first(shown));
     }
 }
 

@@ -40,7 +40,9 @@ private:
         int width = 0;
     };
     void measureFont();
+    int charWidth(QChar c) const;
     int textWidth(const QString& text) const;
+    qsizetype charsUpTo(const QString& text, int right) const;
     int rowsInSight() const;
     void updateRanges();
 

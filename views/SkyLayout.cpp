@@ -167,9 +167,11 @@ std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int m
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
         std::size_t best = 0;
         for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
+            // Costs only add up: a place is given up once it cannot beat the best.
             std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
-            for (const LabelSpot& p : placed) cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], p.box);
-            for (std::size_t m = 0; m < marks.size(); ++m)
+            for (std::size_t l = 0; l < placed.size() && cost < bestCost; ++l)
+                cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], placed[l].box);
+            for (std::size_t m = 0; m < marks.size() && cost < bestCost; ++m)
                 if (m != i) cost += std::int64_t{kMarkerOverlapCost} * overlapArea(places[c], marks[m]);
             if (cost < bestCost) {
                 bestCost = cost;

@@ -131,3 +131,76 @@ TEST_F(RenderFixture, FortySatellitesDrawEveryMarkerAndEveryBar) {
             .rgb();
     EXPECT_EQ(surface.pixel(78, 73), zenithDisc) << "the 40th satellite's marker";
 }
+
+// The panel kept from fix to fix draws again only what changed; whatever
+// changes (clock, signals, a satellite's place, its use, the fix lost, a
+// new size), its picture is the one drawn whole.
+TEST_F(RenderFixture, KeptPictureIsThePictureDrawnWhole) {
+    for (const bool multiSystem : {false, true}) {
+        SCOPED_TRACE(multiSystem ? "every constellation" : "GPS only");
+        record = FixRecord{};
+        record.multiSystem = multiSystem;
+        record.status = 'A';
+        record.fixMode = '3';
+        record.fixTime = {2024, 5, 0, 1, 8, 30, 0, 0};
+        for (int i = 0; i < (multiSystem ? 30 : 12); ++i) {
+            addSatellite(i, i + 1, 10 + 2 * i, 12 * i, 20 + i, i % 3 != 0);
+            record.satellites[i].system = "GREC"[i % 4];
+            record.satellites[i].svid = i + 1;
+            record.satellites[i].used = i % 3 != 0;
+        }
+        StatusPicture picture;
+        QSize size(240, 320);
+        const auto matches = [&](const char* step) {
+            const FixRecord* shown = record.status != 0 ? &record : nullptr;
+            const ClockFace now{2024, 5, 1, 8, 30, record.fixTime.second};
+            picture.update(size, QImage::Format_RGB32, background, shown, now);
+            QImage whole(size, QImage::Format_RGB32);
+            renderStatus(whole, background, shown, now);
+            EXPECT_EQ(picture.image(), whole) << step;
+        };
+        matches("first fix");
+        for (int second = 1; second <= 3; ++second) {
+            record.fixTime.second = static_cast<std::uint16_t>(second);
+            record.satellites[second].snr += 9;
+            record.satellites[second + 4].snr = second == 2 ? 0 : 44;
+            matches("a second later, signals moved");
+        }
+        record.speed = 35;
+        record.altitude = 1234;
+        matches("speed and altitude");
+        record.satellites[7].azimuth += 40;
+        matches("a satellite moved");
+        record.satellites[8].used = !record.satellites[8].used;
+        record.satellitesUsed[8] = record.satellitesUsed[8] ? 0 : 9;
+        matches("a satellite's use changed");
+        record.status = 0;
+        matches("fix gone");
+        record.status = 'A';
+        matches("fix back");
+        size = QSize(240, 260);
+        matches("smaller panel");
+    }
+}
+
+TEST_F(RenderFixture, KeptPictureNamesOnlyWhatChanged) {
+    addSatellite(0, 5, 45, 90, 30, true);
+    addSatellite(1, 9, 60, 270, 35, true);
+    record.fixTime = {2024, 5, 0, 1, 8, 30, 0, 0};
+    StatusPicture picture;
+    const QSize size(240, 320);
+    const auto update = [&] { return picture.update(size, QImage::Format_RGB32, background, &record, ClockFace{}); };
+    EXPECT_EQ(update(), QRegion(QRect(QPoint(0, 0), size))) << "the first picture is new everywhere";
+    EXPECT_TRUE(update().isEmpty()) << "nothing changed";
+    record.fixTime.second = 1;
+    const QRegion clock = update();
+    EXPECT_TRUE(clock.contains(QPoint(170, 40))) << "the time read-out";
+    EXPECT_FALSE(clock.intersects(QRect(0, 0, 140, 150))) << "the sky";
+    EXPECT_FALSE(clock.intersects(QRect(0, 150, 240, 50))) << "the bars";
+    record.satellites[0].azimuth = 100;
+    const QRegion moved = update();
+    EXPECT_TRUE(moved.contains(QPoint(skyPoint(100, 45).x, skyPoint(100, 45).y))) << "where it is now";
+    EXPECT_TRUE(moved.contains(QPoint(skyPoint(90, 45).x, skyPoint(90, 45).y))) << "where it was";
+    EXPECT_FALSE(moved.contains(QPoint(skyPoint(270, 60).x, skyPoint(270, 60).y))) << "the other satellite";
+    EXPECT_FALSE(moved.intersects(QRect(0, 150, 240, 50))) << "the bars";
+}
