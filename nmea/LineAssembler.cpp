@@ -155,7 +155,10 @@ void LineAssembler::nonText(char byte, LineSink& sink) {
 }
 
 void LineAssembler::lineEnd(LineSink& sink) {
-    line_.append(rules_.echoLineEnd);
+    if (rules_.echoLineEnd.size() == 1)
+        line_.push_back(rules_.echoLineEnd[0]);
+    else
+        line_.append(rules_.echoLineEnd);
     echoWaiting(sink);
     stopFlushTimer(sink);
     const std::string_view sentence = pendingSentence().substr(

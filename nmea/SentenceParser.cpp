@@ -1,6 +1,7 @@
 #include "SentenceParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -140,6 +141,13 @@ void utcText(std::string_view field, std::string& out) {
     out.assign(piece(0)).append(":").append(piece(2)).append(":").append(piece(4));
 }
 
+// A count's decimal text into `out`, in place (std::to_string builds a new
+// string each time; these change every epoch).
+void assignNumber(std::string& out, std::int64_t value) {
+    char text[24];
+    out.assign(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
 std::string_view versionText(std::string_view field) {
     const size_t marker = field.find(kVersionMarker);
     const size_t start = marker == std::string_view::npos ? kVersionFallbackStart : marker + kVersionMarker.size();
@@ -198,7 +206,8 @@ public:
         const std::string_view speedField = f.raw(7);
         const double knots = speedField.empty() ? 0.0 : realValue(speedField);
         const std::uint32_t kmh = truncatedUnsigned(knots * kKmhPerKnot);
-        p.readOuts_.speed.assign(std::to_string(kmh)).append(p.dialect_.speedUnit);
+        assignNumber(p.readOuts_.speed, kmh);
+        p.readOuts_.speed.append(p.dialect_.speedUnit);
         if (p.dialect_.courseAsInteger)
             p.readOuts_.course.assign(std::to_string(truncatedUnsigned(realValue(f[8])))).append(kDegreeSign);
         else
@@ -243,7 +252,7 @@ public:
             s.sky.markUsed(prn, hint);
         }
         ReadOuts& r = p.readOuts_;
-        r.used.assign(std::to_string(p.usedInSet_));
+        assignNumber(r.used, p.usedInSet_);
         r.pdop.assign(f[15]);
         r.hdop.assign(f[16]);
         r.vdop.assign(f[17]);
@@ -552,7 +561,7 @@ void SentenceParser::showInView() {
         others = others || system != GnssSystem::gps;
     }
     total = std::min<std::int64_t>(total, std::numeric_limits<std::int32_t>::max());
-    readOuts_.inView.assign(std::to_string(others ? total : std::int64_t{status_.satellitesInView}));
+    assignNumber(readOuts_.inView, others ? total : std::int64_t{status_.satellitesInView});
     changes_ |= changed::inView;
 }
 
