@@ -72,6 +72,7 @@ public:
         return twoDigits(p.minutes).put('\'').twoDigits(p.seconds).put('.').twoDigits(p.hundredths).put('"');
     }
     std::string str() const { return std::string(buffer_, size_); }
+    void writeTo(std::string& out) const { out.assign(buffer_, size_); }
 
 private:
     char buffer_[32];
@@ -79,16 +80,36 @@ private:
 };
 }  // namespace
 
-std::string formatHemisphereDegrees(std::int32_t value, Axis axis) {
+void formatHemisphereDegrees(std::int32_t value, Axis axis, std::string& out) {
     const PositionParts p = partsOf(value, axis);
-    return Text().put(p.letter).padded(p.degrees, 3).str();
+    Text().put(p.letter).padded(p.degrees, 3).writeTo(out);
 }
 
-std::string formatMinutes(std::int32_t value) { return Text().minutes(partsOf(value, Axis::latitude)).str(); }
+void formatMinutes(std::int32_t value, std::string& out) {
+    Text().minutes(partsOf(value, Axis::latitude)).writeTo(out);
+}
+
+void formatPosition(std::int32_t value, Axis axis, std::string& out) {
+    const PositionParts p = partsOf(value, axis);
+    Text().put(p.letter).padded(p.degrees, 3).put(kDegreeSign).minutes(p).writeTo(out);
+}
+
+std::string formatHemisphereDegrees(std::int32_t value, Axis axis) {
+    std::string out;
+    formatHemisphereDegrees(value, axis, out);
+    return out;
+}
+
+std::string formatMinutes(std::int32_t value) {
+    std::string out;
+    formatMinutes(value, out);
+    return out;
+}
 
 std::string formatPosition(std::int32_t value, Axis axis) {
-    const PositionParts p = partsOf(value, axis);
-    return Text().put(p.letter).padded(p.degrees, 3).put(kDegreeSign).minutes(p).str();
+    std::string out;
+    formatPosition(value, axis, out);
+    return out;
 }
 
 std::string formatElapsed(std::uint32_t seconds) {

@@ -383,13 +383,13 @@ public:
             p.formattedPosition_ = shown;
             ReadOuts& r = p.readOuts_;
             if (p.dialect_.splitPosition) {
-                r.longitudeDegrees = formatHemisphereDegrees(s.longitude, Axis::longitude);
-                r.longitudeMinutes = formatMinutes(s.longitude);
-                r.latitudeDegrees = formatHemisphereDegrees(s.latitude, Axis::latitude);
-                r.latitudeMinutes = formatMinutes(s.latitude);
+                formatHemisphereDegrees(s.longitude, Axis::longitude, r.longitudeDegrees);
+                formatMinutes(s.longitude, r.longitudeMinutes);
+                formatHemisphereDegrees(s.latitude, Axis::latitude, r.latitudeDegrees);
+                formatMinutes(s.latitude, r.latitudeMinutes);
             } else {
-                r.longitude = formatPosition(s.longitude, Axis::longitude);
-                r.latitude = formatPosition(s.latitude, Axis::latitude);
+                formatPosition(s.longitude, Axis::longitude, r.longitude);
+                formatPosition(s.latitude, Axis::latitude, r.latitude);
             }
         }
         p.changes_ |= changed::altitude | changed::position;
