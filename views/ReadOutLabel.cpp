@@ -94,7 +94,7 @@ public:
         ink.resize(text.size());
         qreal x = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const Glyph* g = glyph(text[i]);
+            const std::optional<Glyph> g = glyph(text[i]);
             if (!g) return false;
             glyphs[i] = g->index;
             positions[i] = QPointF(x, 0);
@@ -123,9 +123,10 @@ private:
     static constexpr qsizetype kMaxPairs = 4096;
     static constexpr qreal kSmoothing = 2;
 
-    const Glyph* glyph(QChar c) {
+    // A copy: a later look-up may grow the table and move its entries.
+    std::optional<Glyph> glyph(QChar c) {
         // Surrogates, marks and controls are the engine's business.
-        if (c.isSurrogate() || c.isMark() || !c.isPrint()) return nullptr;
+        if (c.isSurrogate() || c.isMark() || !c.isPrint()) return std::nullopt;
         auto it = glyphs_.constFind(c.unicode());
         if (it == glyphs_.constEnd()) {
             const Shaped s = shape(QString(c), font_, &device_);
@@ -138,7 +139,7 @@ private:
             }
             it = glyphs_.insert(c.unicode(), g);
         }
-        return it->has_value() ? &**it : nullptr;
+        return *it;
     }
 
     // How far the second glyph of the pair stands from the first.
@@ -147,8 +148,8 @@ private:
         auto it = pairs_.constFind(key);
         if (it != pairs_.constEnd()) return *it;
         if (pairs_.size() >= kMaxPairs) pairs_.clear();
-        const Glyph* first = glyph(a);
-        const Glyph* second = glyph(b);
+        const std::optional<Glyph> first = glyph(a);
+        const std::optional<Glyph> second = glyph(b);
         const QChar pair[] = {a, b};
         const Shaped s = shape(QString(pair, 2), font_, &device_);
         std::optional<qreal> step;

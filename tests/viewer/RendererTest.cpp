@@ -23,7 +23,10 @@ struct RenderFixture : ::testing::Test {
 
     void addSatellite(int i, int prn, int elevation, int azimuth, int snr, bool used) {
         record.satellites[i] = {prn, elevation, azimuth, snr};
-        if (used) record.satellitesUsed[i] = static_cast<std::uint8_t>(prn);
+        // A GSA lists at most twelve used satellites; the every-constellation
+        // records mark the rest by their own `used`.
+        if (used && i < FixRecord::kUsedFields)
+            record.satellitesUsed[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(prn);
         record.satellitesInView = static_cast<std::uint8_t>(std::max<int>(record.satellitesInView, i + 1));
     }
     void render() { renderStatus(surface, background, &record, ClockFace{2005, 7, 14, 1, 2, 3}); }
