@@ -143,9 +143,9 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     // them (a sentence of at least sixteen characters after the address).
     if (from + 16 <= size) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + from));
-        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
-                           _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
+        const auto digits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
+                                             _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
         const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
         unsigned rest = commas;
         const unsigned first = rest & -rest;
@@ -183,9 +183,9 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     while (start + 15 <= size && count + 4 <= Fields::kCapacity) {
         const char* const p = begin + start - 1;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
-                           _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
+        const auto digits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
+                                             _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
         const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))));
         const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
         if (((commas | stars) & 0x3FFFu) != kSeparators || (digits & kDigits) != kDigits ||
@@ -215,8 +215,7 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
         const __m128i tenth = _mm_set1_epi8(static_cast<char>(-128 + 10));
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
-        const auto digits =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(bytes, shift))));
+        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(bytes, shift))));
         const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')))) & fresh;
         const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
         const unsigned region = (stars != 0 ? (stars & -stars) * 2 - 1 : 0xFFFFu) & fresh;

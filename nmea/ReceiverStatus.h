@@ -96,8 +96,7 @@ struct ReceiverStatus {
     // `entries` only; any other ordinal (0 or negative message numbers,
     // huge ones) is not stored. (Not "slots": Qt defines that word away.)
     void storeInView(std::int64_t ordinal, std::int32_t prn, std::size_t entries) {
-        const std::int64_t limit =
-            static_cast<std::int64_t>(entries < inViewList.size() ? entries : inViewList.size());
+        const std::int64_t limit = static_cast<std::int64_t>(entries < inViewList.size() ? entries : inViewList.size());
         if (ordinal >= 0 && ordinal < limit) inViewList[static_cast<std::size_t>(ordinal)] = prn;
     }
     // GSA: clears usedInFix of every record, then marks one identifier.

@@ -60,7 +60,6 @@ constexpr Range kCombinedRanges[] = {
     {401, 463, 400, GnssSystem::beidou},
 };
 
-
 constexpr std::int32_t kNone = -1;
 
 constexpr std::int32_t packed(GnssSystem system, std::int32_t svid) {

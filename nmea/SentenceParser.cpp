@@ -117,8 +117,16 @@ void exactUtc(std::string_view field, std::string& out) {
 void rmcDate(std::string_view field, std::string& out) {
     if (field.size() != 6 || !allDigits(field)) return;
     const bool nineteen = (field[4] - '0') * 10 + (field[5] - '0') >= 80;
-    const char text[10] = {nineteen ? '1' : '2', nineteen ? '9' : '0', field[4], field[5], '-',
-                           field[2],             field[3],             '-',      field[0], field[1]};
+    const char text[10] = {nineteen ? '1' : '2',
+                           nineteen ? '9' : '0',
+                           field[4],
+                           field[5],
+                           '-',
+                           field[2],
+                           field[3],
+                           '-',
+                           field[0],
+                           field[1]};
     out.assign(text, sizeof text);
 }
 
@@ -294,9 +302,7 @@ public:
         const std::int32_t* block(std::size_t k) const { return &f.value[4 + 4 * k]; }
     };
     static constexpr std::size_t kMaxGsvBlocks = (Fields::kCapacity - 4) / 4;
-    static bool gsvHasSignal(std::size_t fields) {
-        return fields > 4 && (fields - 4) % 4 == 1;
-    }
+    static bool gsvHasSignal(std::size_t fields) { return fields > 4 && (fields - 4) % 4 == 1; }
 
     // A GSV the one-pass reader refused (a blank, a sign, a letter): each
     // field read by the field rules, the signal ID as a hex digit.

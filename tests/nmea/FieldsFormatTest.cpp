@@ -147,8 +147,8 @@ TEST(Numbers, NumericFieldsReadWhatTheFieldTableReads) {
         for (int f = 0; f < fields; ++f) {
             const int usualLength = f < 3 ? 1 + f / 2 : ((f - 3) % 4 == 2 ? 3 : 2);
             const int length = usual && random() % 30 != 0 ? usualLength
-                               : random() % 8 == 0      ? static_cast<int>(random() % 12)
-                                                        : static_cast<int>(random() % 4);
+                               : random() % 8 == 0         ? static_cast<int>(random() % 12)
+                                                           : static_cast<int>(random() % 4);
             for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
             if (random() % 40 == 0) text.insert(text.size() - (length > 0 ? 1 : 0), 1, odd[random() % odd.size()]);
             if (f + 1 < fields) text += ',';
