@@ -326,11 +326,12 @@ TEST_F(InstancePlaces, ProgramSaysWhatItDidOnStderr) {
     alone.setProcessEnvironment(env);
     alone.start(program, {});
     ASSERT_TRUE(alone.waitForStarted());
+    // Qt's own platform notes may come first on stderr: wait for ours.
     QByteArray said;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             said += alone.readAllStandardError();
-            return said.contains("\n") || alone.state() == QProcess::NotRunning;
+            return said.contains("single-instance") || alone.state() == QProcess::NotRunning;
         },
         20000));
     EXPECT_TRUE(said.contains("starting without the single-instance check")) << said.toStdString();
