@@ -120,6 +120,22 @@ inline std::int32_t digitsValue(const char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) value = value * 10 + digit(i);
     return value;
 }
+
+#if defined(__SSE2__)
+// Bit masks of the digits, commas and stars among sixteen characters.
+struct Classes {
+    unsigned digits, commas, stars;
+};
+inline Classes classesAt(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Shifted so that '0'..'9' become the ten lowest signed values.
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+    const __m128i digits = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)), shifted);
+    return {static_cast<unsigned>(_mm_movemask_epi8(digits)),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))))};
+}
+#endif
 }  // namespace
 
 bool readNumericFields(std::string_view text, std::size_t from, NumericFields& out) {
@@ -142,18 +158,14 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     // The first three fields (a GSV's counts) from one block when it holds
     // them (a sentence of at least sixteen characters after the address).
     if (from + 16 <= size) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + from));
-        const auto digits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
-                                             _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
-        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
-        unsigned rest = commas;
+        const Classes c = classesAt(begin + from);
+        unsigned rest = c.commas;
         const unsigned first = rest & -rest;
         rest &= rest - 1;
         const unsigned second = rest & -rest;
         rest &= rest - 1;
         const unsigned third = rest & -rest;
-        if (third != 0 && ((digits | commas) & (third * 2 - 1)) == third * 2 - 1) {
+        if (third != 0 && ((c.digits | c.commas) & (third * 2 - 1)) == third * 2 - 1) {
             for (const unsigned bit : {first, second, third})
                 if (!endField(from + static_cast<std::size_t>(__builtin_ctz(bit)))) return false;
             i = start;
@@ -182,12 +194,7 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     constexpr unsigned kLastStar = 1u << 13;
     while (start + 15 <= size && count + 4 <= Fields::kCapacity) {
         const char* const p = begin + start - 1;
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto digits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + 10)),
-                                             _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0'))))));
-        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))));
-        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        const auto [digits, commas, stars] = classesAt(p);
         if (((commas | stars) & 0x3FFFu) != kSeparators || (digits & kDigits) != kDigits ||
             (stars & (kLastStar - 1)) != 0)
             break;
@@ -212,12 +219,8 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
     // already read masked off, so no character is read one at a time.
     enum class Block { goOn, done, refused };
     const auto block = [&](std::size_t at, unsigned fresh) {
-        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
-        const __m128i tenth = _mm_set1_epi8(static_cast<char>(-128 + 10));
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
-        const auto digits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(tenth, _mm_add_epi8(bytes, shift))));
-        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')))) & fresh;
-        const auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+        const auto [digits, commas, allStars] = classesAt(begin + at);
+        const unsigned stars = allStars & fresh;
         const unsigned region = (stars != 0 ? (stars & -stars) * 2 - 1 : 0xFFFFu) & fresh;
         const unsigned ends = (commas | stars) & region;
         if (((digits | ends) & region) != region) return Block::refused;

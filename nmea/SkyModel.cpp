@@ -100,9 +100,7 @@ void SkyModel::beginGsv(const GsvHeader& header) {
 int SkyModel::keyOf(std::int32_t number, std::optional<GnssSystem> hint) {
     const std::int32_t packed = packedIdentityOf(number, hint);
     if (packed < 0) return -1;
-    const int system = packed >> 8;
-    const std::int32_t n = system == indexOf(GnssSystem::sbas) ? (packed & 0xFF) - kFirstSbasPrn + 1 : packed & 0xFF;
-    return n >= 1 && n <= 63 ? system * 64 + n : -1;
+    return slotKey(SatelliteId{static_cast<GnssSystem>(packed >> 8), packed & 0xFF});
 }
 
 SatelliteId SkyModel::idOfKey(int key) {
