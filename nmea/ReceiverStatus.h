@@ -32,6 +32,8 @@ struct Navigation {
     std::optional<double> altitude, hdop, pdop, vdop, speedKmh, course;
     std::optional<std::int32_t> quality;  // GGA fix quality
     std::int32_t fixMode = 0;             // GSA: 1 none, 2 2D, 3 3D; 0 not said
+
+    bool operator==(const Navigation&) const = default;
 };
 
 // What the receiver last told us. Values persist until a sentence overwrites

@@ -177,5 +177,26 @@ TEST_F(Constellations, EpochRecordReadsTheDigitsExactly) {
     EXPECT_FALSE(status.navigation.speedKmh) << "no infinite speed from a corrupted field";
 }
 
+// Nothing of a full epoch (RMC, GGA, GSA) stays in the next one: it holds
+// what its own sentences said, as if they were the first.
+TEST_F(Constellations, NextEpochStartsFromNothing) {
+    for (const char* time : {"083140.50", "083141.50"}) {
+        parse("$GNRMC," + std::string(time) + ",A,5547.82145,N,03735.00000,E,10.0,90.0,010524,,,A*00");
+        parse("$GNGGA," + std::string(time) + ",5547.82145,N,03735.00000,W,1,08,0.9,151.2,M,,M,,*00");
+        parse("$GNGSA,A,3,05,06,,,,,,,,,,,1.2,0.8,0.9,1*00");
+    }
+    const std::string next = "$GNGLL,5500.00000,N,03700.00000,E,083142.50,A,A*00";
+    parse(next);
+    ReceiverStatus freshStatus;
+    ReadOuts freshReadOuts;
+    SentenceParser fresh(freshStatus, freshReadOuts, kDesktopDialect);
+    fresh.parseSentence(next);
+    Navigation expected = freshStatus.navigation;
+    expected.epoch = 3;
+    EXPECT_EQ(status.navigation, expected);
+    EXPECT_EQ(status.completedNavigation.utc, "08:31:41.500");
+    EXPECT_TRUE(status.completedNavigation.pdop);
+}
+
 }  // namespace
 }  // namespace nmea

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Checksum.h"
 #include "LineAssembler.h"
 
 namespace nmea {
@@ -125,6 +127,48 @@ TEST(LineAssembler, OverlongSentenceIsDroppedButFullyEchoed) {
     }
     EXPECT_EQ(echoed, longSentence + "\r\n$GPTXT,short\r\n");
     EXPECT_EQ(parsed, std::vector<std::string>{"$GPTXT,short"});
+}
+
+// A line that arrives whole is checksum-tested by the scan that finds its
+// end; one that arrives byte by byte is assembled and tested on its own.
+// Both must parse exactly the sentences whose checksum is right, whatever
+// the length, the place of the "*" (or several, or none), tabs and CRs
+// inside, and the line's place in the read.
+TEST(LineAssembler, WholeLinesAreTestedAsAssembledOnes) {
+    std::mt19937_64 random(11);
+    const auto parsed = [](const std::vector<std::string>& events) {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.starts_with("parse:")) out.push_back(e.substr(6));
+        return out;
+    };
+    for (int n = 0; n < 5000; ++n) {
+        std::string read(random() % 40, 'x');
+        std::vector<std::string> right;
+        for (int line = 0; line < 3; ++line) {
+            std::string text = "$";
+            const int length = static_cast<int>(random() % 100);
+            for (int i = 0; i < length; ++i) {
+                const auto pick = random() % 40;
+                text += pick == 0 ? '*' : pick == 1 ? '\t' : pick == 2 ? '\r' : static_cast<char>(0x25 + random() % 90);
+            }
+            // Often a checksum, right or one bit wrong, after a first "*".
+            if (random() % 4 != 0) {
+                const std::size_t star = text.find('*');
+                const std::string body = star == std::string::npos ? text : text.substr(0, star);
+                std::string framed = withChecksum(body);
+                if (random() % 2 == 0) framed.back() = framed.back() == '0' ? '1' : '0';
+                text = framed + (star == std::string::npos ? "" : text.substr(star));
+            }
+            text += '\r';
+            if (checksumValid(text)) right.push_back(text);
+            read += text + '\n';
+        }
+        std::vector<std::string> bytes;
+        for (char c : read) bytes.emplace_back(1, c);
+        ASSERT_EQ(parsed(run(kDesktopRules, {read})), right) << read;
+        ASSERT_EQ(parsed(run(kDesktopRules, bytes)), right) << read;
+    }
 }
 
 TEST(LineAssembler, FlushTimerArmedOncePerLineUntilLineEnd) {
