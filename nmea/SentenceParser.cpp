@@ -253,11 +253,12 @@ public:
             const std::int32_t prn = f.integer(i);
             if (prn <= 0) continue;
             ++p.usedInSet_;
-            if (const std::int32_t id = packedIdentityOf(prn, hint); id >= 0) {
+            const std::int32_t id = packedIdentityOf(prn, hint);
+            if (id >= 0) {
                 const auto system = static_cast<GnssSystem>(id >> 8);
                 if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
             }
-            s.sky.markUsed(prn, hint);
+            s.sky.markUsed(id);
         }
         ReadOuts& r = p.readOuts_;
         assignNumber(r.used, p.usedInSet_);

@@ -175,16 +175,6 @@ void SkyModel::beginUsedSet() {
     usedTotal_ = 0;
 }
 
-void SkyModel::markUsed(std::int32_t number, std::optional<GnssSystem> hint) {
-    const int key = keyOf(number, hint);
-    if (key < 0 || usedSlots_.test(static_cast<std::size_t>(key))) return;
-    usedSlots_.set(static_cast<std::size_t>(key));
-    ++usedBySystem_[static_cast<std::size_t>(key / 64)];
-    ++usedTotal_;
-    if (const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)]; slot != 0)
-        satellites_[static_cast<std::size_t>(slot - 1)].used = true;
-}
-
 void SkyModel::clear() {
     *this = SkyModel{};
 }

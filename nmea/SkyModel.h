@@ -64,7 +64,18 @@ public:
     // GSA: a set begins with the first GSA of an epoch; the GSAs after it
     // (one per constellation) add to it.
     void beginUsedSet();
-    void markUsed(std::int32_t number, std::optional<GnssSystem> hint);
+    // A satellite of the set, as packedIdentityOf names it (negative: none).
+    // Inline: the GSA reader has the identity at hand for its own records.
+    void markUsed(std::int32_t packed) {
+        if (packed < 0) return;
+        const int key = slotKey(SatelliteId{static_cast<GnssSystem>(packed >> 8), packed & 0xFF});
+        if (key < 0 || usedSlots_.test(static_cast<std::size_t>(key))) return;
+        usedSlots_.set(static_cast<std::size_t>(key));
+        ++usedBySystem_[static_cast<std::size_t>(key / 64)];
+        ++usedTotal_;
+        if (const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)]; slot != 0)
+            satellites_[static_cast<std::size_t>(slot - 1)].used = true;
+    }
 
     void clear();
 
