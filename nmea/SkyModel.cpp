@@ -94,15 +94,6 @@ void SkyModel::beginGsv(const GsvHeader& header) {
     listing_ = l.number;
 }
 
-// The slot key of a satellite number, kept in plain integers: an identity
-// passed through std::optional went to memory byte by byte and was read
-// back as one word, a stall on every satellite of every GSV.
-int SkyModel::keyOf(std::int32_t number, std::optional<GnssSystem> hint) {
-    const std::int32_t packed = packedIdentityOf(number, hint);
-    if (packed < 0) return -1;
-    return slotKey(SatelliteId{static_cast<GnssSystem>(packed >> 8), packed & 0xFF});
-}
-
 SatelliteId SkyModel::idOfKey(int key) {
     const auto system = static_cast<GnssSystem>(key / 64);
     const std::int32_t n = key % 64;

@@ -103,7 +103,14 @@ private:
         std::array<std::int32_t, kSignalIds> refreshed{};
     };
     static constexpr std::int32_t kFirstSbasPrn = 120;
-    static int keyOf(std::int32_t number, std::optional<GnssSystem> hint);
+    // The slot key of a satellite number, kept in plain integers: an
+    // identity passed through std::optional went to memory byte by byte and
+    // was read back as one word, a stall on every satellite of every GSV.
+    static int keyOf(std::int32_t number, std::optional<GnssSystem> hint) {
+        const std::int32_t packed = packedIdentityOf(number, hint);
+        if (packed < 0) return -1;
+        return slotKey(SatelliteId{static_cast<GnssSystem>(packed >> 8), packed & 0xFF});
+    }
     static SatelliteId idOfKey(int key);
     static int slotKey(SatelliteId id) {
         const std::int32_t n = id.system == GnssSystem::sbas ? id.svid - kFirstSbasPrn + 1 : id.svid;
