@@ -86,17 +86,27 @@ std::size_t Fields::split(std::string_view text) {
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i star = _mm_set1_epi8('*');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)));
-        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, star)));
+    // The separators of the block at `at`, those below `skip` left out;
+    // true once the fields have ended.
+    const auto block = [&](std::size_t at, unsigned skip) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+        const unsigned fresh = ~((1u << skip) - 1);
+        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))) & fresh;
+        const auto stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, star))) & fresh;
         if (stars != 0) commas &= (stars & -stars) - 1;
         for (; commas != 0; commas &= commas - 1)
-            if (!endField(i + static_cast<std::size_t>(__builtin_ctz(commas)))) return count;
-        if (stars != 0) {
-            endField(i + static_cast<std::size_t>(__builtin_ctz(stars)));
-            return count;
-        }
+            if (!endField(at + static_cast<std::size_t>(__builtin_ctz(commas)))) return true;
+        if (stars == 0) return false;
+        endField(at + static_cast<std::size_t>(__builtin_ctz(stars)));
+        return true;
+    };
+    for (; i + 16 <= size; i += 16)
+        if (block(i, 0)) return count;
+    // The rest, fewer than sixteen bytes, as the last sixteen of the text
+    // with those already passed masked off.
+    if (i < size && size >= 16) {
+        block(size - 16, static_cast<unsigned>(i - (size - 16)));
+        return count;
     }
 #endif
     for (; i < size; ++i) {

@@ -82,6 +82,24 @@ TEST(SentenceField, CountsFromAddressAndReadsMissingAsZero) {
     }
 }
 
+// The field table finds its separators sixteen bytes at a time, the last
+// block overlapping the one before: at every length and place of "," and
+// "*" it must split as the plain reader does.
+TEST(SentenceField, FieldTableSplitsAsThePlainReader) {
+    std::mt19937_64 random(5);
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = "$";
+        const int length = static_cast<int>(random() % 90);
+        for (int i = 0; i < length; ++i) {
+            const auto pick = random() % 16;
+            text += pick < 4 ? ',' : pick == 4 && random() % 4 == 0 ? '*' : static_cast<char>('0' + random() % 10);
+        }
+        const Fields table(text);
+        for (std::size_t f = 0; f < Fields::kCapacity; ++f)
+            ASSERT_EQ(table[f], sentenceField(text, f)) << text << " field " << f;
+    }
+}
+
 TEST(Numbers, IntegerValueReadsLeadingDigitsAndSaturates) {
     struct Case {
         const char* text;
