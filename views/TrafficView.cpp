@@ -51,83 +51,113 @@ TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setCursor(Qt::IBeamCursor);
     rows_.emplace_back();
-    shape(rows_.back());
 }
 
 TrafficView::~TrafficView() = default;
 
 void TrafficView::setWordWrapMode(QTextOption::WrapMode mode) {
     option_.setWrapMode(mode);
-    reshapeAll();
+    dropShapes();
     adjustScrollBar();
     viewport()->update();
 }
 
 // Laid out as a plain text edit lays out a block: lines as wide as the
 // viewport less the margins, leading included, placed one under the other.
-void TrafficView::shape(Row& row) const {
-    row.layout = std::make_unique<QTextLayout>(row.text, font());
-    row.layout->setTextOption(option_);
-    row.layout->setCacheEnabled(true);
-    const int width = viewport()->width();
-    const qreal available = (width > 0 ? qreal(width) : qreal(INT_MAX)) - 2 * kMargin;
-    qreal height = 0;
-    row.layout->beginLayout();
-    for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(available);
-        line.setPosition(QPointF(kMargin, height));
-        height += line.height();
-        if (line.leading() < 0) height += std::ceil(line.leading());
+// A row is shaped when it is first drawn or measured; lines that scroll past
+// unseen in a burst never are.
+const QTextLayout& TrafficView::shaped(std::size_t i) const {
+    const Row& row = rows_[i];
+    if (!row.layout) {
+        row.layout = std::make_unique<QTextLayout>(row.text, font());
+        row.layout->setTextOption(option_);
+        row.layout->setCacheEnabled(true);
+        const int width = viewport()->width();
+        const qreal available = (width > 0 ? qreal(width) : qreal(INT_MAX)) - 2 * kMargin;
+        qreal height = 0;
+        row.layout->beginLayout();
+        for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(available);
+            line.setPosition(QPointF(kMargin, height));
+            height += line.height();
+            if (line.leading() < 0) height += std::ceil(line.leading());
+        }
+        row.layout->endLayout();
+        row.height = row.layout->boundingRect().bottom();
     }
-    row.layout->endLayout();
-    row.height = row.layout->boundingRect().bottom();
+    if (row.counted != row.layout->lineCount()) {
+        row.counted = row.layout->lineCount();
+        countsChanged_ = true;
+    }
+    return *row.layout;
 }
 
-void TrafficView::reshapeAll() {
+void TrafficView::dropShapes() {
     shapedWidth_ = viewport()->width();
-    for (Row& row : rows_) shape(row);
+    for (Row& row : rows_) {
+        row.layout.reset();
+        row.counted = 1;
+    }
 }
 
 // The last row holds the bottom margin.
-qreal TrafficView::rowHeight(std::size_t row) const {
-    return rows_[row].height + (row + 1 == rows_.size() ? kMargin : 0);
+qreal TrafficView::rowHeight(std::size_t i) const {
+    shaped(i);
+    return rows_[i].height + (i + 1 == rows_.size() ? kMargin : 0);
 }
 
-qreal TrafficView::rowTop(std::size_t row) const {
+// How far above the viewport the top row begins: by the wrapped lines of it
+// scrolled past, or the margin above the very first line.
+qreal TrafficView::topOffset() const {
     qreal y = 0;
-    for (std::size_t i = 0; i < row; ++i) y += rows_[i].height;
+    if (top_.subLine > 0) y = shaped(top_.row).lineAt(top_.subLine - 1).naturalTextRect().bottom();
+    if (top_.row == 0 && top_.subLine == 0) y -= kMargin;
     return y;
 }
 
-// How far the text is moved up with `top` drawn first; at the very top the
-// margin shows above it.
-qreal TrafficView::scrollY(Top top) const {
-    qreal y = rowTop(top.row);
-    if (top.subLine > 0) y += rows_[top.row].layout->lineAt(top.subLine - 1).naturalTextRect().bottom();
-    if (top.row == 0 && top.subLine == 0) y -= kMargin;
+// Where a row begins on screen, counted from the top row; none when it
+// lies more than `limit` pixels beyond it, or beyond a row not shaped yet:
+// measuring lines that scrolled past unseen would shape them for nothing.
+std::optional<qreal> TrafficView::screenTop(std::size_t row, qreal limit) const {
+    qreal y = -topOffset();
+    const auto height = [this](std::size_t i) -> std::optional<qreal> {
+        if (!rows_[i].layout) return std::nullopt;
+        return rowHeight(i);
+    };
+    for (std::size_t i = top_.row; i < row; ++i) {
+        const std::optional<qreal> h = height(i);
+        if (y > limit || !h) return std::nullopt;
+        y += *h;
+    }
+    for (std::size_t i = top_.row; i > row;) {
+        const std::optional<qreal> h = height(--i);
+        if (-y > limit || !h) return std::nullopt;
+        y -= *h;
+    }
     return y;
 }
 
+// The scroll bar counts wrapped lines, as a plain text edit's does: a line
+// not laid out yet counts as one.
 int TrafficView::visualLines() const {
     int lines = 0;
-    for (const Row& row : rows_) lines += row.layout->lineCount();
+    for (const Row& row : rows_) lines += row.counted;
     return lines;
 }
 
-// The scroll bar counts wrapped lines, as a plain text edit's does.
 TrafficView::Top TrafficView::topOfLine(int visualLine) const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const int lines = rows_[i].layout->lineCount();
-        if (visualLine < lines) return {i, std::max(visualLine, 0)};
+        const int lines = rows_[i].counted;
+        if (visualLine < lines) return {i, std::clamp(visualLine, 0, shaped(i).lineCount() - 1)};
         visualLine -= lines;
     }
-    return {rows_.size() - 1, rows_.back().layout->lineCount() - 1};
+    return {rows_.size() - 1, shaped(rows_.size() - 1).lineCount() - 1};
 }
 
 int TrafficView::lineOfTop(Top top) const {
     int line = top.subLine;
-    for (std::size_t i = 0; i < top.row; ++i) line += rows_[i].layout->lineCount();
+    for (std::size_t i = 0; i < top.row; ++i) line += rows_[i].counted;
     return line;
 }
 
@@ -139,7 +169,7 @@ void TrafficView::adjustScrollBar() {
     int fromBottom = 0;
     for (std::size_t i = rows_.size(); i-- > 0;) {
         y += rowHeight(i);
-        const QTextLayout& layout = *rows_[i].layout;
+        const QTextLayout& layout = shaped(i);
         const int lines = layout.lineCount();
         if (y > visible) {
             int line = 0;
@@ -157,10 +187,7 @@ void TrafficView::adjustScrollBar() {
     bar->setValue(top);
     settingBar_ = false;
     top_ = topOfLine(bar->value());
-}
-
-qreal TrafficView::screenTop(std::size_t row) const {
-    return rowTop(row) - scrollY(top_);
+    countsChanged_ = false;
 }
 
 // What was drawn moves along with the text when it moved by whole pixels
@@ -170,32 +197,40 @@ qreal TrafficView::screenTop(std::size_t row) const {
 void TrafficView::repaintMoved(std::optional<std::size_t> ref, qreal refY, std::size_t firstChanged) {
     QWidget* view = viewport();
     const int height = view->height();
-    const qreal shift = ref ? screenTop(*ref) - refY : height;
+    const std::optional<qreal> now = ref ? screenTop(*ref, height) : std::nullopt;
+    const qreal shift = now ? *now - refY : height;
     if (std::abs(shift - std::round(shift)) > 1e-6 || std::abs(shift) >= height) return view->update();
     if (shift != 0) view->scroll(0, static_cast<int>(std::round(shift)));
     if (firstChanged >= rows_.size()) return;
-    const int changedY = std::max(0, static_cast<int>(std::floor(screenTop(firstChanged))));
+    const std::optional<qreal> changed = firstChanged < top_.row ? 0 : screenTop(firstChanged, height);
+    if (!changed) return;
+    const int changedY = std::max(0, static_cast<int>(std::floor(*changed)));
     if (changedY < height) view->update(QRect(0, changedY, view->width(), height - changedY));
 }
 
 void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t firstSerial, qsizetype lastLineCut) {
     if (lines.empty()) return;
     const std::uint64_t refSerial = firstSerial_ + top_.row;
-    const qreal refY = screenTop(top_.row);
+    const qreal refY = -topOffset();
     const std::uint64_t lastBefore = firstSerial_ + rows_.size() - 1;
 
+    const bool trimmed = firstSerial_ < firstSerial;
     while (!rows_.empty() && firstSerial_ < firstSerial) {
         rows_.pop_front();
         ++firstSerial_;
     }
     firstSerial_ = firstSerial;
+    // A text edit that lost lines at its top and gained some at its end in
+    // one edit counts every line as one again until it lays it out.
+    if (trimmed)
+        for (Row& row : rows_) row.counted = 1;
     // The part of a selection on lines gone at the top goes with them; on
     // a line shortened at its start it moves with its characters.
     for (Spot* s : {&anchor_, &cursor_}) {
         if (s->serial == lastBefore) s->column = std::max<qsizetype>(0, s->column - lastLineCut);
         if (s->serial < firstSerial) *s = {firstSerial, 0};
     }
-    if (viewport()->width() != shapedWidth_) reshapeAll();
+    if (viewport()->width() != shapedWidth_) dropShapes();
 
     std::size_t firstChanged = lines.size();
     for (std::size_t i = static_cast<std::size_t>(std::max(lastBefore, firstSerial) - firstSerial); i < lines.size();
@@ -203,10 +238,11 @@ void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t first
         if (i < rows_.size()) {
             if (rows_[i].text == lines[i]) continue;
             rows_[i].text = lines[i];
+            rows_[i].layout.reset();
+            rows_[i].counted = 1;
         } else {
             rows_.emplace_back().text = lines[i];
         }
-        shape(rows_[i]);
         firstChanged = std::min(firstChanged, i);
     }
     rows_.resize(lines.size());
@@ -216,7 +252,7 @@ void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t first
     std::optional<std::size_t> ref;
     if (refSerial >= firstSerial_ && refSerial < firstSerial_ + rows_.size())
         ref = static_cast<std::size_t>(refSerial - firstSerial_);
-    top_ = ref ? Top{*ref, std::min(top_.subLine, rows_[*ref].layout->lineCount() - 1)} : Top{};
+    top_ = ref ? Top{*ref, std::min(top_.subLine, shaped(*ref).lineCount() - 1)} : Top{};
     showEnd();
     repaintMoved(ref, refY, firstChanged);
 }
@@ -298,10 +334,10 @@ void TrafficView::putSelectionInSelectionClipboard() const {
 // its end below its last, as a text edit places its cursor.
 TrafficView::Spot TrafficView::spotAt(QPoint point) const {
     std::size_t i = top_.row;
-    qreal top = screenTop(i);
+    qreal top = -topOffset();
     while (i + 1 < rows_.size() && top + rowHeight(i) < point.y()) top += rowHeight(i++);
     while (i > 0 && top > point.y()) top -= rowHeight(--i);
-    const QTextLayout& layout = *rows_[i].layout;
+    const QTextLayout& layout = shaped(i);
     const qreal y = point.y() - top;
     qsizetype column = 0;
     for (int n = 0; n < layout.lineCount(); ++n) {
@@ -355,7 +391,7 @@ void TrafficView::paintEvent(QPaintEvent* event) {
     }
     for (std::size_t i = 0; i < top_.row; ++i) position += rows_[i].text.size() + 1;
 
-    QPointF offset(0, rowTop(top_.row) - scrollY(top_));
+    QPointF offset(0, -topOffset());
     const int bottom = viewport()->height();
     for (std::size_t i = top_.row; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
@@ -374,17 +410,22 @@ void TrafficView::paintEvent(QPaintEvent* event) {
         offset.ry() += rect.height();
         if (offset.y() > bottom) break;
     }
+    // Rows laid out for the first time may have more lines than the bar
+    // counted for them.
+    if (countsChanged_)
+        QMetaObject::invokeMethod(
+            this, [this] { adjustScrollBar(); }, Qt::QueuedConnection);
 }
 
 void TrafficView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (viewport()->width() != shapedWidth_) reshapeAll();
+    if (viewport()->width() != shapedWidth_) dropShapes();
     adjustScrollBar();
 }
 
 void TrafficView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
-    if (viewport()->width() != shapedWidth_) reshapeAll();
+    if (viewport()->width() != shapedWidth_) dropShapes();
     adjustScrollBar();
     if (shownOnce_) return;
     shownOnce_ = true;
@@ -394,7 +435,7 @@ void TrafficView::showEvent(QShowEvent* event) {
 void TrafficView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        reshapeAll();
+        dropShapes();
         adjustScrollBar();
     }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
@@ -405,7 +446,7 @@ void TrafficView::changeEvent(QEvent* event) {
 void TrafficView::scrollContentsBy(int, int) {
     if (settingBar_) return;
     const std::size_t ref = top_.row;
-    const qreal refY = screenTop(ref);
+    const qreal refY = -topOffset();
     top_ = topOfLine(verticalScrollBar()->value());
     repaintMoved(ref, refY, rows_.size());
 }

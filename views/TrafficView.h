@@ -68,8 +68,10 @@ private:
     // A line and its shape, laid out at the view's width.
     struct Row {
         QString text;
-        std::unique_ptr<QTextLayout> layout;
-        qreal height = 0;
+        mutable std::unique_ptr<QTextLayout> layout;
+        mutable qreal height = 0;
+        // The wrapped lines the scroll bar counts for it.
+        mutable int counted = 1;
         Row();
         Row(Row&&) noexcept;
         Row& operator=(Row&&) noexcept;
@@ -87,16 +89,15 @@ private:
         int subLine = 0;
     };
 
-    void shape(Row& row) const;
-    void reshapeAll();
+    const QTextLayout& shaped(std::size_t row) const;
+    void dropShapes();
     qreal rowHeight(std::size_t row) const;
-    qreal rowTop(std::size_t row) const;
-    qreal scrollY(Top top) const;
+    qreal topOffset() const;
     int visualLines() const;
     Top topOfLine(int visualLine) const;
     int lineOfTop(Top top) const;
     void adjustScrollBar();
-    qreal screenTop(std::size_t row) const;
+    std::optional<qreal> screenTop(std::size_t row, qreal limit) const;
     void repaintMoved(std::optional<std::size_t> ref, qreal refY, std::size_t firstChanged);
     void showEnd();
     Spot spotAt(QPoint viewportPoint) const;
@@ -115,6 +116,7 @@ private:
     int shapedWidth_ = -1;
     Top top_;
     bool shownOnce_ = false;
+    mutable bool countsChanged_ = false;
     bool settingBar_ = false;
     Spot anchor_, cursor_;
     bool dragging_ = false;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -70,12 +69,8 @@ std::deque<QString> linesOf(const QString& text) {
 
 // Scrolls a plain text edit to its end as the traffic box did: with its
 // viewport's updates held, so that it takes its new top without keeping a
-// fraction of a pixel from the scroll. The edit counts a line it has not laid
-// out yet as one, however long; laying out every line first makes its
-// scroll bar count wrapped lines as the view does.
+// fraction of a pixel from the scroll.
 void scrollToEnd(QPlainTextEdit& edit) {
-    for (QTextBlock b = edit.document()->firstBlock(); b.isValid(); b = b.next())
-        edit.document()->documentLayout()->blockBoundingRect(b);
     QScrollBar* bar = edit.verticalScrollBar();
     edit.viewport()->setUpdatesEnabled(false);
     bar->setValue(bar->maximum());
