@@ -476,6 +476,16 @@ void TrafficView::keyPressEvent(QKeyEvent* event) {
 void TrafficView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     const Spot at = spotAt(event->position().toPoint());
+    // A third click soon after a double-click takes the whole line with its
+    // line end.
+    if (sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (event->position().toPoint() - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        sinceDoubleClick_.invalidate();
+        const Spot end = at.serial + 1 < firstSerial_ + rows_.size() ? Spot{at.serial + 1, 0} : endSpot();
+        select({at.serial, 0}, end);
+        putSelectionInSelectionClipboard();
+        return;
+    }
     if (event->modifiers() & Qt::ShiftModifier)
         select(anchor_, at);
     else
@@ -549,6 +559,8 @@ void TrafficView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
     selectWordAt(spotAt(event->position().toPoint()));
     putSelectionInSelectionClipboard();
+    sinceDoubleClick_.start();
+    doubleClickPoint_ = event->position().toPoint();
 }
 
 // What a read-only text edit offers: Copy and Select All.

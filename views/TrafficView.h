@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTextOption>
 #include <cstdint>
@@ -122,6 +123,8 @@ private:
     bool dragging_ = false;
     QPoint dragPoint_;
     QBasicTimer autoScroll_;
+    QElapsedTimer sinceDoubleClick_;
+    QPoint doubleClickPoint_;
 };
 
 }  // namespace views

@@ -177,6 +177,14 @@ TEST(TrafficView, SelectsWithTheMouseAsAPlainTextEditDoes) {
             for (QWidget* w : {edit.viewport(), view.viewport()}) QTest::mouseDClick(w, Qt::LeftButton, {}, at);
             EXPECT_EQ(view.selectedText(), selected()) << at.x() << "," << at.y();
         }
+        // A third click takes the whole line.
+        for (QWidget* w : {edit.viewport(), view.viewport()}) {
+            QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(60, 19));
+            QTest::mousePress(w, Qt::LeftButton, {}, QPoint(60, 19));
+            QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(60, 19));
+        }
+        EXPECT_FALSE(view.selectedText().isEmpty());
+        EXPECT_EQ(view.selectedText(), selected());
     }
 }
 
