@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -471,6 +472,17 @@ void TrafficView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+// Ctrl and the wheel zoom the text, as in a read-only text edit; a font
+// given in pixels stays as it is there too.
+void TrafficView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+    QFont zoomed = font();
+    const qreal size = zoomed.pointSizeF() + event->angleDelta().y() / 120.0;
+    if (size <= 0) return;
+    zoomed.setPointSizeF(size);
+    setFont(zoomed);
 }
 
 void TrafficView::mousePressEvent(QMouseEvent* event) {

@@ -290,6 +290,17 @@ TEST(TrafficView, ScrollsByKeysAndWheelAndFollowsNewText) {
                 picture(s.view));
     s.traffic.append("$GPRMC,new\r\n");
     EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Ctrl and the wheel zoom, as in a read-only text edit.
+    const qreal points = s.view.font().pointSizeF();
+    QWheelEvent zoom(QPointF(10, 10), s.view.viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 240), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(s.view.viewport(), &zoom);
+    EXPECT_EQ(s.view.font().pointSizeF(), points + 2);
+    s.traffic.append("$GPRMC,after zoom\r\n");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(s.view.screen()->grabWindow(s.view.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
+                picture(s.view));
 }
 
 }  // namespace
