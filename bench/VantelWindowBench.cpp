@@ -244,8 +244,10 @@ void WindowLiveStream60s(benchmark::State& state) {
 BENCHMARK(WindowLiveStream60s)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 // CPU per replayed epoch at the fastest speed: one tick, then the paint it
-// asks for, as the window does every 16 ms at "X60".
-void WindowReplayEpoch(benchmark::State& state) {
+// asks for, as the window does every 16 ms at "X60"; in the window's first
+// size, and grown to a large screen, where the traffic box's lines no longer
+// wrap and it shows more of them.
+void replayEpochs(benchmark::State& state, QSize size) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hour.txt");
     {
@@ -253,6 +255,7 @@ void WindowReplayEpoch(benchmark::State& state) {
         for (int i = 0; i < 3600; ++i) out << epoch(i);
     }
     console::MainWindow w;
+    if (size.isValid()) w.resize(size);
     w.show();
     w.selectReplayFile(path);
     w.openClose();
@@ -276,7 +279,16 @@ void WindowReplayEpoch(benchmark::State& state) {
     }
     state.counters["painted_per_epoch"] = static_cast<double>(counter.paints) / static_cast<double>(epochs);
 }
+
+void WindowReplayEpoch(benchmark::State& state) {
+    replayEpochs(state, QSize());
+}
 BENCHMARK(WindowReplayEpoch)->Unit(benchmark::kMicrosecond);
+
+void WindowReplayEpochLarge(benchmark::State& state) {
+    replayEpochs(state, QSize(1600, 1000));
+}
+BENCHMARK(WindowReplayEpochLarge)->Unit(benchmark::kMicrosecond);
 
 // Epochs per second at "Max": batches of ticks, each followed by the paint
 // it asks for, with read-outs, traffic box and views.

@@ -20,6 +20,7 @@
 #include "ReplayBar.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
+#include "TrafficView.h"
 #include "WindowSizeMemory.h"
 
 namespace console {

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "ReadOutLabel.h"
 #include "ReplaySpeed.h"
 #include "SteadySlider.h"
+#include "TrafficView.h"
 
 namespace console {
 namespace {
@@ -185,13 +185,11 @@ void buildCommandButtons(QWidget* w, MainWindowControls& c) {
 }
 
 void buildTrafficAndStatus(QWidget* w, MainWindowControls& c) {
-    c.trafficBox = new QPlainTextEdit(w);
+    c.trafficBox = new views::TrafficView(w);
     c.trafficBox->setObjectName(QStringLiteral("trafficBox"));
     c.trafficBox->setGeometry(dlu::rect(kRight, kTrafficTop, kWindowWidth - kRight - 2, kTrafficHeight));
-    c.trafficBox->setReadOnly(true);
     c.trafficBox->setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
     c.trafficBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    c.trafficBox->setUndoRedoEnabled(false);
 
     // Open and close messages carry CR LF; top alignment keeps their text on
     // the visible first line.

@@ -8,9 +8,12 @@
 class QComboBox;
 class QScrollBar;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+
+namespace views {
+class TrafficView;
+}
 
 namespace console {
 
@@ -56,7 +59,7 @@ struct MainWindowControls {
     QLabel* date = nullptr;
     QLabel* utcTime = nullptr;
 
-    QPlainTextEdit* trafficBox = nullptr;
+    views::TrafficView* trafficBox = nullptr;
     // Under the bars while they are wider than their area.
     QScrollBar* barsScroll = nullptr;
 

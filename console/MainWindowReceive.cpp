@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -16,6 +15,7 @@
 #include "ReplayBar.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
+#include "TrafficView.h"
 
 namespace console {
 namespace {

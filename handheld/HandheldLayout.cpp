@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QWidget>
 
 #include "HandheldUnits.h"
+#include "TrafficView.h"
 
 namespace handheld {
 namespace {
@@ -38,9 +38,9 @@ struct Place {
 
 // The traffic box of the pocket screen: its top rows belong to the counts
 // laid over it, so the text begins below them.
-class TrafficBox : public QPlainTextEdit {
+class TrafficBox : public views::TrafficView {
 public:
-    explicit TrafficBox(QWidget* parent) : QPlainTextEdit(parent) {
+    explicit TrafficBox(QWidget* parent) : views::TrafficView(parent) {
         setViewportMargins(0, hdlu::y(kTrafficRowBottom - kTrafficTop), 0, 0);
     }
 };
@@ -143,7 +143,6 @@ void buildCommands(QWidget* w, HandheldControls& c) {
 void buildTraffic(QWidget* w, HandheldControls& c) {
     c.trafficBox = new TrafficBox(w);
     c.trafficBox->setGeometry(hdlu::rect(2, kTrafficTop, 134, 34));
-    c.trafficBox->setReadOnly(true);
     // Sentences have no blanks to break at; on this narrow box they wrap
     // anywhere rather than hide behind a scroll bar.
     c.trafficBox->setWordWrapMode(QTextOption::WrapAnywhere);

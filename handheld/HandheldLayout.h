@@ -6,9 +6,12 @@
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+
+namespace views {
+class TrafficView;
+}
 
 namespace handheld {
 
@@ -33,7 +36,7 @@ struct HandheldControls {
     QLabel* course = nullptr;
     QLabel* altitude = nullptr;
     QLabel* utcTime = nullptr;
-    QPlainTextEdit* trafficBox = nullptr;
+    views::TrafficView* trafficBox = nullptr;
     QLabel* inView = nullptr;
     QLabel* used = nullptr;
     QRect skyArea;  // window pixels; the views draw their own frames

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 
 #include "DrainWaiting.h"
 #include "HandheldWindow.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
+#include "TrafficView.h"
 
 namespace handheld {
 namespace {

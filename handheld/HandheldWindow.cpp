@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <string>
@@ -20,6 +19,7 @@
 #include "ProgramSettings.h"
 #include "Restart.h"
 #include "SignalBars.h"
+#include "TrafficView.h"
 
 namespace handheld {
 namespace {

@@ -2,19 +2,18 @@
 
 #include <QElapsedTimer>
 #include <QString>
-#include <QTextBlock>
 #include <QTimer>
 #include <cstdint>
 #include <deque>
 #include <string_view>
 
-class QPlainTextEdit;
-
 namespace views {
+
+class TrafficView;
 
 // How a window's traffic box counts the lines it keeps.
 enum class LineCount {
-    blocks,         // every block, the open one after the last line end included
+    blocks,         // every line, the open one after the last line end included
     completeLines,  // only lines that have ended
 };
 
@@ -29,16 +28,14 @@ struct TrafficBoxLimits {
     int maxOpenLineChars = 0;
 };
 
-// The lines of a traffic box, kept apart from the widget that shows them.
+// The lines of a traffic box, kept apart from the view that shows them.
 // Received text is added piece by piece at any rate and only the lines
-// within the limits are kept; the widget is brought up to them by show(),
-// once per batch of pieces, with one edit at each end of its document. So
-// neither memory nor the widget's work grows with the number of pieces or
-// of lines in them, whatever the line ends are. The box keeps no undo
-// history.
+// within the limits are kept; the view is brought up to them by show(),
+// once per batch of pieces. So neither memory nor the view's work grows
+// with the number of pieces or of lines in them, whatever the line ends are.
 class TrafficBox {
 public:
-    TrafficBox(QPlainTextEdit& box, const TrafficBoxLimits& limits);
+    TrafficBox(TrafficView& view, const TrafficBoxLimits& limits);
     TrafficBox(const TrafficBox&) = delete;
     TrafficBox& operator=(const TrafficBox&) = delete;
 
@@ -46,7 +43,7 @@ public:
     // CR LF, a lone CR and a lone LF each end a line; a CR ending one piece
     // and an LF starting the next are two line ends.
     void add(std::string_view bytes);
-    // Updates the widget and scrolls to the newest text.
+    // Updates the view and scrolls to the newest text.
     void show();
     // The same at the end of a read slice: at once when the box was last
     // shown a frame ago or longer, else when that frame is over. A flood
@@ -62,30 +59,20 @@ private:
     void dropOldest(int lines);
     void addToOpenLine(std::string_view bytes);
     void keepNewestOfOpenLine();
-    QString joined(std::size_t from, qsizetype skip) const;
-    void rebuild();
-    static void keepShapes(QTextBlock from);
-    void update(std::size_t gone);
-    void followEnd();
 
-    QPlainTextEdit& box_;
+    TrafficView& view_;
     TrafficBoxLimits limits_;
-    // Blocks as the widget's document holds them: lines, then the open one.
-    std::deque<QString> blocks_{QString()};
+    // Lines, then the open one (empty after a line end).
+    std::deque<QString> lines_{QString()};
     std::uint64_t firstSerial_ = 0;
-    std::size_t chars_ = 0;
     bool changed_ = false;
-    // The open line was cut at its start since the last show.
-    bool openLineCut_ = false;
+    // The line that was open at the last show, and how many characters it
+    // lost at its start since.
+    std::uint64_t shownOpenSerial_ = 0;
+    qsizetype shownOpenCut_ = 0;
 
     QElapsedTimer sinceShown_;
     QTimer pending_;
-
-    // What the widget showed after the last show.
-    std::uint64_t shownFirst_ = 0;
-    std::size_t shownBlocks_ = 0;
-    qsizetype shownOpenChars_ = 0;
-    int shownDocumentChars_ = -1;
 };
 
 }  // namespace views

@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "MainWindow.h"
 #include "PtyPair.h"
+#include "TrafficView.h"
 
 using console::MainWindow;
 using console::Source;
@@ -80,7 +80,7 @@ TEST_F(CommandButtons, DatumSendGoesOnTheLineAndIntoTheTrafficBox) {
     ASSERT_EQ(wire.substr(wire.size() - 2), "\r\n");
     // The traffic box shows the sentence as sent, on a line of its own.
     const QString sent = QString::fromStdString(wire.substr(2, wire.size() - 4));
-    EXPECT_TRUE(c().trafficBox->toPlainText().split(u'\n').contains(sent)) << wire;
+    EXPECT_TRUE(c().trafficBox->text().split(u'\n').contains(sent)) << wire;
 }
 
 TEST_F(CommandButtons, SerialSettingsSendMovesTheWindowsPortToTheNewRate) {
@@ -97,7 +97,7 @@ TEST_F(CommandButtons, TheWindowKeepsReceivingWhileADialogIsOpen) {
     bool shownMeanwhile = false;
     openDialog(c().setNmeaButton, [&](QWidget*) {
         pty.send("$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n");
-        shownMeanwhile = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains("$GPGSA,A,1"); }, 5000);
+        shownMeanwhile = QTest::qWaitFor([&] { return c().trafficBox->text().contains("$GPGSA,A,1"); }, 5000);
     });
     EXPECT_TRUE(shownMeanwhile);
 }

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -22,6 +21,7 @@
 #include "PortSettingsDialog.h"
 #include "PtyPair.h"
 #include "SerialPort.h"
+#include "TrafficView.h"
 
 using console::MainWindow;
 using console::Source;
@@ -53,7 +53,7 @@ protected:
     // The receiver sends `bytes`; waits until the window has shown `shown`.
     bool receive(const std::string& bytes, const QString& shown) {
         pty.send(bytes);
-        return QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(shown); }, 5000);
+        return QTest::qWaitFor([&] { return c().trafficBox->text().contains(shown); }, 5000);
     }
     const console::MainWindowControls& c() { return w.controls(); }
 
@@ -212,7 +212,7 @@ TEST_F(PortFixture, EnterIspWritesSentenceThenTokensAfterTheirPauses) {
 TEST_F(PortFixture, ReceivedLinesAreEchoedParsedAndShown) {
     open();
     ASSERT_TRUE(receive("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", "$GPGGA"));
-    EXPECT_EQ(c().trafficBox->toPlainText(), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n");
+    EXPECT_EQ(c().trafficBox->text(), "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n");
     EXPECT_EQ(c().latHemisphere->text(), "N048");
     EXPECT_EQ(c().latMinutes->text(), "07'02.28\"");
     EXPECT_EQ(c().lonHemisphere->text(), "E011");
@@ -246,10 +246,10 @@ TEST_F(PortFixture, ALongBurstIsReadToTheLastLine) {
     // The box follows within a frame of the read-outs.
     const QString last = qs("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n");
     const bool shown = QTest::qWaitFor(
-        [&] { return c().utcTime->text() == "12:35:19" && c().trafficBox->toPlainText().endsWith(last); }, 20000);
+        [&] { return c().utcTime->text() == "12:35:19" && c().trafficBox->text().endsWith(last); }, 20000);
     sender.join();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(c().trafficBox->document()->findBlockByNumber(c().trafficBox->blockCount() - 3).text(),
+    EXPECT_EQ(c().trafficBox->line(c().trafficBox->lineCount() - 3),
               "$GPGGA,013959,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*00");
 }
 
@@ -260,8 +260,8 @@ TEST_F(PortFixture, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
     for (const EmptyLineFlood& flood : emptyLineFloods()) {
         const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
         ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
-        EXPECT_LE(c().trafficBox->blockCount(), 221) << flood.name;
-        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), qs(after)) << flood.name;
+        EXPECT_LE(c().trafficBox->lineCount(), 221) << flood.name;
+        EXPECT_EQ(c().trafficBox->line(c().trafficBox->lineCount() - 2), qs(after)) << flood.name;
     }
 }
 
@@ -269,9 +269,9 @@ TEST_F(PortFixture, TextWithoutLineEndIsShownWhenTheFlushTimerFires) {
     open();
     pty.send("login:");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.timerActive(TimerId::flush); }, 5000));
-    EXPECT_EQ(c().trafficBox->toPlainText(), "");
+    EXPECT_EQ(c().trafficBox->text(), "");
     w.onFlushTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c().trafficBox->toPlainText() == "login:"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c().trafficBox->text() == "login:"; }, 5000));
     EXPECT_FALSE(w.timerActive(TimerId::flush));
 }
 

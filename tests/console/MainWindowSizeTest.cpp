@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -16,6 +15,7 @@
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "PtyPair.h"
+#include "TrafficView.h"
 #include "WindowSizeMemory.h"
 
 using console::MainWindow;
@@ -172,7 +172,8 @@ TEST_F(WindowSize, StoredSizesAreCheckedBeforeUse) {
         {"negative", QSize(-5, -5), minimum},
         {"text", QStringLiteral("big"), minimum},
     };
-    for (const Case& k : cases) EXPECT_EQ(console::rememberedWindowSize(k.stored, minimum, screen), k.expected) << k.name;
+    for (const Case& k : cases)
+        EXPECT_EQ(console::rememberedWindowSize(k.stored, minimum, screen), k.expected) << k.name;
 }
 
 TEST_F(WindowSize, ADamagedSettingsFileOpensAtTheStartSize) {

@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 
 #include "MainWindow.h"
+#include "TrafficView.h"
 
 using console::MainWindow;
 
@@ -112,10 +112,10 @@ protected:
         std::string text;
         for (int i = 1; i < lines; ++i) text += "line " + std::to_string(i) + "\r\n";
         w.appendToTrafficBox(text);
-        ASSERT_EQ(box()->blockCount(), lines);
+        ASSERT_EQ(box()->lineCount(), lines);
     }
-    QPlainTextEdit* box() { return w.controls().trafficBox; }
-    QString firstLine() { return box()->document()->firstBlock().text(); }
+    views::TrafficView* box() { return w.controls().trafficBox; }
+    QString firstLine() { return box()->line(0); }
 
     MainWindow w;
 };
@@ -124,8 +124,8 @@ TEST_F(TrafficBox, At201LinesLosesItsFirst20BeforeTheNextText) {
     fill(201);
     w.appendToTrafficBox("$GPGGA\r\n");
     EXPECT_EQ(firstLine(), "line 21");
-    EXPECT_EQ(box()->blockCount(), 201 - 20 + 1);
-    EXPECT_TRUE(box()->toPlainText().endsWith("$GPGGA\n"));
+    EXPECT_EQ(box()->lineCount(), 201 - 20 + 1);
+    EXPECT_TRUE(box()->text().endsWith("$GPGGA\n"));
 }
 
 // A receiver that ends its lines with CR alone sends no LF, so its text comes
@@ -136,16 +136,16 @@ TEST_F(TrafficBox, StaysBoundedWithoutLineFeeds) {
     for (int i = 0; i < 5000; ++i)
         crOnly += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," + std::to_string(i) + "\r";
     for (int burst = 0; burst < 4; ++burst) w.appendToTrafficBox(crOnly);
-    EXPECT_LE(box()->blockCount(), 201);
-    EXPECT_TRUE(box()->toPlainText().endsWith(",4999\n"));
+    EXPECT_LE(box()->lineCount(), 201);
+    EXPECT_TRUE(box()->text().endsWith(",4999\n"));
 
     w.appendToTrafficBox(std::string(1 << 20, 'x'));
-    EXPECT_LE(box()->document()->lastBlock().length(), 4097);
+    EXPECT_LE(box()->line(box()->lineCount() - 1).size(), 4096);
 }
 
 TEST_F(TrafficBox, At200LinesKeepsEverything) {
     fill(200);
     w.appendToTrafficBox("x");
     EXPECT_EQ(firstLine(), "line 1");
-    EXPECT_TRUE(box()->toPlainText().endsWith("line 199\nx"));
+    EXPECT_TRUE(box()->text().endsWith("line 199\nx"));
 }

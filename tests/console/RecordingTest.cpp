@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "MainWindow.h"
 #include "PtyPair.h"
 #include "SerialPort.h"
+#include "TrafficView.h"
 
 using console::MainWindow;
 using console::Source;
@@ -52,7 +52,7 @@ protected:
     }
     bool receive(const std::string& bytes, const QString& shown) {
         pty.send(bytes);
-        return QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(shown); }, 5000);
+        return QTest::qWaitFor([&] { return c().trafficBox->text().contains(shown); }, 5000);
     }
     void startReplay(const std::string& recording) {
         writeFile(file("replay.txt"), recording);
@@ -181,8 +181,7 @@ TEST_F(Recording, ReplayParsesUpToTheFirstGgaThenTheGgaAtTheNextTick) {
     EXPECT_EQ(c().latHemisphere->text(), "N048");
     EXPECT_EQ(c().fix->text(), "NA");
     // Shown line by line, as received: no empty line after the held GGA.
-    EXPECT_TRUE(c().trafficBox->toPlainText().contains("*47\n$GPGSA,A,1,"))
-        << c().trafficBox->toPlainText().toStdString();
+    EXPECT_TRUE(c().trafficBox->text().contains("*47\n$GPGSA,A,1,")) << c().trafficBox->text().toStdString();
 }
 
 TEST_F(Recording, EndOfFileClosesTheReplay) {
@@ -194,7 +193,7 @@ TEST_F(Recording, EndOfFileClosesTheReplay) {
     EXPECT_FALSE(w.timerActive(TimerId::replay));
     EXPECT_EQ(c().speed->text(), "41km/h");
     // The unterminated last line is shown but not parsed.
-    EXPECT_TRUE(c().trafficBox->toPlainText().endsWith("$GPGSA,A,3"));
+    EXPECT_TRUE(c().trafficBox->text().endsWith("$GPGSA,A,3"));
     EXPECT_EQ(c().fix->text(), "NA");
 }
 

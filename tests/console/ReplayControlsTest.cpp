@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -23,6 +22,7 @@
 #include "ProgramSettings.h"
 #include "RecentFiles.h"
 #include "ReplayBar.h"
+#include "TrafficView.h"
 
 using console::MainWindow;
 using console::Source;
@@ -286,7 +286,7 @@ TEST_F(ReplayControls, ALogWrittenDuringAReplayIsTheReplayedBytes) {
         EXPECT_EQ(w.openSource(), Source::none) << k.name;
         c().logButton->click();
         EXPECT_EQ(contentsOf(file("log.txt")), QByteArray::fromStdString(k.bytes)) << k.name;
-        EXPECT_FALSE(c().trafficBox->toPlainText().contains(QChar(0xEF))) << k.name;
+        EXPECT_FALSE(c().trafficBox->text().contains(QChar(0xEF))) << k.name;
     }
 }
 
@@ -303,8 +303,8 @@ TEST_F(ReplayControls, AsFastAsItPaintsPlaysManyEpochsPerTick) {
     c().logButton->click();
     EXPECT_EQ(contentsOf(file("log.txt")), QByteArray::fromStdString(recording(300)));
     EXPECT_EQ(shownBy(w).readOuts[15], "00:03:59");
-    EXPECT_TRUE(c().trafficBox->toPlainText().trimmed().endsWith(
-        QString::fromStdString(epochAt(299)).trimmed().split("\r\n").last()));
+    EXPECT_TRUE(
+        c().trafficBox->text().trimmed().endsWith(QString::fromStdString(epochAt(299)).trimmed().split("\r\n").last()));
 }
 
 TEST_F(ReplayControls, AStartTimeWaitsForTheIndexThenPlaysFromThere) {

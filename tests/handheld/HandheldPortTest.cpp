@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -21,6 +20,7 @@
 #include "Pixels.h"
 #include "PortOpener.h"
 #include "PtyPair.h"
+#include "TrafficView.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;
@@ -44,7 +44,7 @@ protected:
     // The receiver sends `bytes`; waits until the traffic box shows `shown`.
     bool receive(const std::string& bytes, const QString& shown) {
         pty.send(bytes);
-        return QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(shown); }, 5000);
+        return QTest::qWaitFor([&] { return c().trafficBox->text().contains(shown); }, 5000);
     }
     bool receive(const std::string& line) {
         return receive(line, QString::fromLatin1(line.substr(0, line.find('\r')).c_str()));
@@ -169,11 +169,11 @@ TEST_F(HandheldPort, ReadOutsComeWithoutAChecksumTest) {
 // oldest 20 go.
 TEST_F(HandheldPort, TrafficBoxShowsLinesAtCarriageReturnAndKeepsItShort) {
     ASSERT_TRUE(receive("half\nway\r\n", "halfway"));
-    EXPECT_EQ(c().trafficBox->toPlainText(), "halfway\n");
+    EXPECT_EQ(c().trafficBox->text(), "halfway\n");
     std::string lines;
     for (int i = 2; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
     ASSERT_TRUE(receive(lines, "line 40"));
-    const QStringList shown = c().trafficBox->toPlainText().split('\n');
+    const QStringList shown = c().trafficBox->text().split('\n');
     ASSERT_EQ(shown.size(), 21);  // 20 lines and the empty one after the last line end
     EXPECT_EQ(shown.first(), "line 21");
     EXPECT_EQ(shown[19], "line 40");
@@ -187,15 +187,15 @@ TEST_F(HandheldPort, TrafficBoxStaysShortWhenNoCarriageReturnComes) {
         stream += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,," + std::to_string(i) + "\n";
     // More than the terminal holds: written from a thread while the window reads.
     std::thread feeder([&] { pty.send(stream + "\r\n"); });
-    const bool shown = QTest::qWaitFor([&] { return c().trafficBox->toPlainText().contains(",2999"); }, 20000);
+    const bool shown = QTest::qWaitFor([&] { return c().trafficBox->text().contains(",2999"); }, 20000);
     if (!shown) pty.hangUp();  // lets the feeder's write end
     feeder.join();
     ASSERT_TRUE(shown);
     // Each 4 KB piece of the unfinished line trims it: one piece on top at most.
-    EXPECT_LE(c().trafficBox->document()->characterCount(), 2 * 4096 + 2);
-    EXPECT_FALSE(c().trafficBox->toPlainText().contains(",1\n"));
+    EXPECT_LE(c().trafficBox->text().size(), 2 * 4096 + 1);
+    EXPECT_FALSE(c().trafficBox->text().contains(",1\n"));
     ASSERT_TRUE(receive("line\r\n"));
-    EXPECT_TRUE(c().trafficBox->toPlainText().endsWith(",2999\nline\n"));
+    EXPECT_TRUE(c().trafficBox->text().endsWith(",2999\nline\n"));
 }
 
 // Empty lines by the hundred thousand, whatever their line ends, leave the
@@ -205,12 +205,9 @@ TEST_F(HandheldPort, FloodsOfEmptyLinesKeepTheTrafficBoxBounded) {
     for (const EmptyLineFlood& flood : emptyLineFloods()) {
         const std::string after = std::string("$GPTXT,01,01,02,after ") + flood.name;
         ASSERT_TRUE(floodUntilShown(pty, flood, after, *c().trafficBox)) << flood.name;
-        EXPECT_LE(c().trafficBox->blockCount(), 51) << flood.name;
-        EXPECT_EQ(c().trafficBox->document()->lastBlock().previous().text(), QString::fromStdString(after))
-            << flood.name;
+        EXPECT_LE(c().trafficBox->lineCount(), 51) << flood.name;
+        EXPECT_EQ(c().trafficBox->line(c().trafficBox->lineCount() - 2), QString::fromStdString(after)) << flood.name;
     }
-    EXPECT_FALSE(c().trafficBox->isUndoRedoEnabled());
-    EXPECT_EQ(c().trafficBox->document()->availableUndoSteps(), 0);
 }
 
 TEST_F(HandheldPort, GsvGroupWithALostMessageIsNeitherCountedNorDrawn) {
@@ -337,7 +334,7 @@ TEST(HandheldNetwork, AUdpSourceIsReadOnlyAndARefusedOneSaysWhy) {
     const sockaddr_in to = loopbackAddress(port);
     const std::string gsv(kGsv1);
     ::sendto(sender.fd.get(), gsv.data(), gsv.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().trafficBox->toPlainText().contains("$GPGSV,3,1"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.controls().trafficBox->text().contains("$GPGSV,3,1"); }, 5000));
     QTest::mouseClick(w.controls().openButton, Qt::LeftButton);
     EXPECT_FALSE(w.portOpen());
 

@@ -1,12 +1,12 @@
 // The window against receiver-sim, in real time.
 #include <gtest/gtest.h>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "HandheldWindow.h"
 #include "SimProcess.h"
+#include "TrafficView.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;
@@ -33,5 +33,5 @@ TEST(HandheldAgainstSim, ColdStartTtffStopsAtTheSimulatedTime) {
     EXPECT_TRUE(c.fix->text() == "2D" || c.fix->text() == "3D") << c.fix->text().toStdString();
     EXPECT_GE(w.receiverStatus().ttffSeconds, 2u);
     EXPECT_LE(w.receiverStatus().ttffSeconds, 4u);
-    EXPECT_FALSE(c.trafficBox->toPlainText().isEmpty());
+    EXPECT_FALSE(c.trafficBox->text().isEmpty());
 }

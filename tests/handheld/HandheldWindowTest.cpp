@@ -2,7 +2,6 @@
 #include <unistd.h>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 

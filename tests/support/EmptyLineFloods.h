@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPlainTextEdit>
 #include <QString>
 #include <QTest>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "PtyPair.h"
+#include "TrafficView.h"
 
 // Empty lines by the hundred thousand in each kind of line end a receiver
 // or a noisy cable produces.
@@ -26,10 +26,10 @@ inline std::vector<EmptyLineFlood> emptyLineFloods() {
 // terminal holds, from a thread while the window reads; true once `box`
 // shows `after`, within 30 s.
 inline bool floodUntilShown(PtyPair& pty, const EmptyLineFlood& flood, const std::string& after,
-                            const QPlainTextEdit& box) {
+                            const views::TrafficView& box) {
     std::thread feeder([&] { pty.send(flood.bytes + after + "\r\n"); });
     const QString shown = QString::fromStdString(after);
-    const bool seen = QTest::qWaitFor([&] { return box.toPlainText().contains(shown); }, 30000);
+    const bool seen = QTest::qWaitFor([&] { return box.text().contains(shown); }, 30000);
     if (!seen) pty.hangUp();  // lets the feeder's write end
     feeder.join();
     return seen;

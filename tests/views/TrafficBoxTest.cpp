@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <string>
 #include <typeinfo>
 
 #include "SteadySlider.h"
 #include "TrafficBox.h"
+#include "TrafficView.h"
 
 namespace {
 
@@ -39,12 +39,12 @@ TEST(TrafficBox, TrimsByItsOwnLineCountThenAppendsAtTheEnd) {
         {"bytes above 0x7F are Latin-1 characters", "", "\xB0\xFF", {3, 2}, "\u00B0\u00FF"},
     };
     for (const Case& k : cases) {
-        QPlainTextEdit box;
+        views::TrafficView box;
         views::TrafficBox traffic(box, k.limits);
         traffic.append(k.before);
         traffic.append(k.text);
-        EXPECT_EQ(box.toPlainText(), QString::fromUtf8(k.after)) << k.name;
-        EXPECT_TRUE(box.textCursor().atEnd()) << k.name;
+        EXPECT_EQ(box.text(), QString::fromUtf8(k.after)) << k.name;
+        EXPECT_TRUE(box.atEnd()) << k.name;
     }
 }
 
@@ -53,7 +53,7 @@ TEST(TrafficBox, TrimsByItsOwnLineCountThenAppendsAtTheEnd) {
 TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
     const TrafficBoxLimits limits[] = {{200, 20, LineCount::blocks, 4096}, {30, 20, LineCount::completeLines, 64}};
     for (const TrafficBoxLimits& l : limits) {
-        QPlainTextEdit eachBox, batchBox;
+        views::TrafficView eachBox, batchBox;
         views::TrafficBox each(eachBox, l), batch(batchBox, l);
         for (int i = 0; i < 3000; ++i) {
             // Whole lines, CR-only bursts, lines in pieces and a long open line.
@@ -66,23 +66,22 @@ TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
             if (i % 97 == 0) batch.show();
         }
         batch.show();
-        EXPECT_EQ(batchBox.toPlainText(), eachBox.toPlainText()) << l.maxLines;
-        EXPECT_EQ(batchBox.blockCount(), eachBox.blockCount());
-        EXPECT_TRUE(batchBox.textCursor().atEnd());
+        EXPECT_EQ(batchBox.text(), eachBox.text()) << l.maxLines;
+        EXPECT_EQ(batchBox.lineCount(), eachBox.lineCount());
+        EXPECT_TRUE(batchBox.atEnd());
     }
 }
 
 // A shown box follows its newest line, whether each piece is shown or a
-// batch of them, after the top was trimmed and after a click moved its
-// cursor away from the end.
+// batch of them, after the top was trimmed and after the user scrolled
+// away from the end.
 TEST(TrafficBox, AShownBoxEndsAtItsNewestLine) {
-    QPlainTextEdit box;
+    views::TrafficView box;
     box.resize(300, 120);
     box.show();
     views::TrafficBox traffic(box, {200, 20, LineCount::blocks, 4096});
     const auto newestLineShown = [&] {
-        const QTextBlock bottom = box.cursorForPosition(QPoint(2, box.viewport()->height() - 3)).block();
-        return bottom.blockNumber() >= box.document()->blockCount() - 2;
+        return box.lineAt(QPoint(2, box.viewport()->height() - 3)) >= box.lineCount() - 2;
     };
     for (int i = 0; i < 500; ++i) {
         traffic.append("$GPGGA," + std::to_string(i) + "\r\n");
@@ -93,11 +92,11 @@ TEST(TrafficBox, AShownBoxEndsAtItsNewestLine) {
     for (int i = 0; i < 300; ++i) traffic.add("$GPRMC," + std::to_string(i) + "\r\n");
     traffic.show();
     EXPECT_TRUE(newestLineShown());
-    QTextCursor start(box.document());
-    box.setTextCursor(start);
+    box.verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(newestLineShown());
     traffic.append("$GPGSA,last\r\n");
     EXPECT_TRUE(newestLineShown());
-    EXPECT_TRUE(box.textCursor().atEnd());
+    EXPECT_TRUE(box.atEnd());
 }
 
 // Whatever the line ends, a flood leaves the box within its limits, with
@@ -115,56 +114,37 @@ TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
     };
     constexpr TrafficBoxLimits kLimits{200, 20, LineCount::blocks, 4096};
     for (const Case& k : cases) {
-        QPlainTextEdit box;
+        views::TrafficView box;
         views::TrafficBox traffic(box, kLimits);
         for (int slice = 0; slice < 20; ++slice) {
             for (int i = 0; i < 100; ++i) traffic.add(k.piece);
             traffic.show();
-            ASSERT_LE(box.blockCount(), 221) << k.name;
+            ASSERT_LE(box.lineCount(), 221) << k.name;
         }
         traffic.append("newest\n");
-        EXPECT_LE(box.blockCount(), 221) << k.name;
-        EXPECT_EQ(box.document()->lastBlock().previous().text(), "newest") << k.name;
-        EXPECT_LE(box.document()->characterCount(), 221 * 20) << k.name;
+        EXPECT_LE(box.lineCount(), 221) << k.name;
+        EXPECT_EQ(box.line(box.lineCount() - 2), "newest") << k.name;
+        EXPECT_LE(box.text().size() + 1, 221 * 20) << k.name;
     }
 }
 
 // Slices within one frame of the last show wait for the frame's end, then
 // show together; after a quiet frame a slice shows at once.
 TEST(TrafficBox, ShowSoonShowsAtMostOncePerFrameAndNothingIsLeftBehind) {
-    QPlainTextEdit box;
+    views::TrafficView box;
     views::TrafficBox traffic(box, {200, 20});
     traffic.add("1\n");
     traffic.showSoon();
-    EXPECT_EQ(box.toPlainText(), "1\n");
+    EXPECT_EQ(box.text(), "1\n");
     for (const char* slice : {"2\n", "3\n", "4"}) {
         traffic.add(slice);
         traffic.showSoon();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.toPlainText() == "1\n2\n3\n4"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.text() == "1\n2\n3\n4"; }, 5000));
     QTest::qWait(40);
     traffic.add("5");
     traffic.showSoon();
-    EXPECT_EQ(box.toPlainText(), "1\n2\n3\n45");
-}
-
-TEST(TrafficBox, KeepsNoUndoHistory) {
-    QPlainTextEdit box;
-    views::TrafficBox traffic(box, {30, 20, LineCount::completeLines});
-    for (int i = 0; i < 100; ++i) traffic.append("$GPGSA,A,3\r\n");
-    EXPECT_FALSE(box.isUndoRedoEnabled());
-    EXPECT_EQ(box.document()->availableUndoSteps(), 0);
-}
-
-// Text put into the widget by someone else is replaced at the next show,
-// so the box never shows a mix.
-TEST(TrafficBox, ReplacesTextItDidNotPutThere) {
-    QPlainTextEdit box;
-    views::TrafficBox traffic(box, {200, 20});
-    traffic.append("1\n2\n");
-    box.setPlainText("other");
-    traffic.append("3");
-    EXPECT_EQ(box.toPlainText(), "1\n2\n3");
+    EXPECT_EQ(box.text(), "1\n2\n3\n45");
 }
 
 }  // namespace
@@ -236,10 +216,12 @@ TEST(Steady, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlready) {
     showsWhatItWouldPaintNow<views::SteadySlider>(Qt::Horizontal, QSize(400, 20));
 }
 
-// Following the end jumps to the new top without scrolling the old pixels:
-// the screen still shows exactly what the box would paint now.
+// Following the end moves the pixels drawn already and paints only what is
+// new: the screen still shows exactly what the box would paint now, with
+// lines of one row and wrapped ones, an open line growing, and the top
+// trimmed.
 TEST(TrafficBox, OnScreenAfterFollowingTheEndIsWhatTheBoxPaints) {
-    QPlainTextEdit box;
+    views::TrafficView box;
     box.setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
     box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box.resize(300, 90);
@@ -250,10 +232,15 @@ TEST(TrafficBox, OnScreenAfterFollowingTheEndIsWhatTheBoxPaints) {
         for (int line = 0; line < 6; ++line)
             traffic.add("$GPGSV,3," + std::to_string(line) + ",12,02,10,031,25,05,16,062," + std::to_string(epoch) +
                         "\r\n");
+        if (epoch % 3 == 0)
+            traffic.add("$GPTXT,01,01,02,a text long enough to wrap in the box " + std::to_string(epoch) + "\r\n");
+        traffic.add("$GPGSA,A,3,");
         traffic.show();
+        traffic.add(std::to_string(epoch) + "\r\n");
+        if (epoch % 2 == 0) traffic.show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        if (epoch % 10 != 9) continue;
+        if (epoch % 3 != 2) continue;
         const QImage shown = box.screen()->grabWindow(box.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown, box.grab().toImage().convertToFormat(QImage::Format_RGB32)) << epoch;
     }

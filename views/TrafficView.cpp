@@ -1,0 +1,605 @@
+#include "TrafficView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace views {
+namespace {
+
+// A text document's margin around its text, in pixels.
+constexpr qreal kMargin = 4;
+// A text edit keeps the width of its (hidden) cursor right of the text clear.
+constexpr int kCursorWidth = 1;
+// How often a drag beyond the top or bottom scrolls on by a line.
+constexpr int kAutoScrollMs = 50;
+
+QString withShortcut(const char* text, QKeySequence::StandardKey key) {
+    QString caption = QApplication::translate("QWidgetTextControl", text);
+    if (!QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
+        caption += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+    return caption;
+}
+
+}  // namespace
+
+TrafficView::Row::Row() = default;
+TrafficView::Row::Row(Row&&) noexcept = default;
+TrafficView::Row& TrafficView::Row::operator=(Row&&) noexcept = default;
+TrafficView::Row::~Row() = default;
+
+TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
+    option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Wrapped at the width, the text never needs a horizontal bar.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::WheelFocus);
+    setAttribute(Qt::WA_KeyCompression);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setCursor(Qt::IBeamCursor);
+    rows_.emplace_back();
+}
+
+TrafficView::~TrafficView() = default;
+
+void TrafficView::setWordWrapMode(QTextOption::WrapMode mode) {
+    option_.setWrapMode(mode);
+    dropShapes();
+    adjustScrollBar();
+    viewport()->update();
+}
+
+// Laid out as a plain text edit lays out a block: lines as wide as the
+// viewport less the margins, leading included, placed one under the other.
+// A row is shaped when it is first drawn or measured; lines that scroll past
+// unseen in a burst never are.
+const QTextLayout& TrafficView::shaped(std::size_t i) const {
+    const Row& row = rows_[i];
+    if (!row.layout) {
+        row.layout = std::make_unique<QTextLayout>(row.text, font());
+        row.layout->setTextOption(option_);
+        row.layout->setCacheEnabled(true);
+        const int width = viewport()->width();
+        const qreal available = (width > 0 ? qreal(width) : qreal(INT_MAX)) - 2 * kMargin;
+        qreal height = 0;
+        row.layout->beginLayout();
+        for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(available);
+            line.setPosition(QPointF(kMargin, height));
+            height += line.height();
+            if (line.leading() < 0) height += std::ceil(line.leading());
+        }
+        row.layout->endLayout();
+        row.height = row.layout->boundingRect().bottom();
+    }
+    if (row.counted != row.layout->lineCount()) {
+        row.counted = row.layout->lineCount();
+        countsChanged_ = true;
+    }
+    return *row.layout;
+}
+
+void TrafficView::dropShapes() {
+    shapedWidth_ = viewport()->width();
+    for (Row& row : rows_) {
+        row.layout.reset();
+        row.counted = 1;
+    }
+}
+
+// The last row holds the bottom margin.
+qreal TrafficView::rowHeight(std::size_t i) const {
+    shaped(i);
+    return rows_[i].height + (i + 1 == rows_.size() ? kMargin : 0);
+}
+
+// How far above the viewport the top row begins: by the wrapped lines of it
+// scrolled past, or the margin above the very first line.
+qreal TrafficView::topOffset() const {
+    qreal y = 0;
+    if (top_.subLine > 0) y = shaped(top_.row).lineAt(top_.subLine - 1).naturalTextRect().bottom();
+    if (top_.row == 0 && top_.subLine == 0) y -= kMargin;
+    return y;
+}
+
+// Where a row begins on screen, counted from the top row; none when it
+// lies more than `limit` pixels beyond it, or beyond a row not shaped yet:
+// measuring lines that scrolled past unseen would shape them for nothing.
+std::optional<qreal> TrafficView::screenTop(std::size_t row, qreal limit) const {
+    qreal y = -topOffset();
+    const auto height = [this](std::size_t i) -> std::optional<qreal> {
+        if (!rows_[i].layout) return std::nullopt;
+        return rowHeight(i);
+    };
+    for (std::size_t i = top_.row; i < row; ++i) {
+        const std::optional<qreal> h = height(i);
+        if (y > limit || !h) return std::nullopt;
+        y += *h;
+    }
+    for (std::size_t i = top_.row; i > row;) {
+        const std::optional<qreal> h = height(--i);
+        if (-y > limit || !h) return std::nullopt;
+        y -= *h;
+    }
+    return y;
+}
+
+// The scroll bar counts wrapped lines, as a plain text edit's does: a line
+// not laid out yet counts as one.
+int TrafficView::visualLines() const {
+    int lines = 0;
+    for (const Row& row : rows_) lines += row.counted;
+    return lines;
+}
+
+TrafficView::Top TrafficView::topOfLine(int visualLine) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const int lines = rows_[i].counted;
+        if (visualLine < lines) return {i, std::clamp(visualLine, 0, shaped(i).lineCount() - 1)};
+        visualLine -= lines;
+    }
+    return {rows_.size() - 1, shaped(rows_.size() - 1).lineCount() - 1};
+}
+
+int TrafficView::lineOfTop(Top top) const {
+    int line = top.subLine;
+    for (std::size_t i = 0; i < top.row; ++i) line += rows_[i].counted;
+    return line;
+}
+
+// The range ends where the last line is in view with the margin under it;
+// a page is the lines that fit counted from the bottom.
+void TrafficView::adjustScrollBar() {
+    const qreal visible = viewport()->rect().height() - kMargin - 1;
+    qreal y = 0;
+    int fromBottom = 0;
+    for (std::size_t i = rows_.size(); i-- > 0;) {
+        y += rowHeight(i);
+        const QTextLayout& layout = shaped(i);
+        const int lines = layout.lineCount();
+        if (y > visible) {
+            int line = 0;
+            while (line < lines && layout.lineAt(line).naturalTextRect().top() < y - visible) ++line;
+            fromBottom += lines - line;
+            break;
+        }
+        fromBottom += lines;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int top = lineOfTop(top_);
+    settingBar_ = true;
+    bar->setRange(0, std::max(0, visualLines() - fromBottom));
+    bar->setPageStep(fromBottom);
+    bar->setValue(top);
+    settingBar_ = false;
+    top_ = topOfLine(bar->value());
+    countsChanged_ = false;
+}
+
+// What was drawn moves along with the text when it moved by whole pixels
+// (rows of one line each are whole pixels high); what changed, from row
+// `firstChanged` on, is painted afresh. `ref` is the row drawn at `refY`
+// before, if it is still kept.
+void TrafficView::repaintMoved(std::optional<std::size_t> ref, qreal refY, std::size_t firstChanged) {
+    QWidget* view = viewport();
+    const int height = view->height();
+    const std::optional<qreal> now = ref ? screenTop(*ref, height) : std::nullopt;
+    const qreal shift = now ? *now - refY : height;
+    if (std::abs(shift - std::round(shift)) > 1e-6 || std::abs(shift) >= height) return view->update();
+    if (shift != 0) view->scroll(0, static_cast<int>(std::round(shift)));
+    if (firstChanged >= rows_.size()) return;
+    const std::optional<qreal> changed = firstChanged < top_.row ? 0 : screenTop(firstChanged, height);
+    if (!changed) return;
+    const int changedY = std::max(0, static_cast<int>(std::floor(*changed)));
+    if (changedY < height) view->update(QRect(0, changedY, view->width(), height - changedY));
+}
+
+void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t firstSerial, qsizetype lastLineCut) {
+    if (lines.empty()) return;
+    const std::uint64_t refSerial = firstSerial_ + top_.row;
+    const qreal refY = -topOffset();
+    const std::uint64_t lastBefore = firstSerial_ + rows_.size() - 1;
+
+    const bool trimmed = firstSerial_ < firstSerial;
+    while (!rows_.empty() && firstSerial_ < firstSerial) {
+        rows_.pop_front();
+        ++firstSerial_;
+    }
+    firstSerial_ = firstSerial;
+    // A text edit that lost lines at its top and gained some at its end in
+    // one edit counts every line as one again until it lays it out.
+    if (trimmed)
+        for (Row& row : rows_) row.counted = 1;
+    // The part of a selection on lines gone at the top goes with them; on
+    // a line shortened at its start it moves with its characters.
+    for (Spot* s : {&anchor_, &cursor_}) {
+        if (s->serial == lastBefore) s->column = std::max<qsizetype>(0, s->column - lastLineCut);
+        if (s->serial < firstSerial) *s = {firstSerial, 0};
+    }
+    if (viewport()->width() != shapedWidth_) dropShapes();
+
+    std::size_t firstChanged = lines.size();
+    for (std::size_t i = static_cast<std::size_t>(std::max(lastBefore, firstSerial) - firstSerial); i < lines.size();
+         ++i) {
+        if (i < rows_.size()) {
+            if (rows_[i].text == lines[i]) continue;
+            rows_[i].text = lines[i];
+            rows_[i].layout.reset();
+            rows_[i].counted = 1;
+        } else {
+            rows_.emplace_back().text = lines[i];
+        }
+        firstChanged = std::min(firstChanged, i);
+    }
+    rows_.resize(lines.size());
+    if (anchor_ > endSpot()) anchor_ = endSpot();
+    if (cursor_ > endSpot()) cursor_ = endSpot();
+
+    std::optional<std::size_t> ref;
+    if (refSerial >= firstSerial_ && refSerial < firstSerial_ + rows_.size())
+        ref = static_cast<std::size_t>(refSerial - firstSerial_);
+    top_ = ref ? Top{*ref, std::min(top_.subLine, shaped(*ref).lineCount() - 1)} : Top{};
+    showEnd();
+    repaintMoved(ref, refY, firstChanged);
+}
+
+void TrafficView::showEnd() {
+    adjustScrollBar();
+    QScrollBar* bar = verticalScrollBar();
+    settingBar_ = true;
+    bar->setValue(bar->maximum());
+    settingBar_ = false;
+    top_ = topOfLine(bar->value());
+}
+
+QString TrafficView::line(int i) const {
+    return i >= 0 && i < lineCount() ? rows_[static_cast<std::size_t>(i)].text : QString();
+}
+
+QString TrafficView::text() const {
+    return textBetween({firstSerial_, 0}, endSpot());
+}
+
+TrafficView::Spot TrafficView::endSpot() const {
+    return {firstSerial_ + rows_.size() - 1, rows_.back().text.size()};
+}
+
+// A spot on a line that has gone or been shortened moves to where the text
+// it pointed at went, or to the nearest text kept.
+TrafficView::Spot TrafficView::clamped(Spot s) const {
+    if (s.serial < firstSerial_) return {firstSerial_, 0};
+    if (s > endSpot()) return endSpot();
+    s.column = std::clamp<qsizetype>(s.column, 0, rows_[s.serial - firstSerial_].text.size());
+    return s;
+}
+
+QString TrafficView::textBetween(Spot from, Spot to) const {
+    from = clamped(from);
+    to = clamped(to);
+    if (to < from) std::swap(from, to);
+    QString text;
+    for (std::uint64_t serial = from.serial; serial <= to.serial; ++serial) {
+        const QString& line = rows_[serial - firstSerial_].text;
+        const qsizetype start = serial == from.serial ? from.column : 0;
+        const qsizetype end = serial == to.serial ? to.column : line.size();
+        text += QStringView(line).mid(start, end - start);
+        if (serial != to.serial) text += u'\n';
+    }
+    return text;
+}
+
+QString TrafficView::selectedText() const {
+    return hasSelection() ? textBetween(anchor_, cursor_) : QString();
+}
+
+void TrafficView::select(Spot anchor, Spot cursor) {
+    anchor = clamped(anchor);
+    cursor = clamped(cursor);
+    if (anchor == anchor_ && cursor == cursor_) return;
+    anchor_ = anchor;
+    cursor_ = cursor;
+    viewport()->update();
+}
+
+void TrafficView::selectAll() {
+    select({firstSerial_, 0}, endSpot());
+    putSelectionInSelectionClipboard();
+}
+
+void TrafficView::copy() const {
+    if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void TrafficView::putSelectionInSelectionClipboard() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection()) clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+// The row whose box holds the point's height, else the nearest; in it, the
+// character nearest the point, or the row's start above its first line and
+// its end below its last, as a text edit places its cursor.
+TrafficView::Spot TrafficView::spotAt(QPoint point) const {
+    std::size_t i = top_.row;
+    qreal top = -topOffset();
+    while (i + 1 < rows_.size() && top + rowHeight(i) < point.y()) top += rowHeight(i++);
+    while (i > 0 && top > point.y()) top -= rowHeight(--i);
+    const QTextLayout& layout = shaped(i);
+    const qreal y = point.y() - top;
+    qsizetype column = 0;
+    for (int n = 0; n < layout.lineCount(); ++n) {
+        const QTextLine line = layout.lineAt(n);
+        const QRectF box = line.naturalTextRect();
+        if (box.top() > y) {
+            column = std::min<qsizetype>(column, line.textStart());
+        } else if (box.bottom() <= y) {
+            column = std::max<qsizetype>(column, line.textStart() + line.textLength());
+        } else {
+            column = line.xToCursor(point.x());
+            break;
+        }
+    }
+    return {firstSerial_ + i, column};
+}
+
+int TrafficView::lineAt(QPoint point) const {
+    return static_cast<int>(spotAt(point).serial - firstSerial_);
+}
+
+bool TrafficView::atEnd() const {
+    return verticalScrollBar()->value() == verticalScrollBar()->maximum();
+}
+
+void TrafficView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    QRect area = event->rect();
+    area.setRight(std::min(area.right(), viewport()->width() - static_cast<int>(kMargin) + kCursorWidth));
+    painter.setClipRect(area);
+    painter.setPen(palette().text().color());
+
+    QTextLayout::FormatRange selection;
+    qsizetype selStart = 0, selEnd = 0, position = 0;
+    if (hasSelection()) {
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        QStyleOption option;
+        option.initFrom(this);
+        if (style()->styleHint(QStyle::SH_RichText_FullWidthSelection, &option, this))
+            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+        const auto positionOf = [this](Spot s) {
+            s = clamped(s);
+            qsizetype p = s.column;
+            for (std::uint64_t i = firstSerial_; i < s.serial; ++i) p += rows_[i - firstSerial_].text.size() + 1;
+            return p;
+        };
+        selStart = std::min(positionOf(anchor_), positionOf(cursor_));
+        selEnd = std::max(positionOf(anchor_), positionOf(cursor_));
+    }
+    for (std::size_t i = 0; i < top_.row; ++i) position += rows_[i].text.size() + 1;
+
+    QPointF offset(0, -topOffset());
+    const int bottom = viewport()->height();
+    for (std::size_t i = top_.row; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        const QRectF rect(offset, QSizeF(1, rowHeight(i)));
+        if (rect.bottom() >= area.top() && rect.top() <= area.bottom()) {
+            QList<QTextLayout::FormatRange> selections;
+            const qsizetype length = row.text.size() + 1;
+            if (selStart - position < length && selEnd - position > 0 && selEnd > selStart) {
+                selection.start = static_cast<int>(selStart - position);
+                selection.length = static_cast<int>(selEnd - selStart);
+                selections.append(selection);
+            }
+            row.layout->draw(&painter, offset, selections, QRectF(area));
+        }
+        position += row.text.size() + 1;
+        offset.ry() += rect.height();
+        if (offset.y() > bottom) break;
+    }
+    // Rows laid out for the first time may have more lines than the bar
+    // counted for them.
+    if (countsChanged_)
+        QMetaObject::invokeMethod(
+            this, [this] { adjustScrollBar(); }, Qt::QueuedConnection);
+}
+
+void TrafficView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != shapedWidth_) dropShapes();
+    adjustScrollBar();
+}
+
+void TrafficView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (viewport()->width() != shapedWidth_) dropShapes();
+    adjustScrollBar();
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    showEnd();
+}
+
+void TrafficView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        dropShapes();
+        adjustScrollBar();
+    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::ActivationChange)
+        viewport()->update();
+}
+
+void TrafficView::scrollContentsBy(int, int) {
+    if (settingBar_) return;
+    const std::size_t ref = top_.row;
+    const qreal refY = -topOffset();
+    top_ = topOfLine(verticalScrollBar()->value());
+    repaintMoved(ref, refY, rows_.size());
+}
+
+void TrafficView::keyPressEvent(QKeyEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    if (event == QKeySequence::Copy) {
+        copy();
+    } else if (event == QKeySequence::SelectAll) {
+        selectAll();
+    } else if (event == QKeySequence::MoveToStartOfDocument ||
+               (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier)) {
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    } else if (event == QKeySequence::MoveToEndOfDocument ||
+               (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier)) {
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    } else if (event->key() == Qt::Key_Space) {
+        bar->triggerAction(event->modifiers() & Qt::ShiftModifier ? QAbstractSlider::SliderPageStepSub
+                                                                  : QAbstractSlider::SliderPageStepAdd);
+    } else {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// Ctrl and the wheel zoom the text, as in a read-only text edit; a font
+// given in pixels stays as it is there too.
+void TrafficView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+    QFont zoomed = font();
+    const qreal size = zoomed.pointSizeF() + event->angleDelta().y() / 120.0;
+    if (size <= 0) return;
+    zoomed.setPointSizeF(size);
+    setFont(zoomed);
+}
+
+void TrafficView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+    const Spot at = spotAt(event->position().toPoint());
+    // A third click soon after a double-click takes the whole line with its
+    // line end.
+    if (sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (event->position().toPoint() - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        sinceDoubleClick_.invalidate();
+        const Spot end = at.serial + 1 < firstSerial_ + rows_.size() ? Spot{at.serial + 1, 0} : endSpot();
+        select({at.serial, 0}, end);
+        putSelectionInSelectionClipboard();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier)
+        select(anchor_, at);
+    else
+        select(at, at);
+    dragging_ = true;
+    dragPoint_ = event->position().toPoint();
+}
+
+void TrafficView::dragTo(QPoint point) {
+    dragPoint_ = point;
+    select(anchor_, spotAt(point));
+    const bool outside = point.y() < 0 || point.y() >= viewport()->height();
+    if (outside && !autoScroll_.isActive()) autoScroll_.start(kAutoScrollMs, this);
+    if (!outside) autoScroll_.stop();
+}
+
+void TrafficView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) dragTo(event->position().toPoint());
+}
+
+void TrafficView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragging_) return;
+    dragging_ = false;
+    autoScroll_.stop();
+    putSelectionInSelectionClipboard();
+}
+
+void TrafficView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != autoScroll_.timerId()) return QAbstractScrollArea::timerEvent(event);
+    verticalScrollBar()->triggerAction(dragPoint_.y() < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                          : QAbstractSlider::SliderSingleStepAdd);
+    dragTo(dragPoint_);
+}
+
+// Words as a text edit's double-click takes them: runs of characters
+// between blanks and the marks that separate words (a run of marks is a
+// word too), so a double-click picks one field of a sentence, or one part
+// of a number such as "4807.038".
+bool TrafficView::separatesWords(QChar c) {
+    static constexpr QStringView kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+    return kSeparators.contains(c);
+}
+
+void TrafficView::selectWordAt(Spot s) {
+    s = clamped(s);
+    const QString& t = rows_[s.serial - firstSerial_].text;
+    const qsizetype len = t.size();
+    const auto plain = [&](qsizetype i) { return !t[i].isSpace() && !separatesWords(t[i]); };
+    // The word's start: from just past the click back over one run.
+    qsizetype start = s.column;
+    const bool afterLast = start == len && start > 0 && (t[start - 1].isSpace() || separatesWords(t[start - 1]));
+    if (start > 0 && !afterLast) {
+        if (start < len) ++start;
+        while (start > 0 && t[start - 1].isSpace()) --start;
+        if (start > 0 && separatesWords(t[start - 1])) {
+            while (start > 0 && separatesWords(t[start - 1])) --start;
+        } else {
+            while (start > 0 && plain(start - 1)) --start;
+        }
+    }
+    qsizetype end = start;
+    if (end < len && separatesWords(t[end])) {
+        while (end < len && separatesWords(t[end])) ++end;
+    } else {
+        while (end < len && plain(end)) ++end;
+    }
+    select({s.serial, start}, {s.serial, end});
+}
+
+void TrafficView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    selectWordAt(spotAt(event->position().toPoint()));
+    putSelectionInSelectionClipboard();
+    sinceDoubleClick_.start();
+    doubleClickPoint_ = event->position().toPoint();
+}
+
+// What a read-only text edit offers: Copy and Select All.
+void TrafficView::contextMenuEvent(QContextMenuEvent* event) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copyAction = menu->addAction(withShortcut("&Copy", QKeySequence::Copy), this, [this] { copy(); });
+    copyAction->setEnabled(hasSelection());
+    copyAction->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy")));
+    copyAction->setObjectName(QStringLiteral("edit-copy"));
+    menu->addSeparator();
+    QAction* all = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll), this, [this] { selectAll(); });
+    all->setEnabled(rows_.size() > 1 || !rows_.front().text.isEmpty());
+    all->setIcon(QIcon::fromTheme(QStringLiteral("edit-select-all")));
+    all->setObjectName(QStringLiteral("select-all"));
+    menu->popup(event->globalPos());
+}
+
+// The selection's colours follow the focus.
+void TrafficView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (hasSelection()) viewport()->update();
+}
+
+void TrafficView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    if (hasSelection()) viewport()->update();
+}
+
+}  // namespace views
