@@ -1,5 +1,7 @@
 #include "TrafficView.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +31,72 @@ constexpr int kCursorWidth = 1;
 // How often a drag beyond the top or bottom scrolls on by a line.
 constexpr int kAutoScrollMs = 50;
 
+// What screen readers learn of the box, as they did of the read-only text
+// edit it replaced: a read-only multi-line text, its characters and its
+// selection. No events are sent as text arrives: at ten lines a second a
+// reader asks when it wants to.
+class TrafficViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TrafficViewAccessible(TrafficView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    using QAccessibleWidget::text;
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Value ? view().text() : QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int* start, int* end) const override {
+        const auto [from, to] = view().selectionRange();
+        const bool one = index == 0 && from != to;
+        *start = one ? static_cast<int>(from) : 0;
+        *end = one ? static_cast<int>(to) : 0;
+    }
+    int selectionCount() const override { return view().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { view().selectRange(start, end); }
+    void removeSelection(int index) override {
+        if (index == 0) view().selectRange(0, 0);
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) view().selectRange(start, end);
+    }
+    // The box has no cursor of its own: the end of the newest line, where
+    // text arrives.
+    int cursorPosition() const override { return characterCount(); }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString all = view().text();
+        start = std::clamp(start, 0, static_cast<int>(all.size()));
+        end = std::clamp(end, start, static_cast<int>(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(view().text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    TrafficView& view() const { return *static_cast<TrafficView*>(widget()); }
+};
+
+QAccessibleInterface* accessibleTrafficView(const QString&, QObject* object) {
+    auto* view = dynamic_cast<TrafficView*>(object);
+    return view ? new TrafficViewAccessible(view) : nullptr;
+}
+
 QString withShortcut(const char* text, QKeySequence::StandardKey key) {
     QString caption = QApplication::translate("QWidgetTextControl", text);
     if (!QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus))
@@ -44,6 +112,11 @@ TrafficView::Row& TrafficView::Row::operator=(Row&&) noexcept = default;
 TrafficView::Row::~Row() = default;
 
 TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleTrafficView);
+        return true;
+    }();
+    (void)accessible;
     option_.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Wrapped at the width, the text never needs a horizontal bar.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -301,6 +374,32 @@ QString TrafficView::textBetween(Spot from, Spot to) const {
         if (serial != to.serial) text += u'\n';
     }
     return text;
+}
+
+qsizetype TrafficView::offsetOf(Spot s) const {
+    s = clamped(s);
+    qsizetype offset = 0;
+    for (std::uint64_t serial = firstSerial_; serial < s.serial; ++serial)
+        offset += rows_[serial - firstSerial_].text.size() + 1;
+    return offset + s.column;
+}
+
+TrafficView::Spot TrafficView::spotOf(qsizetype offset) const {
+    offset = std::max<qsizetype>(offset, 0);
+    for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
+        if (offset <= rows_[i].text.size()) return {firstSerial_ + i, offset};
+        offset -= rows_[i].text.size() + 1;
+    }
+    return {firstSerial_ + rows_.size() - 1, std::min(offset, rows_.back().text.size())};
+}
+
+std::pair<qsizetype, qsizetype> TrafficView::selectionRange() const {
+    const qsizetype a = offsetOf(anchor_), b = offsetOf(cursor_);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+void TrafficView::selectRange(qsizetype from, qsizetype to) {
+    select(spotOf(from), spotOf(to));
 }
 
 QString TrafficView::selectedText() const {

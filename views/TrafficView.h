@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QTextLayout;
 
@@ -42,6 +43,10 @@ public:
     QString text() const;
     bool hasSelection() const { return anchor_ != cursor_; }
     QString selectedText() const;
+    // The selection as character offsets into text(), the first not after
+    // the second (equal: nothing selected), and a selection set that way.
+    std::pair<qsizetype, qsizetype> selectionRange() const;
+    void selectRange(qsizetype from, qsizetype to);
     void selectAll();
     void copy() const;
     // The line under a point of the viewport, or the nearest one.
@@ -111,6 +116,8 @@ private:
     void dragTo(QPoint viewportPoint);
     void putSelectionInSelectionClipboard() const;
     QString textBetween(Spot from, Spot to) const;
+    qsizetype offsetOf(Spot s) const;
+    Spot spotOf(qsizetype offset) const;
 
     std::deque<Row> rows_;
     std::uint64_t firstSerial_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -237,6 +238,37 @@ TEST(TrafficView, CopiesWhatTheUserSelects) {
     menu->actions().back()->trigger();
     EXPECT_EQ(s.view.selectedText(), s.view.text());
     menu->close();
+}
+
+// Screen readers read the box as they read the text edit: a read-only
+// multi-line text with its characters and the user's selection, and may
+// select in it themselves.
+TEST(TrafficView, TellsScreenReadersItsTextAndSelection) {
+    Shown s;
+    s.traffic.append("$GPGGA,123519,4807.038,N\r\n$GPGSA,A,3");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&s.view);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_TRUE(box->state().readOnly);
+    EXPECT_TRUE(box->state().multiLine);
+    EXPECT_EQ(box->text(QAccessible::Value), s.view.text());
+    QAccessibleTextInterface* text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), s.view.text().size());
+    EXPECT_EQ(text->text(7, 13), "123519");
+    EXPECT_EQ(text->text(25, 99), "$GPGSA,A,3");
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    QTest::mouseDClick(s.view.viewport(), Qt::LeftButton, {}, s.pointOf(0, 9));
+    int start = -1, end = -1;
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(7, 13));
+
+    text->setSelection(0, 32, 25);
+    EXPECT_EQ(s.view.selectedText(), "$GPGSA,");
+    text->removeSelection(0);
+    EXPECT_FALSE(s.view.hasSelection());
 }
 
 // Lines trimmed at the top take their part of a selection along, and an
