@@ -16,6 +16,7 @@ constexpr int kEpochs = 3600;  // one hour of output
 constexpr size_t kChunk = 100;
 constexpr size_t kGpsSentences = 6;
 constexpr size_t kMultiGnssSentences = 15;
+constexpr size_t kFiveSystemSentences = 17;
 
 struct CountingSink : nmea::ReceiveSink {
     size_t echoed = 0;
@@ -49,5 +50,11 @@ void ReceivePathMultiGnss(benchmark::State& state) {
     feedStream(state, &bench::multiEpoch, kMultiGnssSentences);
 }
 BENCHMARK(ReceivePathMultiGnss)->Unit(benchmark::kMillisecond);
+
+// 40 satellites of GPS, GLONASS, Galileo, BeiDou and QZSS.
+void ReceivePathFiveSystems(benchmark::State& state) {
+    feedStream(state, &bench::fiveSystemEpoch, kFiveSystemSentences);
+}
+BENCHMARK(ReceivePathFiveSystems)->Unit(benchmark::kMillisecond);
 
 }  // namespace

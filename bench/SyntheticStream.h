@@ -3,7 +3,8 @@
 // Synthetic receiver streams for the benchmarks, with real checksums and
 // CR LF, position, azimuths and signal levels moving from epoch to epoch:
 // epoch() a 1 Hz GPS receiver (GGA, GSA, three GSV, RMC), multiEpoch() a
-// multi-constellation NMEA 4.11 receiver with 35 satellites.
+// multi-constellation NMEA 4.11 receiver with 35 satellites, fiveSystemEpoch()
+// one with 40 satellites of five constellations.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,9 @@ struct Constellation {
 };
 inline constexpr Constellation kConstellations[] = {
     {"GP", 1, 1, 12, 1}, {"GL", 2, 1, 8, 65}, {"GA", 3, 7, 8, 1}, {"GB", 4, 1, 7, 6}};
+// GPS, GLONASS, Galileo, BeiDou and QZSS: 40 satellites.
+inline constexpr Constellation kFiveConstellations[] = {
+    {"GP", 1, 1, 12, 1}, {"GL", 2, 1, 8, 65}, {"GA", 3, 7, 8, 1}, {"GB", 4, 1, 8, 6}, {"GQ", 5, 1, 4, 1}};
 
 inline std::string usedGsa(const Constellation& c) {
     std::string gsa = "$GNGSA,A,3";
@@ -97,16 +101,28 @@ inline std::string gsvGroups(const Constellation& c, int i) {
     return out;
 }
 
-inline std::string multiEpoch(int i) {
+// RMC, GGA, one GSA per constellation, then each constellation's GSV group.
+template <std::size_t N>
+std::string gnssEpoch(int i, const Constellation (&systems)[N]) {
     const int h = i / 3600 % 24, m = i / 60 % 60, s = i % 60;
     std::string out;
     out += line("$GNRMC,%02d%02d%02d.00,A,4717.%05d,N,00833.%05d,E,0.%03d,%03d.52,091202,,,A,V", h, m, s, i % 100000,
                 (i * 7) % 100000, i % 1000, i % 360);
     out += line("$GNGGA,%02d%02d%02d.00,4717.%05d,N,00833.%05d,E,1,27,0.7,499.%d,M,48.0,M,,", h, m, s, i % 100000,
                 (i * 7) % 100000, i % 10);
-    for (const Constellation& c : kConstellations) out += usedGsa(c);
-    for (const Constellation& c : kConstellations) out += gsvGroups(c, i);
+    for (const Constellation& c : systems) out += usedGsa(c);
+    for (const Constellation& c : systems) out += gsvGroups(c, i);
     return out;
+}
+
+// 15 sentences: RMC, GGA, 4 GSA, 9 GSV.
+inline std::string multiEpoch(int i) {
+    return gnssEpoch(i, kConstellations);
+}
+
+// 17 sentences: RMC, GGA, 5 GSA, 10 GSV.
+inline std::string fiveSystemEpoch(int i) {
+    return gnssEpoch(i, kFiveConstellations);
 }
 
 }  // namespace bench

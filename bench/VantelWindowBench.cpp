@@ -36,6 +36,7 @@
 namespace {
 
 using bench::epoch;
+using bench::fiveSystemEpoch;
 using bench::multiEpoch;
 using bench::residentKb;
 
@@ -47,6 +48,8 @@ struct Stream {
 constexpr Stream kGpsStream{epoch, 6};
 // RMC, GGA, four GSA and nine GSV of 35 satellites in four constellations.
 constexpr Stream kMultiStream{multiEpoch, 15};
+// RMC, GGA, five GSA and ten GSV of 40 satellites in five constellations.
+constexpr Stream kFiveSystemStream{fiveSystemEpoch, 17};
 
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
@@ -177,6 +180,12 @@ void WindowLiveStreamMulti(benchmark::State& state) {
 }
 BENCHMARK(WindowLiveStreamMulti)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// And with 40 satellites of five constellations.
+void WindowLiveStreamFiveSystems(benchmark::State& state) {
+    runLive(state, 5, kFiveSystemStream);
+}
+BENCHMARK(WindowLiveStreamFiveSystems)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
 // CPU time of the calling thread: the window's, whatever else the
 // machine runs.
 double threadCpuSeconds() {
@@ -247,12 +256,12 @@ BENCHMARK(WindowLiveStream60s)->UseManualTime()->Iterations(1)->Unit(benchmark::
 // asks for, as the window does every 16 ms at "X60"; in the window's first
 // size, and grown to a large screen, where the traffic box's lines no longer
 // wrap and it shows more of them.
-void replayEpochs(benchmark::State& state, QSize size) {
+void replayEpochs(benchmark::State& state, QSize size, Stream stream = kGpsStream) {
     QTemporaryDir dir;
     const QString path = dir.filePath("hour.txt");
     {
         std::ofstream out(path.toStdString(), std::ios::binary);
-        for (int i = 0; i < 3600; ++i) out << epoch(i);
+        for (int i = 0; i < 3600; ++i) out << stream.epochAt(i);
     }
     console::MainWindow w;
     if (size.isValid()) w.resize(size);
@@ -289,6 +298,11 @@ void WindowReplayEpochLarge(benchmark::State& state) {
     replayEpochs(state, QSize(1600, 1000));
 }
 BENCHMARK(WindowReplayEpochLarge)->Unit(benchmark::kMicrosecond);
+
+void WindowReplayEpochFiveSystems(benchmark::State& state) {
+    replayEpochs(state, QSize(), kFiveSystemStream);
+}
+BENCHMARK(WindowReplayEpochFiveSystems)->Unit(benchmark::kMicrosecond);
 
 // Epochs per second at "Max": batches of ticks, each followed by the paint
 // it asks for, with read-outs, traffic box and views.

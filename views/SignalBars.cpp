@@ -123,10 +123,10 @@ int highestInSky(Variant v, std::span<const nmea::Satellite> sats, int highest) 
     return highest;
 }
 
-int columnFor(const QFontMetrics& fm, std::span<const nmea::Satellite> sats) {
-    int widest = fm.horizontalAdvance(QStringLiteral("00"));
+int columnFor(const QFont& font, std::span<const nmea::Satellite> sats) {
+    int widest = paint::labelWidth(font, QStringLiteral("00"));
     for (const nmea::Satellite& s : sats)
-        widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(identityLabel(s.id))));
+        widest = std::max(widest, paint::labelWidth(font, QString::fromStdString(identityLabel(s.id))));
     return widest + kLabelPadding;
 }
 
@@ -136,7 +136,7 @@ void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, b
     const QFontMetrics fm(p.font());
     std::vector<nmea::GnssSystem> systems;
     for (const nmea::Satellite& s : sats) systems.push_back(s.id.system);
-    const int column = columnFor(fm, sats);
+    const int column = columnFor(p.font(), sats);
     const int inner = size.width() - 2;
     const BarsPlan plan = planBars(systems, inner, size.height() - 2,
                                    {column, std::max(2, column / kGroupGapDivisor), kRowInLabels * fm.height(), 0, {}});
@@ -166,10 +166,10 @@ void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, 
         return strongest(sats, room);
     };
     // The columns fit the labels of the satellites shown, not of all.
-    StrongestPick pick = pickFor(columnFor(fm, sats));
-    int column = columnFor(fm, pick.shown);
+    StrongestPick pick = pickFor(columnFor(p.font(), sats));
+    int column = columnFor(p.font(), pick.shown);
     pick = pickFor(column);
-    if (const int widest = columnFor(fm, pick.shown); widest > column) {
+    if (const int widest = columnFor(p.font(), pick.shown); widest > column) {
         column = widest;
         pick = pickFor(column);
     }

@@ -152,12 +152,6 @@ std::string identityLabel(const nmea::SatelliteId& id) {
     return nmea::idText(id);
 }
 
-int overlapArea(const Box& a, const Box& b) {
-    const int w = std::min(a.right(), b.right()) - std::max(a.left, b.left);
-    const int h = std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
     std::vector<Box> marks;
     for (const LabelRequest& r : requests) marks.push_back(markBox(r.mark, markRadius));

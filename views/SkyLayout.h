@@ -5,6 +5,7 @@
 // none covers another, where the legend fits beside the sky disc, and how
 // the signal bars are grouped, wrapped or scrolled. Plain C++, no Qt.
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +44,13 @@ struct Box {
     int bottom() const { return top + height; }
     friend bool operator==(const Box&, const Box&) = default;
 };
-int overlapArea(const Box& a, const Box& b);
+// Inline: label placement tries it some ten thousand times an epoch in a
+// sky of 40 satellites.
+inline int overlapArea(const Box& a, const Box& b) {
+    const int w = std::min(a.right(), b.right()) - std::max(a.left, b.left);
+    const int h = std::min(a.bottom(), b.bottom()) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
 
 // A marker's label of `width` x `height` pixels, to be set beside the
 // marker at `mark`.

@@ -154,7 +154,7 @@ void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFra
     std::vector<LabelRequest> requests;
     for (const Mark& m : marks)
         requests.push_back(
-            {m.at, fm.horizontalAdvance(QString::fromStdString(identityLabel(m.satellite.id))), fm.height()});
+            {m.at, paint::labelWidth(p.font(), QString::fromStdString(identityLabel(m.satellite.id))), fm.height()});
     const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
@@ -190,7 +190,7 @@ void drawLegend(QPainter& p, const std::vector<nmea::GnssSystem>& systems, const
             texts.push_back(names ? QString::fromLatin1(nmea::systemName(s).data(),
                                                         static_cast<qsizetype>(nmea::systemName(s).size()))
                                   : QString(QLatin1Char(nmea::systemLetter(s))));
-            widths.push_back(swatch + 2 + fm.horizontalAdvance(texts.back()));
+            widths.push_back(swatch + 2 + paint::labelWidth(p.font(), texts.back()));
         }
         const auto boxes = legendBoxes(widths, fm.height(), f, w, h);
         if (!boxes) continue;

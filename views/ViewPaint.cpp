@@ -150,6 +150,10 @@ const ShapedLabel& shaped(const QFont& font, const QString& text) {
 }
 }  // namespace
 
+int labelWidth(const QFont& font, const QString& text) {
+    return shaped(font, text).width;
+}
+
 void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColor colour,
            std::optional<QColor> background) {
     const ShapedLabel& l = shaped(p.font(), text);

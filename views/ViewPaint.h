@@ -46,6 +46,11 @@ enum class Face { Sans, Serif };
 // cell size the layout asks for.
 QFont sizedFont(Face face, int height, int width);
 
+// A label's advance in `font`, as QFontMetrics(font) measures it, kept
+// with the label's shape: a sky of 40 satellites measures its identities
+// for the places of their labels and the width of the bars at every epoch.
+int labelWidth(const QFont& font, const QString& text);
+
 enum class VAnchor { Top, Bottom, Centre };
 // Text centred horizontally on x, its top, bottom or middle at y; drawn on
 // an opaque `background` when one is given, transparently otherwise.
