@@ -78,6 +78,23 @@ void scrollToEnd(QPlainTextEdit& edit) {
     edit.viewport()->setUpdatesEnabled(true);
 }
 
+// A read-only plain text edit and the view, set up alike, side by side.
+struct SideBySide {
+    WithTopMargin<QPlainTextEdit> edit;
+    WithTopMargin<TrafficView> view;
+    explicit SideBySide(const Setting& s) : edit(s.topMargin), view(s.topMargin) {
+        edit.setReadOnly(true);
+        setUp(edit, s);
+        setUp(view, s);
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&edit) && QTest::qWaitForWindowExposed(&view); }
+    void show(const QString& text) {
+        edit.setPlainText(text);
+        scrollToEnd(edit);
+        view.setLines(linesOf(text), 0);
+    }
+};
+
 QImage picture(QWidget& w) {
     QCoreApplication::processEvents();
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -116,23 +133,13 @@ TEST(TrafficView, PaintsWhatAPlainTextEditPaints) {
     for (const Setting& s : kSettings) {
         for (const auto& t : kTexts) {
             SCOPED_TRACE(std::string(s.name) + ": " + t.name);
-            WithTopMargin<QPlainTextEdit> edit(s.topMargin);
-            edit.setReadOnly(true);
-            setUp(edit, s);
-            WithTopMargin<TrafficView> view(s.topMargin);
-            setUp(view, s);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-            edit.setPlainText(t.text);
-            scrollToEnd(edit);
-            view.setLines(linesOf(t.text), 0);
+            SideBySide both(s);
+            ASSERT_TRUE(both.exposed());
+            both.show(t.text);
+            auto& [edit, view] = both;
             EXPECT_EQ(view.verticalScrollBar()->maximum(), edit.verticalScrollBar()->maximum());
             EXPECT_EQ(view.verticalScrollBar()->pageStep(), edit.verticalScrollBar()->pageStep());
             EXPECT_TRUE(picture(view) == picture(edit));
-            if (qEnvironmentVariableIsSet("DUMP")) {
-                picture(view).save(QString("/tmp/v-%1-%2.png").arg(s.name).arg(&t - kTexts));
-                picture(edit).save(QString("/tmp/e-%1-%2.png").arg(s.name).arg(&t - kTexts));
-            }
             edit.selectAll();
             view.selectAll();
             EXPECT_TRUE(picture(view) == picture(edit));
@@ -146,16 +153,10 @@ TEST(TrafficView, SelectsWithTheMouseAsAPlainTextEditDoes) {
     const QString text = manyLines();
     for (const Setting& s : kSettings) {
         SCOPED_TRACE(s.name);
-        WithTopMargin<QPlainTextEdit> edit(s.topMargin);
-        edit.setReadOnly(true);
-        setUp(edit, s);
-        WithTopMargin<TrafficView> view(s.topMargin);
-        setUp(view, s);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        edit.setPlainText(text);
-        scrollToEnd(edit);
-        view.setLines(linesOf(text), 0);
+        SideBySide both(s);
+        ASSERT_TRUE(both.exposed());
+        both.show(text);
+        auto& [edit, view] = both;
         const auto selected = [&] {
             return edit.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
         };
