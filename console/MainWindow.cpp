@@ -20,7 +20,7 @@
 #include "ReplayBar.h"
 #include "ReplaySpeed.h"
 #include "SignalBars.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 #include "WindowSizeMemory.h"
 
 namespace console {

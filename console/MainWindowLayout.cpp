@@ -11,7 +11,7 @@
 #include "ReadOutLabel.h"
 #include "ReplaySpeed.h"
 #include "SteadySlider.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace console {
 namespace {
@@ -185,7 +185,7 @@ void buildCommandButtons(QWidget* w, MainWindowControls& c) {
 }
 
 void buildTrafficAndStatus(QWidget* w, MainWindowControls& c) {
-    c.trafficBox = new views::TrafficView(w);
+    c.trafficBox = new views::TrafficBoxView(w);
     c.trafficBox->setObjectName(QStringLiteral("trafficBox"));
     c.trafficBox->setGeometry(dlu::rect(kRight, kTrafficTop, kWindowWidth - kRight - 2, kTrafficHeight));
     c.trafficBox->setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));

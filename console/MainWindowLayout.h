@@ -12,7 +12,7 @@ class QPushButton;
 class QWidget;
 
 namespace views {
-class TrafficView;
+class TrafficBoxView;
 }
 
 namespace console {
@@ -59,7 +59,7 @@ struct MainWindowControls {
     QLabel* date = nullptr;
     QLabel* utcTime = nullptr;
 
-    views::TrafficView* trafficBox = nullptr;
+    views::TrafficBoxView* trafficBox = nullptr;
     // Under the bars while they are wider than their area.
     QScrollBar* barsScroll = nullptr;
 

@@ -15,7 +15,7 @@
 #include "ReplayBar.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace console {
 namespace {

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "HandheldUnits.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace handheld {
 namespace {
@@ -38,9 +38,9 @@ struct Place {
 
 // The traffic box of the pocket screen: its top rows belong to the counts
 // laid over it, so the text begins below them.
-class TrafficBox : public views::TrafficView {
+class TrafficBox : public views::TrafficBoxView {
 public:
-    explicit TrafficBox(QWidget* parent) : views::TrafficView(parent) {
+    explicit TrafficBox(QWidget* parent) : views::TrafficBoxView(parent) {
         setViewportMargins(0, hdlu::y(kTrafficRowBottom - kTrafficTop), 0, 0);
     }
 };

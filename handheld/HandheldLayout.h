@@ -10,7 +10,7 @@ class QPushButton;
 class QWidget;
 
 namespace views {
-class TrafficView;
+class TrafficBoxView;
 }
 
 namespace handheld {
@@ -36,7 +36,7 @@ struct HandheldControls {
     QLabel* course = nullptr;
     QLabel* altitude = nullptr;
     QLabel* utcTime = nullptr;
-    views::TrafficView* trafficBox = nullptr;
+    views::TrafficBoxView* trafficBox = nullptr;
     QLabel* inView = nullptr;
     QLabel* used = nullptr;
     QRect skyArea;  // window pixels; the views draw their own frames

@@ -11,7 +11,7 @@
 #include "HandheldWindow.h"
 #include "SignalBars.h"
 #include "SkyPlot.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace handheld {
 namespace {

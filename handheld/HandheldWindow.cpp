@@ -19,7 +19,7 @@
 #include "ProgramSettings.h"
 #include "Restart.h"
 #include "SignalBars.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace handheld {
 namespace {

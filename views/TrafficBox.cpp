@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace views {
 namespace {
@@ -12,7 +12,7 @@ constexpr qint64 kFrameMs = 16;
 
 }  // namespace
 
-TrafficBox::TrafficBox(TrafficView& view, const TrafficBoxLimits& limits) : view_(view), limits_(limits) {
+TrafficBox::TrafficBox(TrafficBoxView& view, const TrafficBoxLimits& limits) : view_(view), limits_(limits) {
     pending_.setSingleShot(true);
     pending_.callOnTimeout([this] { show(); });
 }

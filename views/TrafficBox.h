@@ -9,7 +9,7 @@
 
 namespace views {
 
-class TrafficView;
+class TrafficBoxView;
 
 // How a window's traffic box counts the lines it keeps.
 enum class LineCount {
@@ -35,7 +35,7 @@ struct TrafficBoxLimits {
 // with the number of pieces or of lines in them, whatever the line ends are.
 class TrafficBox {
 public:
-    TrafficBox(TrafficView& view, const TrafficBoxLimits& limits);
+    TrafficBox(TrafficBoxView& view, const TrafficBoxLimits& limits);
     TrafficBox(const TrafficBox&) = delete;
     TrafficBox& operator=(const TrafficBox&) = delete;
 
@@ -60,7 +60,7 @@ private:
     void addToOpenLine(std::string_view bytes);
     void keepNewestOfOpenLine();
 
-    TrafficView& view_;
+    TrafficBoxView& view_;
     TrafficBoxLimits limits_;
     // Lines, then the open one (empty after a line end).
     std::deque<QString> lines_{QString()};

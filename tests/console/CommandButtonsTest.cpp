@@ -11,7 +11,7 @@
 
 #include "MainWindow.h"
 #include "PtyPair.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using console::MainWindow;
 using console::Source;

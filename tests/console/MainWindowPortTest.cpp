@@ -21,7 +21,7 @@
 #include "PortSettingsDialog.h"
 #include "PtyPair.h"
 #include "SerialPort.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using console::MainWindow;
 using console::Source;

@@ -15,7 +15,7 @@
 #include "MainWindow.h"
 #include "ProgramSettings.h"
 #include "PtyPair.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 #include "WindowSizeMemory.h"
 
 using console::MainWindow;

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "MainWindow.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using console::MainWindow;
 
@@ -114,7 +114,7 @@ protected:
         w.appendToTrafficBox(text);
         ASSERT_EQ(box()->lineCount(), lines);
     }
-    views::TrafficView* box() { return w.controls().trafficBox; }
+    views::TrafficBoxView* box() { return w.controls().trafficBox; }
     QString firstLine() { return box()->line(0); }
 
     MainWindow w;

@@ -12,7 +12,7 @@
 #include "MainWindow.h"
 #include "PtyPair.h"
 #include "SerialPort.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using console::MainWindow;
 using console::Source;

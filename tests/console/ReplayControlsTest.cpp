@@ -22,7 +22,7 @@
 #include "ProgramSettings.h"
 #include "RecentFiles.h"
 #include "ReplayBar.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using console::MainWindow;
 using console::Source;

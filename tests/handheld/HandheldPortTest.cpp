@@ -20,7 +20,7 @@
 #include "Pixels.h"
 #include "PortOpener.h"
 #include "PtyPair.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;

@@ -6,7 +6,7 @@
 
 #include "HandheldWindow.h"
 #include "SimProcess.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 using handheld::HandheldWindow;
 using handheld::TimerId;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PtyPair.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 // Empty lines by the hundred thousand in each kind of line end a receiver
 // or a noisy cable produces.
@@ -26,7 +26,7 @@ inline std::vector<EmptyLineFlood> emptyLineFloods() {
 // terminal holds, from a thread while the window reads; true once `box`
 // shows `after`, within 30 s.
 inline bool floodUntilShown(PtyPair& pty, const EmptyLineFlood& flood, const std::string& after,
-                            const views::TrafficView& box) {
+                            const views::TrafficBoxView& box) {
     std::thread feeder([&] { pty.send(flood.bytes + after + "\r\n"); });
     const QString shown = QString::fromStdString(after);
     const bool seen = QTest::qWaitFor([&] { return box.text().contains(shown); }, 30000);

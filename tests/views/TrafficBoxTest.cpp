@@ -8,7 +8,7 @@
 
 #include "SteadySlider.h"
 #include "TrafficBox.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(TrafficBox, TrimsByItsOwnLineCountThenAppendsAtTheEnd) {
         {"bytes above 0x7F are Latin-1 characters", "", "\xB0\xFF", {3, 2}, "\u00B0\u00FF"},
     };
     for (const Case& k : cases) {
-        views::TrafficView box;
+        views::TrafficBoxView box;
         views::TrafficBox traffic(box, k.limits);
         traffic.append(k.before);
         traffic.append(k.text);
@@ -53,7 +53,7 @@ TEST(TrafficBox, TrimsByItsOwnLineCountThenAppendsAtTheEnd) {
 TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
     const TrafficBoxLimits limits[] = {{200, 20, LineCount::blocks, 4096}, {30, 20, LineCount::completeLines, 64}};
     for (const TrafficBoxLimits& l : limits) {
-        views::TrafficView eachBox, batchBox;
+        views::TrafficBoxView eachBox, batchBox;
         views::TrafficBox each(eachBox, l), batch(batchBox, l);
         for (int i = 0; i < 3000; ++i) {
             // Whole lines, CR-only bursts, lines in pieces and a long open line.
@@ -76,7 +76,7 @@ TEST(TrafficBox, ShowingOncePerBatchShowsWhatShowingEachPieceShows) {
 // batch of them, after the top was trimmed and after the user scrolled
 // away from the end.
 TEST(TrafficBox, AShownBoxEndsAtItsNewestLine) {
-    views::TrafficView box;
+    views::TrafficBoxView box;
     box.resize(300, 120);
     box.show();
     views::TrafficBox traffic(box, {200, 20, LineCount::blocks, 4096});
@@ -114,7 +114,7 @@ TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
     };
     constexpr TrafficBoxLimits kLimits{200, 20, LineCount::blocks, 4096};
     for (const Case& k : cases) {
-        views::TrafficView box;
+        views::TrafficBoxView box;
         views::TrafficBox traffic(box, kLimits);
         for (int slice = 0; slice < 20; ++slice) {
             for (int i = 0; i < 100; ++i) traffic.add(k.piece);
@@ -131,7 +131,7 @@ TEST(TrafficBox, KeepsItsBoundUnderFloodsOfEmptyLines) {
 // Slices within one frame of the last show wait for the frame's end, then
 // show together; after a quiet frame a slice shows at once.
 TEST(TrafficBox, ShowSoonShowsAtMostOncePerFrameAndNothingIsLeftBehind) {
-    views::TrafficView box;
+    views::TrafficBoxView box;
     views::TrafficBox traffic(box, {200, 20});
     traffic.add("1\n");
     traffic.showSoon();
@@ -221,7 +221,7 @@ TEST(Steady, ShowsWhatItWouldPaintNowWithoutRepaintingWhatIsDrawnAlready) {
 // lines of one row and wrapped ones, an open line growing, and the top
 // trimmed.
 TEST(TrafficBox, OnScreenAfterFollowingTheEndIsWhatTheBoxPaints) {
-    views::TrafficView box;
+    views::TrafficBoxView box;
     box.setVerticalScrollBar(new views::SteadyScrollBar(Qt::Vertical));
     box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box.resize(300, 90);

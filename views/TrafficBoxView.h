@@ -22,10 +22,10 @@ namespace views {
 // at the end moves the pixels already drawn and paints only the new rows.
 // The lines are set from outside (TrafficBox); the user can select, copy
 // and scroll them.
-class TrafficView : public QAbstractScrollArea {
+class TrafficBoxView : public QAbstractScrollArea {
 public:
-    explicit TrafficView(QWidget* parent = nullptr);
-    ~TrafficView() override;
+    explicit TrafficBoxView(QWidget* parent = nullptr);
+    ~TrafficBoxView() override;
 
     // WrapAtWordBoundaryOrAnywhere, as a text edit wraps, or WrapAnywhere.
     void setWordWrapMode(QTextOption::WrapMode mode);

@@ -14,11 +14,11 @@
 
 #include "SteadySlider.h"
 #include "TrafficBox.h"
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 namespace {
 
-using views::TrafficView;
+using views::TrafficBoxView;
 
 // How each window sets up its box: the desktop's wraps at word boundaries
 // with a vertical bar always shown; the pocket one wraps anywhere, has no
@@ -81,7 +81,7 @@ void scrollToEnd(QPlainTextEdit& edit) {
 // A read-only plain text edit and the view, set up alike, side by side.
 struct SideBySide {
     WithTopMargin<QPlainTextEdit> edit;
-    WithTopMargin<TrafficView> view;
+    WithTopMargin<TrafficBoxView> view;
     explicit SideBySide(const Setting& s) : edit(s.topMargin), view(s.topMargin) {
         edit.setReadOnly(true);
         setUp(edit, s);
@@ -129,7 +129,7 @@ const struct {
 
 // The view draws what a read-only plain text edit of the same text and size
 // draws, scrolled to its end, with and without a selection.
-TEST(TrafficView, PaintsWhatAPlainTextEditPaints) {
+TEST(TrafficBoxView, PaintsWhatAPlainTextEditPaints) {
     for (const Setting& s : kSettings) {
         for (const auto& t : kTexts) {
             SCOPED_TRACE(std::string(s.name) + ": " + t.name);
@@ -149,7 +149,7 @@ TEST(TrafficView, PaintsWhatAPlainTextEditPaints) {
 
 // A drag selects the characters a plain text edit selects for the same
 // drag, and looks the same; a shift-click moves the selection's end.
-TEST(TrafficView, SelectsWithTheMouseAsAPlainTextEditDoes) {
+TEST(TrafficBoxView, SelectsWithTheMouseAsAPlainTextEditDoes) {
     const QString text = manyLines();
     for (const Setting& s : kSettings) {
         SCOPED_TRACE(s.name);
@@ -191,7 +191,7 @@ TEST(TrafficView, SelectsWithTheMouseAsAPlainTextEditDoes) {
 }
 
 struct Shown {
-    TrafficView view;
+    TrafficBoxView view;
     views::TrafficBox traffic{view, {200, 20, views::LineCount::blocks, 4096}};
     Shown() {
         view.resize(381, 84);
@@ -212,7 +212,7 @@ struct Shown {
 
 // Ctrl+A and Ctrl+C copy every line; a double-click selects one field of a
 // sentence, the context menu offers Copy and Select All.
-TEST(TrafficView, CopiesWhatTheUserSelects) {
+TEST(TrafficBoxView, CopiesWhatTheUserSelects) {
     Shown s;
     s.traffic.append("$GPGGA,123519,4807.038,N\r\n$GPGSA,A,3");
     QTest::keyClick(&s.view, Qt::Key_A, Qt::ControlModifier);
@@ -244,7 +244,7 @@ TEST(TrafficView, CopiesWhatTheUserSelects) {
 // Screen readers read the box as they read the text edit: a read-only
 // multi-line text with its characters and the user's selection, and may
 // select in it themselves.
-TEST(TrafficView, TellsScreenReadersItsTextAndSelection) {
+TEST(TrafficBoxView, TellsScreenReadersItsTextAndSelection) {
     Shown s;
     s.traffic.append("$GPGGA,123519,4807.038,N\r\n$GPGSA,A,3");
     QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&s.view);
@@ -275,7 +275,7 @@ TEST(TrafficView, TellsScreenReadersItsTextAndSelection) {
 // Lines trimmed at the top take their part of a selection along, and an
 // open line cut at its start keeps the selection on its characters: what
 // is copied is always text the view still shows.
-TEST(TrafficView, ASelectionOfTrimmedLinesCopiesOnlyWhatIsLeft) {
+TEST(TrafficBoxView, ASelectionOfTrimmedLinesCopiesOnlyWhatIsLeft) {
     Shown s;
     std::string text;
     for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
@@ -296,7 +296,7 @@ TEST(TrafficView, ASelectionOfTrimmedLinesCopiesOnlyWhatIsLeft) {
 }
 
 // The keys and the wheel scroll the view; new text brings it back to the end.
-TEST(TrafficView, ScrollsByKeysAndWheelAndFollowsNewText) {
+TEST(TrafficBoxView, ScrollsByKeysAndWheelAndFollowsNewText) {
     Shown s;
     for (int i = 0; i < 100; ++i) s.traffic.add("$GPGGA," + std::to_string(i) + "\r\n");
     s.traffic.show();

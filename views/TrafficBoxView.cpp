@@ -1,4 +1,4 @@
-#include "TrafficView.h"
+#include "TrafficBoxView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -35,9 +35,9 @@ constexpr int kAutoScrollMs = 50;
 // edit it replaced: a read-only multi-line text, its characters and its
 // selection. No events are sent as text arrives: at ten lines a second a
 // reader asks when it wants to.
-class TrafficViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class TrafficBoxViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TrafficViewAccessible(TrafficView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    explicit TrafficBoxViewAccessible(TrafficBoxView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
     using QAccessibleWidget::text;
 
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -89,12 +89,12 @@ public:
     }
 
 private:
-    TrafficView& view() const { return *static_cast<TrafficView*>(widget()); }
+    TrafficBoxView& view() const { return *static_cast<TrafficBoxView*>(widget()); }
 };
 
-QAccessibleInterface* accessibleTrafficView(const QString&, QObject* object) {
-    auto* view = dynamic_cast<TrafficView*>(object);
-    return view ? new TrafficViewAccessible(view) : nullptr;
+QAccessibleInterface* accessibleTrafficBoxView(const QString&, QObject* object) {
+    auto* view = dynamic_cast<TrafficBoxView*>(object);
+    return view ? new TrafficBoxViewAccessible(view) : nullptr;
 }
 
 QString withShortcut(const char* text, QKeySequence::StandardKey key) {
@@ -106,14 +106,14 @@ QString withShortcut(const char* text, QKeySequence::StandardKey key) {
 
 }  // namespace
 
-TrafficView::Row::Row() = default;
-TrafficView::Row::Row(Row&&) noexcept = default;
-TrafficView::Row& TrafficView::Row::operator=(Row&&) noexcept = default;
-TrafficView::Row::~Row() = default;
+TrafficBoxView::Row::Row() = default;
+TrafficBoxView::Row::Row(Row&&) noexcept = default;
+TrafficBoxView::Row& TrafficBoxView::Row::operator=(Row&&) noexcept = default;
+TrafficBoxView::Row::~Row() = default;
 
-TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
+TrafficBoxView::TrafficBoxView(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool accessible = [] {
-        QAccessible::installFactory(accessibleTrafficView);
+        QAccessible::installFactory(accessibleTrafficBoxView);
         return true;
     }();
     (void)accessible;
@@ -127,9 +127,9 @@ TrafficView::TrafficView(QWidget* parent) : QAbstractScrollArea(parent) {
     rows_.emplace_back();
 }
 
-TrafficView::~TrafficView() = default;
+TrafficBoxView::~TrafficBoxView() = default;
 
-void TrafficView::setWordWrapMode(QTextOption::WrapMode mode) {
+void TrafficBoxView::setWordWrapMode(QTextOption::WrapMode mode) {
     option_.setWrapMode(mode);
     dropShapes();
     adjustScrollBar();
@@ -140,7 +140,7 @@ void TrafficView::setWordWrapMode(QTextOption::WrapMode mode) {
 // viewport less the margins, leading included, placed one under the other.
 // A row is shaped when it is first drawn or measured; lines that scroll past
 // unseen in a burst never are.
-const QTextLayout& TrafficView::shaped(std::size_t i) const {
+const QTextLayout& TrafficBoxView::shaped(std::size_t i) const {
     const Row& row = rows_[i];
     if (!row.layout) {
         row.layout = std::make_unique<QTextLayout>(row.text, font());
@@ -167,7 +167,7 @@ const QTextLayout& TrafficView::shaped(std::size_t i) const {
     return *row.layout;
 }
 
-void TrafficView::dropShapes() {
+void TrafficBoxView::dropShapes() {
     shapedWidth_ = viewport()->width();
     for (Row& row : rows_) {
         row.layout.reset();
@@ -176,14 +176,14 @@ void TrafficView::dropShapes() {
 }
 
 // The last row holds the bottom margin.
-qreal TrafficView::rowHeight(std::size_t i) const {
+qreal TrafficBoxView::rowHeight(std::size_t i) const {
     shaped(i);
     return rows_[i].height + (i + 1 == rows_.size() ? kMargin : 0);
 }
 
 // How far above the viewport the top row begins: by the wrapped lines of it
 // scrolled past, or the margin above the very first line.
-qreal TrafficView::topOffset() const {
+qreal TrafficBoxView::topOffset() const {
     qreal y = 0;
     if (top_.subLine > 0) y = shaped(top_.row).lineAt(top_.subLine - 1).naturalTextRect().bottom();
     if (top_.row == 0 && top_.subLine == 0) y -= kMargin;
@@ -193,7 +193,7 @@ qreal TrafficView::topOffset() const {
 // Where a row begins on screen, counted from the top row; none when it
 // lies more than `limit` pixels beyond it, or beyond a row not shaped yet:
 // measuring lines that scrolled past unseen would shape them for nothing.
-std::optional<qreal> TrafficView::screenTop(std::size_t row, qreal limit) const {
+std::optional<qreal> TrafficBoxView::screenTop(std::size_t row, qreal limit) const {
     qreal y = -topOffset();
     const auto height = [this](std::size_t i) -> std::optional<qreal> {
         if (!rows_[i].layout) return std::nullopt;
@@ -214,13 +214,13 @@ std::optional<qreal> TrafficView::screenTop(std::size_t row, qreal limit) const 
 
 // The scroll bar counts wrapped lines, as a plain text edit's does: a line
 // not laid out yet counts as one.
-int TrafficView::visualLines() const {
+int TrafficBoxView::visualLines() const {
     int lines = 0;
     for (const Row& row : rows_) lines += row.counted;
     return lines;
 }
 
-TrafficView::Top TrafficView::topOfLine(int visualLine) const {
+TrafficBoxView::Top TrafficBoxView::topOfLine(int visualLine) const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const int lines = rows_[i].counted;
         if (visualLine < lines) return {i, std::clamp(visualLine, 0, shaped(i).lineCount() - 1)};
@@ -229,7 +229,7 @@ TrafficView::Top TrafficView::topOfLine(int visualLine) const {
     return {rows_.size() - 1, shaped(rows_.size() - 1).lineCount() - 1};
 }
 
-int TrafficView::lineOfTop(Top top) const {
+int TrafficBoxView::lineOfTop(Top top) const {
     int line = top.subLine;
     for (std::size_t i = 0; i < top.row; ++i) line += rows_[i].counted;
     return line;
@@ -237,7 +237,7 @@ int TrafficView::lineOfTop(Top top) const {
 
 // The range ends where the last line is in view with the margin under it;
 // a page is the lines that fit counted from the bottom.
-void TrafficView::adjustScrollBar() {
+void TrafficBoxView::adjustScrollBar() {
     const qreal visible = viewport()->rect().height() - kMargin - 1;
     qreal y = 0;
     int fromBottom = 0;
@@ -268,7 +268,7 @@ void TrafficView::adjustScrollBar() {
 // (rows of one line each are whole pixels high); what changed, from row
 // `firstChanged` on, is painted afresh. `ref` is the row drawn at `refY`
 // before, if it is still kept.
-void TrafficView::repaintMoved(std::optional<std::size_t> ref, qreal refY, std::size_t firstChanged) {
+void TrafficBoxView::repaintMoved(std::optional<std::size_t> ref, qreal refY, std::size_t firstChanged) {
     QWidget* view = viewport();
     const int height = view->height();
     const std::optional<qreal> now = ref ? screenTop(*ref, height) : std::nullopt;
@@ -282,7 +282,7 @@ void TrafficView::repaintMoved(std::optional<std::size_t> ref, qreal refY, std::
     if (changedY < height) view->update(QRect(0, changedY, view->width(), height - changedY));
 }
 
-void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t firstSerial, qsizetype lastLineCut) {
+void TrafficBoxView::setLines(const std::deque<QString>& lines, std::uint64_t firstSerial, qsizetype lastLineCut) {
     if (lines.empty()) return;
     const std::uint64_t refSerial = firstSerial_ + top_.row;
     const qreal refY = -topOffset();
@@ -331,7 +331,7 @@ void TrafficView::setLines(const std::deque<QString>& lines, std::uint64_t first
     repaintMoved(ref, refY, firstChanged);
 }
 
-void TrafficView::showEnd() {
+void TrafficBoxView::showEnd() {
     adjustScrollBar();
     QScrollBar* bar = verticalScrollBar();
     settingBar_ = true;
@@ -340,28 +340,28 @@ void TrafficView::showEnd() {
     top_ = topOfLine(bar->value());
 }
 
-QString TrafficView::line(int i) const {
+QString TrafficBoxView::line(int i) const {
     return i >= 0 && i < lineCount() ? rows_[static_cast<std::size_t>(i)].text : QString();
 }
 
-QString TrafficView::text() const {
+QString TrafficBoxView::text() const {
     return textBetween({firstSerial_, 0}, endSpot());
 }
 
-TrafficView::Spot TrafficView::endSpot() const {
+TrafficBoxView::Spot TrafficBoxView::endSpot() const {
     return {firstSerial_ + rows_.size() - 1, rows_.back().text.size()};
 }
 
 // A spot on a line that has gone or been shortened moves to where the text
 // it pointed at went, or to the nearest text kept.
-TrafficView::Spot TrafficView::clamped(Spot s) const {
+TrafficBoxView::Spot TrafficBoxView::clamped(Spot s) const {
     if (s.serial < firstSerial_) return {firstSerial_, 0};
     if (s > endSpot()) return endSpot();
     s.column = std::clamp<qsizetype>(s.column, 0, rows_[s.serial - firstSerial_].text.size());
     return s;
 }
 
-QString TrafficView::textBetween(Spot from, Spot to) const {
+QString TrafficBoxView::textBetween(Spot from, Spot to) const {
     from = clamped(from);
     to = clamped(to);
     if (to < from) std::swap(from, to);
@@ -376,7 +376,7 @@ QString TrafficView::textBetween(Spot from, Spot to) const {
     return text;
 }
 
-qsizetype TrafficView::offsetOf(Spot s) const {
+qsizetype TrafficBoxView::offsetOf(Spot s) const {
     s = clamped(s);
     qsizetype offset = 0;
     for (std::uint64_t serial = firstSerial_; serial < s.serial; ++serial)
@@ -384,7 +384,7 @@ qsizetype TrafficView::offsetOf(Spot s) const {
     return offset + s.column;
 }
 
-TrafficView::Spot TrafficView::spotOf(qsizetype offset) const {
+TrafficBoxView::Spot TrafficBoxView::spotOf(qsizetype offset) const {
     offset = std::max<qsizetype>(offset, 0);
     for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
         if (offset <= rows_[i].text.size()) return {firstSerial_ + i, offset};
@@ -393,20 +393,20 @@ TrafficView::Spot TrafficView::spotOf(qsizetype offset) const {
     return {firstSerial_ + rows_.size() - 1, std::min(offset, rows_.back().text.size())};
 }
 
-std::pair<qsizetype, qsizetype> TrafficView::selectionRange() const {
+std::pair<qsizetype, qsizetype> TrafficBoxView::selectionRange() const {
     const qsizetype a = offsetOf(anchor_), b = offsetOf(cursor_);
     return {std::min(a, b), std::max(a, b)};
 }
 
-void TrafficView::selectRange(qsizetype from, qsizetype to) {
+void TrafficBoxView::selectRange(qsizetype from, qsizetype to) {
     select(spotOf(from), spotOf(to));
 }
 
-QString TrafficView::selectedText() const {
+QString TrafficBoxView::selectedText() const {
     return hasSelection() ? textBetween(anchor_, cursor_) : QString();
 }
 
-void TrafficView::select(Spot anchor, Spot cursor) {
+void TrafficBoxView::select(Spot anchor, Spot cursor) {
     anchor = clamped(anchor);
     cursor = clamped(cursor);
     if (anchor == anchor_ && cursor == cursor_) return;
@@ -415,16 +415,16 @@ void TrafficView::select(Spot anchor, Spot cursor) {
     viewport()->update();
 }
 
-void TrafficView::selectAll() {
+void TrafficBoxView::selectAll() {
     select({firstSerial_, 0}, endSpot());
     putSelectionInSelectionClipboard();
 }
 
-void TrafficView::copy() const {
+void TrafficBoxView::copy() const {
     if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-void TrafficView::putSelectionInSelectionClipboard() const {
+void TrafficBoxView::putSelectionInSelectionClipboard() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection()) clipboard->setText(selectedText(), QClipboard::Selection);
 }
@@ -432,7 +432,7 @@ void TrafficView::putSelectionInSelectionClipboard() const {
 // The row whose box holds the point's height, else the nearest; in it, the
 // character nearest the point, or the row's start above its first line and
 // its end below its last, as a text edit places its cursor.
-TrafficView::Spot TrafficView::spotAt(QPoint point) const {
+TrafficBoxView::Spot TrafficBoxView::spotAt(QPoint point) const {
     std::size_t i = top_.row;
     qreal top = -topOffset();
     while (i + 1 < rows_.size() && top + rowHeight(i) < point.y()) top += rowHeight(i++);
@@ -455,15 +455,15 @@ TrafficView::Spot TrafficView::spotAt(QPoint point) const {
     return {firstSerial_ + i, column};
 }
 
-int TrafficView::lineAt(QPoint point) const {
+int TrafficBoxView::lineAt(QPoint point) const {
     return static_cast<int>(spotAt(point).serial - firstSerial_);
 }
 
-bool TrafficView::atEnd() const {
+bool TrafficBoxView::atEnd() const {
     return verticalScrollBar()->value() == verticalScrollBar()->maximum();
 }
 
-void TrafficView::paintEvent(QPaintEvent* event) {
+void TrafficBoxView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     QRect area = event->rect();
     area.setRight(std::min(area.right(), viewport()->width() - static_cast<int>(kMargin) + kCursorWidth));
@@ -517,13 +517,13 @@ void TrafficView::paintEvent(QPaintEvent* event) {
             this, [this] { adjustScrollBar(); }, Qt::QueuedConnection);
 }
 
-void TrafficView::resizeEvent(QResizeEvent* event) {
+void TrafficBoxView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (viewport()->width() != shapedWidth_) dropShapes();
     adjustScrollBar();
 }
 
-void TrafficView::showEvent(QShowEvent* event) {
+void TrafficBoxView::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     if (viewport()->width() != shapedWidth_) dropShapes();
     adjustScrollBar();
@@ -532,7 +532,7 @@ void TrafficView::showEvent(QShowEvent* event) {
     showEnd();
 }
 
-void TrafficView::changeEvent(QEvent* event) {
+void TrafficBoxView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         dropShapes();
@@ -543,7 +543,7 @@ void TrafficView::changeEvent(QEvent* event) {
         viewport()->update();
 }
 
-void TrafficView::scrollContentsBy(int, int) {
+void TrafficBoxView::scrollContentsBy(int, int) {
     if (settingBar_) return;
     const std::size_t ref = top_.row;
     const qreal refY = -topOffset();
@@ -551,7 +551,7 @@ void TrafficView::scrollContentsBy(int, int) {
     repaintMoved(ref, refY, rows_.size());
 }
 
-void TrafficView::keyPressEvent(QKeyEvent* event) {
+void TrafficBoxView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* bar = verticalScrollBar();
     if (event == QKeySequence::Copy) {
         copy();
@@ -575,7 +575,7 @@ void TrafficView::keyPressEvent(QKeyEvent* event) {
 
 // Ctrl and the wheel zoom the text, as in a read-only text edit; a font
 // given in pixels stays as it is there too.
-void TrafficView::wheelEvent(QWheelEvent* event) {
+void TrafficBoxView::wheelEvent(QWheelEvent* event) {
     if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
     QFont zoomed = font();
     const qreal size = zoomed.pointSizeF() + event->angleDelta().y() / 120.0;
@@ -584,7 +584,7 @@ void TrafficView::wheelEvent(QWheelEvent* event) {
     setFont(zoomed);
 }
 
-void TrafficView::mousePressEvent(QMouseEvent* event) {
+void TrafficBoxView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
     const Spot at = spotAt(event->position().toPoint());
     // A third click soon after a double-click takes the whole line with its
@@ -605,7 +605,7 @@ void TrafficView::mousePressEvent(QMouseEvent* event) {
     dragPoint_ = event->position().toPoint();
 }
 
-void TrafficView::dragTo(QPoint point) {
+void TrafficBoxView::dragTo(QPoint point) {
     dragPoint_ = point;
     select(anchor_, spotAt(point));
     const bool outside = point.y() < 0 || point.y() >= viewport()->height();
@@ -613,18 +613,18 @@ void TrafficView::dragTo(QPoint point) {
     if (!outside) autoScroll_.stop();
 }
 
-void TrafficView::mouseMoveEvent(QMouseEvent* event) {
+void TrafficBoxView::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_ && (event->buttons() & Qt::LeftButton)) dragTo(event->position().toPoint());
 }
 
-void TrafficView::mouseReleaseEvent(QMouseEvent* event) {
+void TrafficBoxView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !dragging_) return;
     dragging_ = false;
     autoScroll_.stop();
     putSelectionInSelectionClipboard();
 }
 
-void TrafficView::timerEvent(QTimerEvent* event) {
+void TrafficBoxView::timerEvent(QTimerEvent* event) {
     if (event->timerId() != autoScroll_.timerId()) return QAbstractScrollArea::timerEvent(event);
     verticalScrollBar()->triggerAction(dragPoint_.y() < 0 ? QAbstractSlider::SliderSingleStepSub
                                                           : QAbstractSlider::SliderSingleStepAdd);
@@ -635,12 +635,12 @@ void TrafficView::timerEvent(QTimerEvent* event) {
 // between blanks and the marks that separate words (a run of marks is a
 // word too), so a double-click picks one field of a sentence, or one part
 // of a number such as "4807.038".
-bool TrafficView::separatesWords(QChar c) {
+bool TrafficBoxView::separatesWords(QChar c) {
     static constexpr QStringView kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
     return kSeparators.contains(c);
 }
 
-void TrafficView::selectWordAt(Spot s) {
+void TrafficBoxView::selectWordAt(Spot s) {
     s = clamped(s);
     const QString& t = rows_[s.serial - firstSerial_].text;
     const qsizetype len = t.size();
@@ -666,7 +666,7 @@ void TrafficView::selectWordAt(Spot s) {
     select({s.serial, start}, {s.serial, end});
 }
 
-void TrafficView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TrafficBoxView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
     selectWordAt(spotAt(event->position().toPoint()));
     putSelectionInSelectionClipboard();
@@ -675,7 +675,7 @@ void TrafficView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // What a read-only text edit offers: Copy and Select All.
-void TrafficView::contextMenuEvent(QContextMenuEvent* event) {
+void TrafficBoxView::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* copyAction = menu->addAction(withShortcut("&Copy", QKeySequence::Copy), this, [this] { copy(); });
@@ -691,12 +691,12 @@ void TrafficView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 // The selection's colours follow the focus.
-void TrafficView::focusInEvent(QFocusEvent* event) {
+void TrafficBoxView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     if (hasSelection()) viewport()->update();
 }
 
-void TrafficView::focusOutEvent(QFocusEvent* event) {
+void TrafficBoxView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     if (hasSelection()) viewport()->update();
 }
