@@ -34,23 +34,38 @@ Box markBox(Point p, int radius) {
 
 // Label places around a marker, nearest first: right, left, above, below,
 // then the diagonals; ring k is k label heights further out.
-std::vector<Box> candidates(const LabelRequest& r, int radius) {
-    std::vector<Box> out;
+constexpr std::size_t kPlacesPerRing = 8;
+constexpr std::size_t kPlaces = kPlacesPerRing * (kFurthestRing + 1);
+std::array<Box, kPlaces> candidates(const LabelRequest& r, int radius) {
+    std::array<Box, kPlaces> out;
     const int w = r.width, h = r.height, x = r.mark.x, y = r.mark.y;
     const int diagonal = radius * 7 / 10 + kLabelGap;
     for (int k = 0; k <= kFurthestRing; ++k) {
         const int d = radius + kLabelGap + k * h;
         const int dd = diagonal + k * h;
-        out.push_back({x + d, y - h / 2, w, h});
-        out.push_back({x - d - w, y - h / 2, w, h});
-        out.push_back({x - w / 2, y - d - h, w, h});
-        out.push_back({x - w / 2, y + d, w, h});
-        out.push_back({x + dd, y - dd - h, w, h});
-        out.push_back({x - dd - w, y - dd - h, w, h});
-        out.push_back({x + dd, y + dd, w, h});
-        out.push_back({x - dd - w, y + dd, w, h});
+        Box* ring = &out[static_cast<std::size_t>(k) * kPlacesPerRing];
+        ring[0] = {x + d, y - h / 2, w, h};
+        ring[1] = {x - d - w, y - h / 2, w, h};
+        ring[2] = {x - w / 2, y - d - h, w, h};
+        ring[3] = {x - w / 2, y + d, w, h};
+        ring[4] = {x + dd, y - dd - h, w, h};
+        ring[5] = {x - dd - w, y - dd - h, w, h};
+        ring[6] = {x + dd, y + dd, w, h};
+        ring[7] = {x - dd - w, y + dd, w, h};
     }
     return out;
+}
+
+// The smallest box that holds all of `boxes`.
+Box reachOf(std::span<const Box> boxes) {
+    int left = boxes[0].left, top = boxes[0].top, right = boxes[0].right(), bottom = boxes[0].bottom();
+    for (const Box& b : boxes) {
+        left = std::min(left, b.left);
+        top = std::min(top, b.top);
+        right = std::max(right, b.right());
+        bottom = std::max(bottom, b.bottom());
+    }
+    return {left, top, right - left, bottom - top};
 }
 
 // A box clear of the disc: its point nearest the centre lies outside it.
@@ -92,7 +107,10 @@ int columnAt(const BarsMetrics& m, std::size_t k, int column) {
     return k < m.widerColumns.size() ? std::max(column, m.widerColumns[k]) : column;
 }
 
-Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, const BarsMetrics& m) {
+// Columns and caption cells set in rows of `rowWidth`; with `rowsOnly`
+// only the rows are counted (the row search tries many widths).
+Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, const BarsMetrics& m,
+          bool rowsOnly = false) {
     Flow f;
     f.rows = systems.empty() ? 0 : 1;
     int x = 0;
@@ -107,10 +125,10 @@ Flow flow(std::span<const nmea::GnssSystem> systems, int rowWidth, int column, c
             lead = m.groupLead;
         }
         if (lead > 0) {
-            f.leads.push_back({{left, f.rows - 1}, k});
+            if (!rowsOnly) f.leads.push_back({{left, f.rows - 1}, k});
             left += lead;
         }
-        f.columns.push_back({left, f.rows - 1, w});
+        if (!rowsOnly) f.columns.push_back({left, f.rows - 1, w});
         x = left + w;
         f.width = std::max(f.width, x);
     }
@@ -154,26 +172,44 @@ std::string identityLabel(const nmea::SatelliteId& id) {
 
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
     std::vector<Box> marks;
+    marks.reserve(requests.size());
     for (const LabelRequest& r : requests) marks.push_back(markBox(r.mark, markRadius));
     std::vector<LabelSpot> placed;
+    placed.reserve(requests.size());
+    // Only labels and markers that reach into one of a ring's places can
+    // cost anything there: the others are left out before the ring's places
+    // are tried, in their order, so that the sums (and the choice) stay the
+    // same. Most labels find a free place in the first ring or two.
+    std::vector<Box> nearLabels, nearMarks;
+    nearLabels.reserve(requests.size());
+    nearMarks.reserve(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        const std::vector<Box> places = candidates(requests[i], markRadius);
+        const std::array<Box, kPlaces> places = candidates(requests[i], markRadius);
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
         std::size_t best = 0;
         for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
+            if (c % kPlacesPerRing == 0) {
+                const Box reach = reachOf(std::span(places).subspan(c, kPlacesPerRing));
+                nearLabels.clear();
+                for (const LabelSpot& l : placed)
+                    if (overlapArea(reach, l.box) > 0) nearLabels.push_back(l.box);
+                nearMarks.clear();
+                for (std::size_t m = 0; m < marks.size(); ++m)
+                    if (m != i && overlapArea(reach, marks[m]) > 0) nearMarks.push_back(marks[m]);
+            }
             // Costs only add up: a place is given up once it cannot beat the best.
             std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
-            for (std::size_t l = 0; l < placed.size() && cost < bestCost; ++l)
-                cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], placed[l].box);
-            for (std::size_t m = 0; m < marks.size() && cost < bestCost; ++m)
-                if (m != i) cost += std::int64_t{kMarkerOverlapCost} * overlapArea(places[c], marks[m]);
+            for (std::size_t l = 0; l < nearLabels.size() && cost < bestCost; ++l)
+                cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], nearLabels[l]);
+            for (std::size_t m = 0; m < nearMarks.size() && cost < bestCost; ++m)
+                cost += std::int64_t{kMarkerOverlapCost} * overlapArea(places[c], nearMarks[m]);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = c;
             }
         }
         // The first ring touches the marker; the others stand apart from it.
-        placed.push_back({places[best], best >= 8});
+        placed.push_back({places[best], best >= kPlacesPerRing});
     }
     return placed;
 }
@@ -205,11 +241,8 @@ BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int heig
     // Widen the rows a column at a time until they number no more than the
     // height allows; the widest is one row of everything.
     int rowWidth = std::max(width, column);
+    while (flow(systems, rowWidth, column, m, true).rows > rowsAllowed) rowWidth += column;
     Flow f = flow(systems, rowWidth, column, m);
-    while (f.rows > rowsAllowed) {
-        rowWidth += column;
-        f = flow(systems, rowWidth, column, m);
-    }
     plan.columns = std::move(f.columns);
     plan.leads = std::move(f.leads);
     plan.columnWidth = column;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace views {
@@ -43,6 +45,66 @@ TEST(PlaceLabels, ALabelAtTheEdgeTurnsInward) {
     const auto spots = placeLabels(edge, 5, Box{0, 0, 200, 200});
     EXPECT_LE(spots[0].box.right(), 200);
     EXPECT_LT(spots[0].box.left, 195);
+}
+
+// The plain rule, every place priced in full: a label's places are right,
+// left, above and below its marker, then the four diagonals, in rings one
+// label height apart; each costs 1000 a pixel outside the area or over a
+// label placed before, 100 a pixel over another marker; the first of least
+// cost wins.
+std::vector<LabelSpot> placedByThePlainRule(const std::vector<LabelRequest>& requests, int radius, const Box& bounds) {
+    const auto markOf = [&](Point p) { return Box{p.x - radius, p.y - radius, 2 * radius + 1, 2 * radius + 1}; };
+    std::vector<LabelSpot> placed;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto [mark, w, h] = requests[i];
+        const int x = mark.x, y = mark.y;
+        std::vector<Box> places;
+        for (int k = 0; k <= 4; ++k) {
+            const int d = radius + 1 + k * h, dd = radius * 7 / 10 + 1 + k * h;
+            for (const Box& b :
+                 {Box{x + d, y - h / 2, w, h}, Box{x - d - w, y - h / 2, w, h}, Box{x - w / 2, y - d - h, w, h},
+                  Box{x - w / 2, y + d, w, h}, Box{x + dd, y - dd - h, w, h}, Box{x - dd - w, y - dd - h, w, h},
+                  Box{x + dd, y + dd, w, h}, Box{x - dd - w, y + dd, w, h}})
+                places.push_back(b);
+        }
+        std::int64_t bestCost = -1;
+        std::size_t best = 0;
+        for (std::size_t c = 0; c < places.size(); ++c) {
+            std::int64_t cost = 1000 * std::int64_t{w * h - overlapArea(places[c], bounds)};
+            for (const LabelSpot& l : placed) cost += 1000 * std::int64_t{overlapArea(places[c], l.box)};
+            for (std::size_t m = 0; m < requests.size(); ++m)
+                if (m != i) cost += 100 * std::int64_t{overlapArea(places[c], markOf(requests[m].mark))};
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = c;
+            }
+        }
+        placed.push_back({places[best], best >= 8});
+    }
+    return placed;
+}
+
+TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySize) {
+    std::mt19937 random(20261226);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int sky = 0; sky < 400; ++sky) {
+        const Box bounds{2, 2, uniform(40, 400), uniform(40, 400)};
+        const int radius = uniform(2, 8);
+        std::vector<LabelRequest> requests(static_cast<std::size_t>(uniform(0, 60)));
+        // Some skies crowd at the zenith, some spill past the area's edge.
+        const int spread = uniform(4, 220);
+        for (LabelRequest& r : requests)
+            r = {{bounds.width / 2 + uniform(-spread, spread), bounds.height / 2 + uniform(-spread, spread)},
+                 uniform(0, 40),
+                 uniform(0, 18)};
+        const auto spots = placeLabels(requests, radius, bounds);
+        const auto expected = placedByThePlainRule(requests, radius, bounds);
+        ASSERT_EQ(spots.size(), expected.size());
+        for (std::size_t i = 0; i < spots.size(); ++i) {
+            ASSERT_EQ(spots[i].box, expected[i].box) << "sky " << sky << ", label " << i;
+            ASSERT_EQ(spots[i].leader, expected[i].leader) << "sky " << sky << ", label " << i;
+        }
+    }
 }
 
 TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
