@@ -157,12 +157,14 @@ void MainWindow::showTtff() {
 // --- Views -----------------------------------------------------------------
 // A redraw request composes nothing yet: the picture is composed once at the
 // next paint, however many requests came before it. Only the bars' scale
-// follows every request, so a strong satellite is never missed.
+// follows every request, so a strong satellite is never missed. The bars
+// ask for their picture only: their scroll bar, a child within their area,
+// would be painted again with all of it.
 
 void MainWindow::redrawBars() {
     highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, receive_.status(), highestSnrSeen_);
     barsStale_ = true;
-    update(c_.barsArea);
+    update(barsPictureArea(c_));
 }
 
 void MainWindow::redrawSky() {
@@ -206,6 +208,7 @@ void MainWindow::composeBars(const views::ViewLook& look) {
         }
         if (scrolls == !c_.barsScroll->isHidden()) return;
         c_.barsScroll->setHidden(!scrolls);
+        update(c_.barsArea);
     }
 }
 
@@ -213,7 +216,7 @@ void MainWindow::connectBarsScroll() {
     connect(c_.barsScroll, &QScrollBar::valueChanged, this, [this](int value) {
         barsScroll_.offset = value;
         barsStale_ = true;
-        update(c_.barsArea);
+        update(barsPictureArea(c_));
     });
 }
 

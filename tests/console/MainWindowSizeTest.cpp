@@ -65,6 +65,16 @@ bool showsSky(MainWindow& w, PtyPair& pty, const char* sentences, std::size_t sa
     return QTest::qWaitFor([&] { return w.receiverStatus().sky.satellites().size() == satellites; }, 5000);
 }
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget& w) { w.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 }  // namespace
 
 TEST_F(WindowSize, OpensAtTheSeedSizeAndLayout) {
@@ -117,6 +127,15 @@ TEST_F(WindowSize, BarsOfManySatellitesScrollAtTheStartSizeAndWrapWhenLarge) {
     EXPECT_GT(scroll->maximum(), 0);
     w.controls().barsScroll->setValue(scroll->maximum());
     EXPECT_NE(w.barsPicture(), first);
+
+    // A new sky repaints the bars, not their scroll bar, which did not change.
+    PaintCounter windowPaints(w), scrollPaints(*w.controls().barsScroll);
+    QTest::qWait(50);
+    windowPaints.count = scrollPaints.count = 0;
+    pty.send(kFiveSystemSky);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windowPaints.count > 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(scrollPaints.count, 0);
 
     w.resize(1600, 1000);
     w.barsPicture();
