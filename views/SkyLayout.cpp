@@ -180,22 +180,30 @@ std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int m
     // cost anything there: the others are left out before the ring's places
     // are tried, in their order, so that the sums (and the choice) stay the
     // same. Most labels find a free place in the first ring or two.
-    std::vector<Box> nearLabels, nearMarks;
-    nearLabels.reserve(requests.size());
-    nearMarks.reserve(requests.size());
+    std::vector<Box> aroundLabels, aroundMarks, nearLabels, nearMarks;
+    for (std::vector<Box>* v : {&aroundLabels, &aroundMarks, &nearLabels, &nearMarks}) v->reserve(requests.size());
+    const auto keepReaching = [](const Box& reach, const std::vector<Box>& from, std::vector<Box>& into) {
+        into.clear();
+        for (const Box& b : from)
+            if (overlapArea(reach, b) > 0) into.push_back(b);
+    };
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::array<Box, kPlaces> places = candidates(requests[i], markRadius);
+        // First what reaches into any of the places, then into each ring.
+        const Box around = reachOf(places);
+        aroundLabels.clear();
+        for (const LabelSpot& l : placed)
+            if (overlapArea(around, l.box) > 0) aroundLabels.push_back(l.box);
+        aroundMarks.clear();
+        for (std::size_t m = 0; m < marks.size(); ++m)
+            if (m != i && overlapArea(around, marks[m]) > 0) aroundMarks.push_back(marks[m]);
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
         std::size_t best = 0;
         for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
             if (c % kPlacesPerRing == 0) {
                 const Box reach = reachOf(std::span(places).subspan(c, kPlacesPerRing));
-                nearLabels.clear();
-                for (const LabelSpot& l : placed)
-                    if (overlapArea(reach, l.box) > 0) nearLabels.push_back(l.box);
-                nearMarks.clear();
-                for (std::size_t m = 0; m < marks.size(); ++m)
-                    if (m != i && overlapArea(reach, marks[m]) > 0) nearMarks.push_back(marks[m]);
+                keepReaching(reach, aroundLabels, nearLabels);
+                keepReaching(reach, aroundMarks, nearMarks);
             }
             // Costs only add up: a place is given up once it cannot beat the best.
             std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
