@@ -55,6 +55,21 @@ public:
         return false;
     }
 
+    // How many of `bytes`' first bytes would only lengthen the open line:
+    // none ends it or starts another. 0 while no line is open.
+    std::size_t plainRun(std::string_view bytes) const {
+        if (ended_ || length_ == 0) return 0;
+        std::size_t n = 0;
+        while (n < bytes.size() && bytes[n] != '\r' && bytes[n] != '\n' && (bytes[n] != '$' || comment_)) ++n;
+        return n;
+    }
+    // Such bytes at once, as push() would take them one by one.
+    void pushPlain(std::string_view bytes) {
+        offset_ += bytes.size();
+        if (length_ < keep_) text_.append(bytes.substr(0, keep_ - length_));
+        length_ += bytes.size();
+    }
+
     std::string_view line() const { return text_; }
     std::uint64_t lineStart() const { return lineStart_; }
     // A sentence for the parser: from "$", not a comment, not overlong.

@@ -1,5 +1,7 @@
 #include "ReplayReader.h"
 
+#include <algorithm>
+
 namespace views {
 
 namespace {
@@ -88,6 +90,17 @@ ReplayReader::Tick ReplayReader::tick(ReplaySink& sink) {
             // Only 2000 bytes without a line end end a pass here: such text
             // is no sentence a receiver sends, shown rather than dropped.
             if (++passBytes == kBytesPerPass) ++pass, passBytes = 0;
+            // The rest of the line that is in the buffer goes at once, up
+            // to where the checks above would next act.
+            const std::size_t room = std::min<std::size_t>(
+                {end_ - pos_, kBytesPerPass - passBytes, kLongestRun - std::min(kLongestRun, cutter_.runLength())});
+            const std::string_view ahead(buffer_.data() + pos_, room);
+            const std::string_view plain = ahead.substr(0, cutter_.plainRun(ahead));
+            if (plain.empty()) continue;
+            cutter_.pushPlain(plain);
+            raw_ += plain;
+            pos_ += plain.size();
+            if ((passBytes += plain.size()) == kBytesPerPass) ++pass, passBytes = 0;
             continue;
         }
         ++pass;

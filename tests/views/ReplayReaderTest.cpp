@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <vector>
 
 #include "PtyPair.h"
+#include "ReplayCutter.h"
 #include "TempDir.h"
 
 namespace views {
@@ -137,6 +139,51 @@ TEST_F(ReplayReaderTest, EveryShapeOfFileIsEchoedWholeAndOnlySentencesAreParsed)
         EXPECT_EQ(echoed, c.bytes) << c.name;
         EXPECT_EQ(parsed, c.parsed) << c.name;
         EXPECT_EQ(epochs, c.epochs) << c.name;
+    }
+}
+
+// Random recordings of every shape, some longer than a read of the file:
+// whatever the reader takes line by line or a run at a time, it echoes the
+// whole text and parses what the line cutter, fed byte by byte, cuts.
+TEST_F(ReplayReaderTest, ParsesWhatTheCutterCutsInRandomRecordings) {
+    std::mt19937 random(20261226);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const char* const starts[] = {"$GPGGA,", "$GNGGA,", "$GPGSA,", "$GPGSV,", "# note $GPGGA,", "text ", "$", ""};
+    const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\n\r\n", "$", ""};
+    for (int file = 0; file < 60; ++file) {
+        std::string bytes = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
+        const std::size_t size = pick(3) == 0 ? 150'000 : 3'000;
+        while (bytes.size() < size) {
+            bytes += starts[pick(8)];
+            // Now and then a line about as long as the longest one parsed.
+            const int length = pick(10) == 0 ? 1990 + pick(20) : pick(90);
+            for (int k = 0; k < length; ++k) bytes += "0123456789,.*ABCxyz$#\t"[pick(pick(50) == 0 ? 23 : 19)];
+            bytes += ends[pick(7)];
+        }
+        Events expected;
+        std::size_t epochs = 0;
+        ReplayCutter cutter("GGA", bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0, ReplayReader::kBytesPerPass);
+        // A last line without a line end is shown, never parsed.
+        for (char c : bytes)
+            if (cutter.push(c) && cutter.isSentence()) {
+                expected.push_back(std::string(cutter.line()));
+                epochs += cutter.isEpochStart() ? 1 : 0;
+            }
+
+        ASSERT_EQ(reader.open(dir.write("random.txt", bytes)), ReplayReader::Opened::ok);
+        Recorder r;
+        for (int i = 0; i < 100'000 && reader.tick(r) == ReplayReader::Tick::Running; ++i) {
+        }
+        std::string echoed;
+        Events parsed;
+        for (const std::string& e : r.events) {
+            if (e.starts_with("echo:")) echoed += e.substr(5);
+            if (e.starts_with("parse:")) parsed.push_back(e.substr(6));
+        }
+        ASSERT_EQ(echoed.size(), bytes.size()) << "file " << file;
+        ASSERT_TRUE(echoed == bytes) << "file " << file;
+        ASSERT_EQ(parsed, expected) << "file " << file;
+        EXPECT_EQ(reader.epoch(), epochs) << "file " << file;
     }
 }
 
