@@ -27,6 +27,7 @@
 #include "WindowSerialPort.h"
 
 class QAction;
+class QPainter;
 class QShortcut;
 
 namespace console {
@@ -203,6 +204,8 @@ private:
     views::ViewLook viewLook() const;
     void composeViews();
     void composeBars(const views::ViewLook& look);
+    void paintBars(QPainter& p, const views::ViewLook& look);
+    bool followBarsScroll();
 
     // `sentence` without its checksum, as commands::RestartCommand holds it.
     void restart(const char* statusText, const char* sentence);

@@ -155,8 +155,8 @@ void MainWindow::showTtff() {
 }
 
 // --- Views -----------------------------------------------------------------
-// A redraw request composes nothing yet: the picture is composed once at the
-// next paint, however many requests came before it. Only the bars' scale
+// A redraw request draws nothing yet: the views are drawn once at the next
+// paint, however many requests came before it. Only the bars' scale
 // follows every request, so a strong satellite is never missed. The bars
 // ask for their picture only: their scroll bar, a child within their area,
 // would be painted again with all of it.
@@ -192,24 +192,47 @@ void MainWindow::composeViews() {
 }
 
 // The scroll bar shows while the bars are wider than their area; showing or
-// hiding it changes the bars' height, so they are composed once more then.
+// hiding it changes the bars' height, so they are drawn once more then.
 void MainWindow::composeBars(const views::ViewLook& look) {
     for (int pass = 0; pass < 2; ++pass) {
         barsImage_ =
             views::drawSignalBars(receive_.status(), barsPictureArea(c_).size(), look, highestSnrSeen_, &barsScroll_);
-        const bool scrolls = barsScroll_.contentWidth > 0;
-        if (scrolls) {
-            const QSignalBlocker quiet(c_.barsScroll);
-            const int shown = barsPictureArea(c_).width() - 2;
-            c_.barsScroll->setRange(0, barsScroll_.contentWidth - shown);
-            c_.barsScroll->setPageStep(shown);
-            c_.barsScroll->setSingleStep(shown / 8 + 1);
-            c_.barsScroll->setValue(barsScroll_.offset);
-        }
-        if (scrolls == !c_.barsScroll->isHidden()) return;
-        c_.barsScroll->setHidden(!scrolls);
-        update(c_.barsArea);
+        if (!followBarsScroll()) return;
     }
+}
+
+void MainWindow::paintBars(QPainter& p, const views::ViewLook& look) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const QRect area = barsPictureArea(c_);
+        p.save();
+        p.setClipRect(area);
+        p.translate(area.topLeft());
+        // The state a painter on a fresh picture starts with.
+        p.setPen(QPen());
+        p.setBrush(QBrush());
+        p.setFont(QFont());
+        views::paintSignalBars(p, receive_.status(), area.size(), look, highestSnrSeen_, &barsScroll_);
+        p.restore();
+        if (!followBarsScroll()) return;
+    }
+}
+
+// The scroll bar takes the range and place the bars just learnt; true when
+// it was shown or hidden, which changes the bars' height.
+bool MainWindow::followBarsScroll() {
+    const bool scrolls = barsScroll_.contentWidth > 0;
+    if (scrolls) {
+        const QSignalBlocker quiet(c_.barsScroll);
+        const int shown = barsPictureArea(c_).width() - 2;
+        c_.barsScroll->setRange(0, barsScroll_.contentWidth - shown);
+        c_.barsScroll->setPageStep(shown);
+        c_.barsScroll->setSingleStep(shown / 8 + 1);
+        c_.barsScroll->setValue(barsScroll_.offset);
+    }
+    if (scrolls == !c_.barsScroll->isHidden()) return false;
+    c_.barsScroll->setHidden(!scrolls);
+    update(c_.barsArea);
+    return true;
 }
 
 void MainWindow::connectBarsScroll() {
@@ -247,13 +270,10 @@ const QImage& MainWindow::barsPicture() {
     return barsImage_;
 }
 
-// The sky is repainted at every epoch: it is painted straight onto the
-// window, the same pixels as its picture, without composing and copying one.
+// The sky and the bars are repainted at every epoch: they are painted
+// straight onto the window, the same pixels as their pictures, without
+// composing and copying one.
 void MainWindow::paintEvent(QPaintEvent* e) {
-    const views::ViewLook look = viewLook();
-    if (barsImage_.devicePixelRatio() != look.devicePixelRatio) barsStale_ = true;
-    if (barsStale_) composeBars(look);
-    barsStale_ = false;
     // The read-outs' backgrounds come in a paint of their own, whose
     // bounding box spans the window: the views are drawn only where the
     // region itself reaches them.
@@ -261,8 +281,9 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     const bool bars = dirty.intersects(c_.barsArea);
     const bool sky = dirty.intersects(c_.skyArea);
     if (!bars && !sky) return;
+    const views::ViewLook look = viewLook();
     QPainter p(this);
-    if (bars) p.drawImage(c_.barsArea.topLeft(), barsImage_);
+    if (bars) paintBars(p, look);
     if (!sky) return;
     p.setClipRect(c_.skyArea);
     p.translate(c_.skyArea.topLeft());

@@ -203,43 +203,52 @@ QColor barColour(Variant variant, SatelliteUse use) {
     return satelliteColour(variant == Variant::Desktop ? MarkStyle::DesktopBar : MarkStyle::HandheldBar, use);
 }
 
-QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
-                      BarsScroll* scroll) {
+void paintSignalBars(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look,
+                     int& highestSnrSeen, BarsScroll* scroll) {
     const Variant v = look.variant;
     const int w = size.width();
     const int h = size.height();
-    const auto drawFrame = [&](QPainter& p) {
-        p.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
-        paint::etchedFrame(p, 0, 0, w, h);
+    const auto drawFrame = [&](QPainter& fp) {
+        fp.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
+        paint::etchedFrame(fp, 0, 0, w, h);
     };
     if (scroll) scroll->contentWidth = 0;
     if (drawsEverySystem(status.sky)) {
-        QImage image = paint::fromBackground(paint::Background::Bars, size, look, drawFrame);
-        QPainter p(&image);
+        p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
         drawEverySystem(p, status, size, look, highestSnrSeen, scroll);
-        return image;
+        return;
     }
 
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));
-    if (!layout.drawsCells()) return paint::fromBackground(paint::Background::Bars, size, look, drawFrame);
+    if (!layout.drawsCells()) {
+        p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
+        return;
+    }
     // The columns' frames, fills and numbers lie apart from the bars and the
     // SNRs drawn over them, so they are kept with the frame for the
     // satellites they show.
     const QFont font = paint::sizedFont(paint::Face::Serif, layout.fontHeight, layout.fontWidth);
     std::vector<int> shape;
     for (int k = 0; k < layout.count; ++k) shape.push_back(status.inViewList[static_cast<size_t>(k)]);
-    QImage image = paint::fromBackground(
-        paint::Background::BarColumns, size, look,
-        [&](QPainter& p) {
-            drawFrame(p);
-            p.setFont(font);
-            for (int k = 0; k < layout.count; ++k) drawEmptyColumn(p, v, layout, k, shape[static_cast<size_t>(k)]);
-        },
-        shape);
-    QPainter p(&image);
+    p.drawImage(QPoint(0, 0), paint::keptBackground(
+                                  paint::Background::BarColumns, size, look,
+                                  [&](QPainter& bp) {
+                                      drawFrame(bp);
+                                      bp.setFont(font);
+                                      for (int k = 0; k < layout.count; ++k)
+                                          drawEmptyColumn(bp, v, layout, k, shape[static_cast<size_t>(k)]);
+                                  },
+                                  shape));
     p.setFont(font);
     for (int k = 0; k < layout.count; ++k) drawColumn(p, status, v, layout, k, highestSnrSeen);
+}
+
+QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
+                      BarsScroll* scroll) {
+    QImage image = paint::picture(size, look);
+    QPainter p(&image);
+    paintSignalBars(p, status, size, look, highestSnrSeen, scroll);
     return image;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QSize>
 
 #include "ViewLook.h"
@@ -31,5 +32,10 @@ struct BarsScroll {
 // onto the area in one step. Raises `highestSnrSeen` first (never lowers it).
 QImage drawSignalBars(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look, int& highestSnrSeen,
                       BarsScroll* scroll = nullptr);
+// The same bars painted with `p`, whose origin is the area's corner and
+// whose state is a fresh painter's: the desktop window paints them straight
+// onto itself, the same pixels as the picture.
+void paintSignalBars(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look,
+                     int& highestSnrSeen, BarsScroll* scroll = nullptr);
 
 }  // namespace views

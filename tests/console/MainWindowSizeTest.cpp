@@ -143,13 +143,17 @@ TEST_F(WindowSize, BarsOfManySatellitesScrollAtTheStartSizeAndWrapWhenLarge) {
     EXPECT_EQ(w.barsPicture().deviceIndependentSize().toSize(), w.controls().barsArea.size());
 }
 
-// The window paints its sky straight onto the screen: what it shows must be
-// the very picture, whatever the window's size and the receiver's sky.
-TEST_F(WindowSize, TheSkyOnScreenIsTheSkyPicture) {
+// The window paints its sky and bars straight onto the screen: what it
+// shows must be the very pictures, whatever the window's size and the
+// receiver's sky, and where the bars are scrolled to.
+TEST_F(WindowSize, TheSkyAndTheBarsOnScreenAreTheirPictures) {
     struct Case {
         const char* name;
         const char* sentences;
         std::size_t satellites;
+    };
+    const auto shown = [](MainWindow& w, const QRect& area) {
+        return w.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     };
     for (const Case& c : {Case{"GPS only", kGpsSky, 4}, Case{"five systems", kFiveSystemSky, 35}}) {
         PtyPair pty;
@@ -158,8 +162,13 @@ TEST_F(WindowSize, TheSkyOnScreenIsTheSkyPicture) {
         ASSERT_TRUE(showsSky(w, pty, c.sentences, c.satellites)) << c.name;
         for (const QSize size : {console::mainWindowSize(), kLarge}) {
             w.resize(size);
-            const QImage shown = w.grab(w.controls().skyArea).toImage().convertToFormat(QImage::Format_RGB32);
-            EXPECT_EQ(shown, w.skyPicture().convertToFormat(QImage::Format_RGB32)) << c.name;
+            EXPECT_EQ(shown(w, w.controls().skyArea), w.skyPicture().convertToFormat(QImage::Format_RGB32)) << c.name;
+            QScrollBar* scroll = w.controls().barsScroll;
+            for (const bool scrolled : {false, true}) {
+                if (scrolled) scroll->setValue(scroll->maximum());
+                const QImage bars = shown(w, console::barsPictureArea(w.controls()));
+                EXPECT_EQ(bars, w.barsPicture().convertToFormat(QImage::Format_RGB32)) << c.name << scrolled;
+            }
         }
     }
 }
