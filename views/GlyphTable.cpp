@@ -1,0 +1,159 @@
+#include "GlyphTable.h"
+
+#include <QPaintDevice>
+#include <QTextLayout>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace views {
+
+Shaped shape(const QString& text, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    // As a label lays out its one line: trailing spaces count.
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    Shaped s;
+    if (!line.isValid() || layout.lineCount() != 1) return s;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1) return s;
+    s.oneRun = true;
+    s.face = runs[0].rawFont();
+    s.glyphs = runs[0].glyphIndexes();
+    s.positions = runs[0].positions();
+    s.width = line.naturalTextWidth();
+    s.penEnd = line.cursorToX(static_cast<int>(text.size()));
+    s.ascent = line.ascent();
+    s.descent = line.descent();
+    return s;
+}
+
+GlyphTable::GlyphTable(const QFont& font, std::optional<int> dpi)
+    : font_(font), dpi_(dpi), device_(1, 1, QImage::Format_RGB32) {
+    if (dpi) {
+        const int dotsPerMetre = qRound(*dpi / 0.0254);
+        device_.setDotsPerMeterX(dotsPerMetre);
+        device_.setDotsPerMeterY(dotsPerMetre);
+    }
+    const Shaped reference = shape(QStringLiteral("0"), font_, device());
+    usable_ = (!dpi || device_.logicalDpiY() == *dpi) && reference.oneRun && reference.glyphs.size() == 1;
+    face_ = reference.face;
+    ascent_ = reference.ascent;
+    descent_ = reference.descent;
+}
+
+bool GlyphTable::place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, QList<QPointF>& ink,
+                       qreal& width, qreal* penEnd) {
+    if (!usable_) return false;
+    glyphs.resize(text.size());
+    positions.resize(text.size());
+    ink.resize(text.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const std::optional<Glyph> g = glyph(text[i]);
+        if (!g) return false;
+        glyphs[i] = g->index;
+        positions[i] = QPointF(x, 0);
+        ink[i] = QPointF(x + g->inkLeft, x + g->inkRight);
+        if (i + 1 == text.size()) {
+            if (penEnd) *penEnd = x + g->pen;
+            x += g->advance;
+        } else {
+            const std::optional<qreal> step = pairStep(text[i], text[i + 1]);
+            if (!step) return false;
+            x += *step;
+        }
+    }
+    width = x;
+    if (penEnd && text.isEmpty()) *penEnd = 0;
+    return true;
+}
+
+// A copy: a later look-up may grow the table and move its entries.
+std::optional<GlyphTable::Glyph> GlyphTable::glyph(QChar c) {
+    // Surrogates, marks and controls are the engine's business.
+    if (c.isSurrogate() || c.isMark() || !c.isPrint()) return std::nullopt;
+    auto it = glyphs_.constFind(c.unicode());
+    if (it == glyphs_.constEnd()) {
+        const Shaped s = shape(QString(c), font_, device());
+        std::optional<Glyph> g;
+        if (s.oneRun && s.face == face_ && s.glyphs.size() == 1 && s.ascent == ascent_ && s.descent == descent_ &&
+            s.positions[0].x() == 0) {
+            const QRectF box = face_.boundingRect(s.glyphs[0]);
+            g = Glyph{s.glyphs[0], s.width, s.penEnd, std::min<qreal>(0, box.left()) - kSmoothing,
+                      std::max(s.width, box.right()) + kSmoothing};
+        }
+        it = glyphs_.insert(c.unicode(), g);
+    }
+    return *it;
+}
+
+// How far the second glyph of the pair stands from the first.
+std::optional<qreal> GlyphTable::pairStep(QChar a, QChar b) {
+    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
+    auto it = pairs_.constFind(key);
+    if (it != pairs_.constEnd()) return *it;
+    if (pairs_.size() >= kMaxPairs) pairs_.clear();
+    const std::optional<Glyph> first = glyph(a);
+    const std::optional<Glyph> second = glyph(b);
+    const QChar pair[] = {a, b};
+    const Shaped s = shape(QString(pair, 2), font_, device());
+    std::optional<qreal> step;
+    if (first && second && s.oneRun && s.face == face_ && s.glyphs.size() == 2 && s.glyphs[0] == first->index &&
+        s.glyphs[1] == second->index && s.positions[0].x() == 0 && s.positions[0].y() == s.positions[1].y() &&
+        s.width == s.positions[1].x() + second->advance)
+        step = s.positions[1].x();
+    pairs_.insert(key, step);
+    return step;
+}
+
+std::optional<GlyphTable::LineEnd> GlyphTable::lineEnd(QChar a, QChar b) {
+    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
+    auto it = ends_.constFind(key);
+    if (it != ends_.constEnd()) return *it;
+    if (ends_.size() >= kMaxPairs) ends_.clear();
+    // A blank hangs past the line's end: a character after it makes the
+    // break.
+    const bool blank = b == u' ';
+    const QChar pair[] = {a, b, u'0'};
+    QTextLayout layout(QString(pair, blank ? 3 : 2), font_, device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(0);
+    layout.endLayout();
+    std::optional<LineEnd> end;
+    const std::optional<Glyph> first = glyph(a);
+    const std::optional<qreal> step = pairStep(a, b);
+    if (usable_ && first && step && layout.lineCount() == 2 && layout.lineAt(0).textLength() == (blank ? 2 : 1)) {
+        const qreal box = layout.lineAt(0).naturalTextWidth();
+        // Before a blank the glyph fits as it does alone, where it is not
+        // kerned with the blank.
+        if (!blank)
+            end = LineEnd{box, box};
+        else if (*step == first->pen && box == first->pen)
+            end = LineEnd{box, first->advance};
+    }
+    return *ends_.insert(key, end);
+}
+
+GlyphTable& tableFor(const QFont& font, const QWidget& widget) {
+    static std::vector<std::unique_ptr<GlyphTable>> tables;
+    constexpr std::size_t kMaxFonts = 8;
+    const std::optional<int> dpi = widget.logicalDpiY();
+    for (auto& t : tables)
+        if (t->serves(font, dpi)) return *t;
+    if (tables.size() >= kMaxFonts) tables.clear();
+    tables.push_back(std::make_unique<GlyphTable>(font, dpi));
+    return *tables.back();
+}
+
+}  // namespace views
