@@ -26,6 +26,7 @@ public:
             if (line.leading() < 0) y += std::ceil(line.leading());
         }
         layout_.endLayout();
+        height_ = layout_.boundingRect().bottom();
         for (int n = 0; n < layout_.lineCount(); ++n) {
             const QTextLine line = layout_.lineAt(n);
             lines_.push_back({line.textStart(), line.textLength(), line.naturalTextRect()});
@@ -70,7 +71,8 @@ std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode) 
 class PlacedRow : public RowShape {
 public:
     PlacedRow(const QString& text, const RowSetting& setting, QRawFont face, QList<quint32> glyphs,
-              std::vector<qreal> x, qreal baseline, std::vector<RowLine> lines, std::vector<qsizetype> counted)
+              std::vector<qreal> x, qreal baseline, std::vector<RowLine> lines, std::vector<qsizetype> counted,
+              qreal height)
         : text_(text),
           setting_(setting),
           face_(std::move(face)),
@@ -79,6 +81,7 @@ public:
           baseline_(baseline),
           counted_(std::move(counted)) {
         lines_ = std::move(lines);
+        height_ = height;
     }
 
     // Between characters, the nearer edge; left of the line its start;
@@ -169,8 +172,11 @@ std::unique_ptr<RowShape> layoutRow(const QString& text, const RowSetting& setti
 // The line metrics are the engine's own, read off a row of one character.
 // Printable Latin-1 holds no right-to-left letter: a direction found from
 // the text is left to right.
-RowPlacer::RowPlacer(const RowSetting& setting)
-    : setting_(setting), table_(std::make_unique<GlyphTable>(setting.font, std::nullopt)) {
+RowPlacer::RowPlacer(const RowSetting& setting, std::unique_ptr<RowPlacer> before) : setting_(setting) {
+    if (before && before->setting_.font == setting.font)
+        table_ = std::move(before->table_);
+    else
+        table_ = std::make_unique<GlyphTable>(setting.font, std::nullopt);
     const auto mode = setting.option.wrapMode();
     const EngineRow reference(QStringLiteral("0"), setting_);
     const QTextLine line = reference.layout().lineAt(0);
@@ -186,6 +192,14 @@ RowPlacer::RowPlacer(const RowSetting& setting)
 }
 
 RowPlacer::~RowPlacer() = default;
+
+bool RowPlacer::serves(const RowSetting& setting) const {
+    return setting.width == setting_.width && setting.left == setting_.left &&
+           setting.option.wrapMode() == setting_.option.wrapMode() &&
+           setting.option.flags() == setting_.option.flags() &&
+           setting.option.alignment() == setting_.option.alignment() &&
+           setting.option.textDirection() == setting_.option.textDirection() && setting.font == setting_.font;
+}
 
 std::unique_ptr<RowShape> RowPlacer::place(const QString& text) const {
     if (!usable_ || !placeable(text)) return nullptr;
@@ -263,8 +277,9 @@ std::unique_ptr<RowShape> RowPlacer::place(const QString& text) const {
         s = end;
     } while (s < n);
     if (refused) return nullptr;
+    const qreal height = lines.back().box.y() + lineHeight_;
     return std::make_unique<PlacedRow>(text, setting_, table_->face(), std::move(glyphs), std::move(x), baseline_,
-                                       std::move(lines), std::move(counted));
+                                       std::move(lines), std::move(counted), height);
 }
 
 }  // namespace views

@@ -42,8 +42,8 @@ public:
     virtual ~RowShape();
     int lineCount() const { return static_cast<int>(lines_.size()); }
     const RowLine& line(int n) const { return lines_[static_cast<std::size_t>(n)]; }
-    // The bottom of the last line's box.
-    qreal height() const { return lines_.back().box.bottom(); }
+    // The bottom of the last line, leading included (below its box).
+    qreal height() const { return height_; }
     // The character place nearest to x on a line, as a text edit puts its
     // cursor there.
     virtual qsizetype xToCursor(int line, qreal x) const = 0;
@@ -55,6 +55,7 @@ public:
 
 protected:
     std::vector<RowLine> lines_;
+    qreal height_ = 0;
 };
 
 // Laid out by the text engine.
@@ -66,9 +67,12 @@ std::unique_ptr<RowShape> layoutRow(const QString& text, const RowSetting& setti
 // pair the table refuses) is not placed here.
 class RowPlacer {
 public:
-    explicit RowPlacer(const RowSetting& setting);
+    // A placer of an earlier setting lends its glyph table when the font
+    // is the same.
+    explicit RowPlacer(const RowSetting& setting, std::unique_ptr<RowPlacer> before = nullptr);
     ~RowPlacer();
     const RowSetting& setting() const { return setting_; }
+    bool serves(const RowSetting& setting) const;
     // Null when the row is refused.
     std::unique_ptr<RowShape> place(const QString& text) const;
 

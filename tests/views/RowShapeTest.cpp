@@ -72,7 +72,7 @@ TEST(RowShape, PlacesRowsAsTheTextEngineLaysThemOut) {
                     const std::string what = "\"" + text.toStdString() + "\" at " + std::to_string(width) +
                                              (mode == QTextOption::WrapAnywhere ? " anywhere " : " words ") +
                                              font.family().toStdString();
-                    bool same = placed->lineCount() == engine->lineCount();
+                    bool same = placed->lineCount() == engine->lineCount() && placed->height() == engine->height();
                     for (int n = 0; same && n < engine->lineCount(); ++n) {
                         same = placed->line(n) == engine->line(n);
                         if (!same) {
