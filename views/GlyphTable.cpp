@@ -4,6 +4,8 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -77,41 +79,69 @@ bool GlyphTable::place(const QString& text, QList<quint32>& glyphs, QList<QPoint
 }
 
 // A copy: a later look-up may grow the table and move its entries.
+// Latin-1, all that NMEA traffic holds, is kept in plain arrays: a look-up
+// per character of every line the traffic box shows.
 std::optional<GlyphTable::Glyph> GlyphTable::glyph(QChar c) {
-    // Surrogates, marks and controls are the engine's business.
-    if (c.isSurrogate() || c.isMark() || !c.isPrint()) return std::nullopt;
-    auto it = glyphs_.constFind(c.unicode());
-    if (it == glyphs_.constEnd()) {
-        const Shaped s = shape(QString(c), font_, device());
-        std::optional<Glyph> g;
-        if (s.oneRun && s.face == face_ && s.glyphs.size() == 1 && s.ascent == ascent_ && s.descent == descent_ &&
-            s.positions[0].x() == 0) {
-            const QRectF box = face_.boundingRect(s.glyphs[0]);
-            g = Glyph{s.glyphs[0], s.width, s.penEnd, std::min<qreal>(0, box.left()) - kSmoothing,
-                      std::max(s.width, box.right()) + kSmoothing};
+    const char16_t u = c.unicode();
+    if (u < kLatin) {
+        if (!latinKnown_[u]) {
+            latin_[u] = shapeGlyph(c);
+            latinKnown_[u] = true;
         }
-        it = glyphs_.insert(c.unicode(), g);
+        return latin_[u];
     }
+    auto it = glyphs_.constFind(u);
+    if (it == glyphs_.constEnd()) it = glyphs_.insert(u, shapeGlyph(c));
     return *it;
 }
 
-// How far the second glyph of the pair stands from the first.
+std::optional<GlyphTable::Glyph> GlyphTable::shapeGlyph(QChar c) {
+    // Surrogates, marks and controls are the engine's business.
+    if (c.isSurrogate() || c.isMark() || !c.isPrint()) return std::nullopt;
+    const Shaped s = shape(QString(c), font_, device());
+    if (!(s.oneRun && s.face == face_ && s.glyphs.size() == 1 && s.ascent == ascent_ && s.descent == descent_ &&
+          s.positions[0].x() == 0))
+        return std::nullopt;
+    const QRectF box = face_.boundingRect(s.glyphs[0]);
+    return Glyph{s.glyphs[0], s.width, s.penEnd, std::min<qreal>(0, box.left()) - kSmoothing,
+                 std::max(s.width, box.right()) + kSmoothing};
+}
+
+// How far the second glyph of the pair stands from the first. Steps are
+// whole 64ths of a pixel, which a float holds exactly.
 std::optional<qreal> GlyphTable::pairStep(QChar a, QChar b) {
-    const quint32 key = (quint32(a.unicode()) << 16) | b.unicode();
+    const char16_t ua = a.unicode(), ub = b.unicode();
+    if (ua < kLatin && ub < kLatin) {
+        auto& row = latinPairs_[ua];
+        if (!row) {
+            row = std::make_unique<std::array<float, kLatin>>();
+            row->fill(std::numeric_limits<float>::quiet_NaN());
+        }
+        float& kept = (*row)[ub];
+        if (std::isnan(kept)) {
+            const std::optional<qreal> step = shapePair(a, b);
+            kept = step ? static_cast<float>(*step) : std::numeric_limits<float>::infinity();
+        }
+        if (std::isinf(kept)) return std::nullopt;
+        return kept;
+    }
+    const quint32 key = (quint32(ua) << 16) | ub;
     auto it = pairs_.constFind(key);
     if (it != pairs_.constEnd()) return *it;
     if (pairs_.size() >= kMaxPairs) pairs_.clear();
+    return *pairs_.insert(key, shapePair(a, b));
+}
+
+std::optional<qreal> GlyphTable::shapePair(QChar a, QChar b) {
     const std::optional<Glyph> first = glyph(a);
     const std::optional<Glyph> second = glyph(b);
     const QChar pair[] = {a, b};
     const Shaped s = shape(QString(pair, 2), font_, device());
-    std::optional<qreal> step;
     if (first && second && s.oneRun && s.face == face_ && s.glyphs.size() == 2 && s.glyphs[0] == first->index &&
         s.glyphs[1] == second->index && s.positions[0].x() == 0 && s.positions[0].y() == s.positions[1].y() &&
-        s.width == s.positions[1].x() + second->advance)
-        step = s.positions[1].x();
-    pairs_.insert(key, step);
-    return step;
+        s.width == s.positions[1].x() + second->advance && static_cast<float>(s.positions[1].x()) == s.positions[1].x())
+        return s.positions[1].x();
+    return std::nullopt;
 }
 
 std::optional<GlyphTable::LineEnd> GlyphTable::lineEnd(QChar a, QChar b) {

@@ -7,6 +7,9 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <array>
+#include <bitset>
+#include <memory>
 #include <optional>
 
 class QPaintDevice;
@@ -79,8 +82,12 @@ private:
     static constexpr qsizetype kMaxPairs = 4096;
     static constexpr qreal kSmoothing = 2;
 
+    static constexpr char16_t kLatin = 256;
+
     std::optional<Glyph> glyph(QChar c);
+    std::optional<Glyph> shapeGlyph(QChar c);
     std::optional<qreal> pairStep(QChar a, QChar b);
+    std::optional<qreal> shapePair(QChar a, QChar b);
     QPaintDevice* device() { return dpi_ ? &device_ : nullptr; }
 
     QFont font_;
@@ -90,6 +97,9 @@ private:
     QRawFont face_;
     qreal ascent_ = 0;
     qreal descent_ = 0;
+    std::array<std::optional<Glyph>, kLatin> latin_;
+    std::bitset<kLatin> latinKnown_;
+    std::array<std::unique_ptr<std::array<float, kLatin>>, kLatin> latinPairs_;
     QHash<char16_t, std::optional<Glyph>> glyphs_;
     QHash<quint32, std::optional<qreal>> pairs_;
     QHash<quint32, std::optional<LineEnd>> ends_;
