@@ -96,6 +96,19 @@ struct SideBySide {
     }
 };
 
+// The edit and the view of each window's setting, showing the text side by
+// side, for a check of both.
+template <typename Check>
+void inEachSetting(const QString& text, Check check) {
+    for (const Setting& s : kSettings) {
+        SCOPED_TRACE(s.name);
+        SideBySide both(s);
+        ASSERT_TRUE(both.exposed());
+        both.show(text);
+        check(both.edit, both.view);
+    }
+}
+
 QImage picture(QWidget& w) {
     QCoreApplication::processEvents();
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -160,12 +173,7 @@ TEST(TrafficBoxView, PaintsWrappedTrafficAndPartSelectionsAsAPlainTextEdit) {
         "$GPGSV,3,2,12,15,28,215,36,17,31,110,40,19,06,040,,22,45,300,38*7A\n"
         "$GPTXT,01,01,02,ANTENNA OPEN*25\n");
     const QString text = epoch + epoch + QStringLiteral("$GPGGA,123520.00,4807.03815,N,01131.0");
-    for (const Setting& s : kSettings) {
-        SCOPED_TRACE(s.name);
-        SideBySide both(s);
-        ASSERT_TRUE(both.exposed());
-        both.show(text);
-        auto& [edit, view] = both;
+    inEachSetting(text, [&](QPlainTextEdit& edit, TrafficBoxView& view) {
         EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
         EXPECT_EQ(view.verticalScrollBar()->maximum(), edit.verticalScrollBar()->maximum());
         EXPECT_TRUE(picture(view) == picture(edit));
@@ -181,7 +189,7 @@ TEST(TrafficBoxView, PaintsWrappedTrafficAndPartSelectionsAsAPlainTextEdit) {
             EXPECT_EQ(view.selectedText(), cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
             EXPECT_TRUE(picture(view) == picture(edit)) << from << "-" << to;
         }
-    }
+    });
 }
 
 // A drag selects the characters a plain text edit selects for the same
