@@ -1,22 +1,17 @@
 #include "ReadOutLabel.h"
 
-#include "GlyphTable.h"
-
 #include <QGlyphRun>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRawFont>
 #include <QStyleOption>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
-#include <vector>
+
+#include "GlyphTable.h"
 
 namespace views {
 namespace {
