@@ -51,21 +51,21 @@ GlyphTable::GlyphTable(const QFont& font, std::optional<int> dpi)
     descent_ = reference.descent;
 }
 
-bool GlyphTable::place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, QList<QPointF>& ink,
-                       qreal& width, qreal* penEnd) {
+// Each glyph with its pen position, then the line's width and where the
+// pen stands after the last glyph (short of the width by any ink of the last
+// glyph past its advance).
+template <typename Put>
+bool GlyphTable::walk(const QString& text, Put put, qreal& width, qreal& penEnd) {
     if (!usable_) return false;
-    glyphs.resize(text.size());
-    positions.resize(text.size());
-    ink.resize(text.size());
     qreal x = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    penEnd = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const std::optional<Glyph> g = glyph(text[i]);
         if (!g) return false;
-        glyphs[i] = g->index;
-        positions[i] = QPointF(x, 0);
-        ink[i] = QPointF(x + g->inkLeft, x + g->inkRight);
-        if (i + 1 == text.size()) {
-            if (penEnd) *penEnd = x + g->pen;
+        put(i, *g, x);
+        if (i + 1 == n) {
+            penEnd = x + g->pen;
             x += g->advance;
         } else {
             const std::optional<qreal> step = pairStep(text[i], text[i + 1]);
@@ -74,8 +74,40 @@ bool GlyphTable::place(const QString& text, QList<quint32>& glyphs, QList<QPoint
         }
     }
     width = x;
-    if (penEnd && text.isEmpty()) *penEnd = 0;
     return true;
+}
+
+bool GlyphTable::place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, QList<QPointF>& ink,
+                       qreal& width) {
+    glyphs.resize(text.size());
+    positions.resize(text.size());
+    ink.resize(text.size());
+    quint32* index = glyphs.data();
+    QPointF* at = positions.data();
+    QPointF* extent = ink.data();
+    qreal penEnd = 0;
+    return walk(
+        text,
+        [&](qsizetype i, const Glyph& g, qreal x) {
+            index[i] = g.index;
+            at[i] = QPointF(x, 0);
+            extent[i] = QPointF(x + g.inkLeft, x + g.inkRight);
+        },
+        width, penEnd);
+}
+
+bool GlyphTable::pens(const QString& text, QList<quint32>& glyphs, std::vector<qreal>& x, qreal& width) {
+    glyphs.resize(text.size());
+    x.resize(static_cast<std::size_t>(text.size()) + 1);
+    quint32* index = glyphs.data();
+    qreal* pen = x.data();
+    return walk(
+        text,
+        [&](qsizetype i, const Glyph& g, qreal at) {
+            index[i] = g.index;
+            pen[i] = at;
+        },
+        width, x.back());
 }
 
 // A copy: a later look-up may grow the table and move its entries.

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 class QWidget;
@@ -53,11 +54,13 @@ public:
 
     // False when some character or pair is not placed here.
     // `ink` gets each glyph's horizontal extent on the line, a pixel of
-    // smoothing either side included; `penEnd`, when asked for, where the
-    // pen stands after the last glyph (short of `width` by any ink of the
-    // last glyph past its advance).
+    // smoothing either side included.
     bool place(const QString& text, QList<quint32>& glyphs, QList<QPointF>& positions, QList<QPointF>& ink,
-               qreal& width, qreal* penEnd = nullptr);
+               qreal& width);
+    // The same as pen positions, one for each character and one for where
+    // the pen stands after the last (short of `width` by any ink of the
+    // last glyph past its advance).
+    bool pens(const QString& text, QList<quint32>& glyphs, std::vector<qreal>& x, qreal& width);
     // A line's end between `a` and `b`, as the engine breaks there: how
     // far past the pen position of `a` its box reaches (a pair's kerning
     // is not all undone there), and how far the line must reach for `a`
@@ -84,6 +87,8 @@ private:
 
     static constexpr char16_t kLatin = 256;
 
+    template <typename Put>
+    bool walk(const QString& text, Put put, qreal& width, qreal& penEnd);
     std::optional<Glyph> glyph(QChar c);
     std::optional<Glyph> shapeGlyph(QChar c);
     std::optional<qreal> pairStep(QChar a, QChar b);

@@ -204,13 +204,10 @@ bool RowPlacer::serves(const RowSetting& setting) const {
 std::unique_ptr<RowShape> RowPlacer::place(const QString& text) const {
     if (!usable_ || !placeable(text)) return nullptr;
     QList<quint32> glyphs;
-    QList<QPointF> positions, ink;
-    qreal total = 0, penEnd = 0;
-    if (!table_->place(text, glyphs, positions, ink, total, &penEnd)) return nullptr;
+    std::vector<qreal> x;
+    qreal total = 0;
+    if (!table_->pens(text, glyphs, x, total)) return nullptr;
     const qsizetype n = text.size();
-    std::vector<qreal> x(static_cast<std::size_t>(n) + 1);
-    for (qsizetype i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = positions[i].x();
-    x.back() = penEnd;
     const std::vector<bool> breaks = breaksBefore(text, setting_.option.wrapMode());
     const auto at = [&x](qsizetype i) { return x[static_cast<std::size_t>(i)]; };
 
