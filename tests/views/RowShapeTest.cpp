@@ -56,7 +56,8 @@ TEST(RowShape, PlacesRowsAsTheTextEngineLaysThemOut) {
     int rows = 0, refused = 0, failures = 0;
     for (const QFont& font : fonts) {
         for (QTextOption::WrapMode mode : modes) {
-            for (qreal width : {1.0, 4.0, 9.0, 23.0, 50.0, 97.0, 181.0, 252.0, 260.0, 373.0, 520.0, 2000.0}) {
+            for (qreal width :
+                 {1.0, 4.0, 9.0, 23.0, 50.0, 97.0, 181.0, 240.0, 252.0, 260.0, 356.0, 373.0, 520.0, 2000.0}) {
                 RowSetting setting{font, QTextOption(), width, 4};
                 setting.option.setWrapMode(mode);
                 const views::RowPlacer placer(setting);
