@@ -21,6 +21,8 @@
 #include <climits>
 #include <cmath>
 
+#include "RowShape.h"
+
 namespace views {
 namespace {
 
@@ -140,37 +142,27 @@ void TrafficBoxView::setWordWrapMode(QTextOption::WrapMode mode) {
 // viewport less the margins, leading included, placed one under the other.
 // A row is shaped when it is first drawn or measured; lines that scroll past
 // unseen in a burst never are.
-const QTextLayout& TrafficBoxView::shaped(std::size_t i) const {
+const RowShape& TrafficBoxView::shaped(std::size_t i) const {
     const Row& row = rows_[i];
-    if (!row.layout) {
-        row.layout = std::make_unique<QTextLayout>(row.text, font());
-        row.layout->setTextOption(option_);
-        row.layout->setCacheEnabled(true);
+    if (!row.shape) {
         const int width = viewport()->width();
-        const qreal available = (width > 0 ? qreal(width) : qreal(INT_MAX)) - 2 * kMargin;
-        qreal height = 0;
-        row.layout->beginLayout();
-        for (QTextLine line = row.layout->createLine(); line.isValid(); line = row.layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(available);
-            line.setPosition(QPointF(kMargin, height));
-            height += line.height();
-            if (line.leading() < 0) height += std::ceil(line.leading());
-        }
-        row.layout->endLayout();
-        row.height = row.layout->boundingRect().bottom();
+        const RowSetting setting{font(), option_, (width > 0 ? qreal(width) : qreal(INT_MAX)) - 2 * kMargin, kMargin};
+        if (!placer_ || !placer_->serves(setting)) placer_ = std::make_unique<RowPlacer>(setting, std::move(placer_));
+        row.shape = placer_->place(row.text);
+        if (!row.shape) row.shape = layoutRow(row.text, setting);
+        row.height = row.shape->height();
     }
-    if (row.counted != row.layout->lineCount()) {
-        row.counted = row.layout->lineCount();
+    if (row.counted != row.shape->lineCount()) {
+        row.counted = row.shape->lineCount();
         countsChanged_ = true;
     }
-    return *row.layout;
+    return *row.shape;
 }
 
 void TrafficBoxView::dropShapes() {
     shapedWidth_ = viewport()->width();
     for (Row& row : rows_) {
-        row.layout.reset();
+        row.shape.reset();
         row.counted = 1;
     }
 }
@@ -185,7 +177,7 @@ qreal TrafficBoxView::rowHeight(std::size_t i) const {
 // scrolled past, or the margin above the very first line.
 qreal TrafficBoxView::topOffset() const {
     qreal y = 0;
-    if (top_.subLine > 0) y = shaped(top_.row).lineAt(top_.subLine - 1).naturalTextRect().bottom();
+    if (top_.subLine > 0) y = shaped(top_.row).line(top_.subLine - 1).box.bottom();
     if (top_.row == 0 && top_.subLine == 0) y -= kMargin;
     return y;
 }
@@ -196,7 +188,7 @@ qreal TrafficBoxView::topOffset() const {
 std::optional<qreal> TrafficBoxView::screenTop(std::size_t row, qreal limit) const {
     qreal y = -topOffset();
     const auto height = [this](std::size_t i) -> std::optional<qreal> {
-        if (!rows_[i].layout) return std::nullopt;
+        if (!rows_[i].shape) return std::nullopt;
         return rowHeight(i);
     };
     for (std::size_t i = top_.row; i < row; ++i) {
@@ -243,11 +235,11 @@ void TrafficBoxView::adjustScrollBar() {
     int fromBottom = 0;
     for (std::size_t i = rows_.size(); i-- > 0;) {
         y += rowHeight(i);
-        const QTextLayout& layout = shaped(i);
-        const int lines = layout.lineCount();
+        const RowShape& shape = shaped(i);
+        const int lines = shape.lineCount();
         if (y > visible) {
             int line = 0;
-            while (line < lines && layout.lineAt(line).naturalTextRect().top() < y - visible) ++line;
+            while (line < lines && shape.line(line).box.top() < y - visible) ++line;
             fromBottom += lines - line;
             break;
         }
@@ -312,7 +304,7 @@ void TrafficBoxView::setLines(const std::deque<QString>& lines, std::uint64_t fi
         if (i < rows_.size()) {
             if (rows_[i].text == lines[i]) continue;
             rows_[i].text = lines[i];
-            rows_[i].layout.reset();
+            rows_[i].shape.reset();
             rows_[i].counted = 1;
         } else {
             rows_.emplace_back().text = lines[i];
@@ -437,18 +429,17 @@ TrafficBoxView::Spot TrafficBoxView::spotAt(QPoint point) const {
     qreal top = -topOffset();
     while (i + 1 < rows_.size() && top + rowHeight(i) < point.y()) top += rowHeight(i++);
     while (i > 0 && top > point.y()) top -= rowHeight(--i);
-    const QTextLayout& layout = shaped(i);
+    const RowShape& shape = shaped(i);
     const qreal y = point.y() - top;
     qsizetype column = 0;
-    for (int n = 0; n < layout.lineCount(); ++n) {
-        const QTextLine line = layout.lineAt(n);
-        const QRectF box = line.naturalTextRect();
-        if (box.top() > y) {
-            column = std::min<qsizetype>(column, line.textStart());
-        } else if (box.bottom() <= y) {
-            column = std::max<qsizetype>(column, line.textStart() + line.textLength());
+    for (int n = 0; n < shape.lineCount(); ++n) {
+        const RowLine& line = shape.line(n);
+        if (line.box.top() > y) {
+            column = std::min<qsizetype>(column, line.start);
+        } else if (line.box.bottom() <= y) {
+            column = std::max<qsizetype>(column, line.start + line.length);
         } else {
-            column = line.xToCursor(point.x());
+            column = shape.xToCursor(n, point.x());
             break;
         }
     }
@@ -504,7 +495,7 @@ void TrafficBoxView::paintEvent(QPaintEvent* event) {
                 selection.length = static_cast<int>(selEnd - selStart);
                 selections.append(selection);
             }
-            row.layout->draw(&painter, offset, selections, QRectF(area));
+            row.shape->draw(painter, offset, selections, QRectF(area));
         }
         position += row.text.size() + 1;
         offset.ry() += rect.height();

@@ -11,15 +11,18 @@
 #include <optional>
 #include <utility>
 
-class QTextLayout;
-
 namespace views {
+
+class RowPlacer;
+class RowShape;
 
 // A read-only view of received lines that looks as a read-only
 // QPlainTextEdit of the same text does (frame, margin, line places, wrapping,
 // selection colours, scroll bar in lines), without a text document: each
-// line is shaped once, when it arrives, and keeps its glyphs; text arriving
-// at the end moves the pixels already drawn and paints only the new rows.
+// line is shaped once, when it arrives, and keeps its glyphs (placed from a
+// glyph table where that comes out as the text engine's layout, else laid
+// out by the engine); text arriving at the end moves the pixels already
+// drawn and paints only the new rows.
 // The lines are set from outside (TrafficBox); the user can select, copy
 // and scroll them.
 class TrafficBoxView : public QAbstractScrollArea {
@@ -75,7 +78,7 @@ private:
     // A line and its shape, laid out at the view's width.
     struct Row {
         QString text;
-        mutable std::unique_ptr<QTextLayout> layout;
+        mutable std::unique_ptr<RowShape> shape;
         mutable qreal height = 0;
         // The wrapped lines the scroll bar counts for it.
         mutable int counted = 1;
@@ -96,7 +99,7 @@ private:
         int subLine = 0;
     };
 
-    const QTextLayout& shaped(std::size_t row) const;
+    const RowShape& shaped(std::size_t row) const;
     void dropShapes();
     qreal rowHeight(std::size_t row) const;
     qreal topOffset() const;
@@ -122,6 +125,7 @@ private:
     std::deque<Row> rows_;
     std::uint64_t firstSerial_ = 0;
     QTextOption option_;
+    mutable std::unique_ptr<RowPlacer> placer_;
     int shapedWidth_ = -1;
     Top top_;
     bool shownOnce_ = false;

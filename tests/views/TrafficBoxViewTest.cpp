@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <deque>
 #include <string>
 
@@ -95,6 +96,19 @@ struct SideBySide {
     }
 };
 
+// The edit and the view of each window's setting, showing the text side by
+// side, for a check of both.
+template <typename Check>
+void inEachSetting(const QString& text, Check check) {
+    for (const Setting& s : kSettings) {
+        SCOPED_TRACE(s.name);
+        SideBySide both(s);
+        ASSERT_TRUE(both.exposed());
+        both.show(text);
+        check(both.edit, both.view);
+    }
+}
+
 QImage picture(QWidget& w) {
     QCoreApplication::processEvents();
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -145,6 +159,37 @@ TEST(TrafficBoxView, PaintsWhatAPlainTextEditPaints) {
             EXPECT_TRUE(picture(view) == picture(edit));
         }
     }
+}
+
+// A receiver's traffic at the window's width wraps each sentence onto two
+// or three lines; selections from the middle of one wrapped line to the
+// middle of another, or within one, look as the text edit's.
+TEST(TrafficBoxView, PaintsWrappedTrafficAndPartSelectionsAsAPlainTextEdit) {
+    const QString epoch = QStringLiteral(
+        "$GPGGA,123519.00,4807.03812,N,01131.00047,E,1,08,0.9,545.4,M,46.9,M,,*47\n"
+        "$GPRMC,123519.00,A,4807.03812,N,01131.00047,E,022.4,084.4,230394,003.1,W,A*6A\n"
+        "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\n"
+        "$GPGSV,3,1,12,02,10,031,25,05,16,062,31,09,12,295,,12,75,128,44*76\n"
+        "$GPGSV,3,2,12,15,28,215,36,17,31,110,40,19,06,040,,22,45,300,38*7A\n"
+        "$GPTXT,01,01,02,ANTENNA OPEN*25\n");
+    const QString text = epoch + epoch + QStringLiteral("$GPGGA,123520.00,4807.03815,N,01131.0");
+    inEachSetting(text, [&](QPlainTextEdit& edit, TrafficBoxView& view) {
+        EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), edit.verticalScrollBar()->maximum());
+        EXPECT_TRUE(picture(view) == picture(edit));
+        const qsizetype end = text.size();
+        for (const auto& [from, to] : {std::pair(end - 140, end - 30), {end - 100, end - 90}, {end - 75, end - 5}}) {
+            QTextCursor cursor = edit.textCursor();
+            cursor.setPosition(static_cast<int>(from));
+            cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+            // Setting the edit's cursor scrolls to it: back to the end.
+            edit.setTextCursor(cursor);
+            scrollToEnd(edit);
+            view.selectRange(from, to);
+            EXPECT_EQ(view.selectedText(), cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+            EXPECT_TRUE(picture(view) == picture(edit)) << from << "-" << to;
+        }
+    });
 }
 
 // A drag selects the characters a plain text edit selects for the same
