@@ -206,7 +206,9 @@ void showsWhatItWouldPaintNow(Qt::Orientation orientation, QSize size) {
         const QImage now = fresh();
         EXPECT_EQ(shown, now) << s.name;
         EXPECT_EQ(repainted, now != last) << s.name;
-        if (&s - steps < 2) EXPECT_FALSE(repainted) << s.name;
+        if (&s - steps < 2) {
+            EXPECT_FALSE(repainted) << s.name;
+        }
         last = now;
     }
 }
