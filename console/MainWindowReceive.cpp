@@ -201,16 +201,25 @@ void MainWindow::composeBars(const views::ViewLook& look) {
     }
 }
 
+namespace {
+
+// The state a painter on a fresh picture starts with: the views painted
+// onto the window come out as their pictures.
+void startAsOnAPicture(QPainter& p) {
+    p.setPen(QPen());
+    p.setBrush(QBrush());
+    p.setFont(QFont());
+}
+
+}  // namespace
+
 void MainWindow::paintBars(QPainter& p, const views::ViewLook& look) {
     for (int pass = 0; pass < 2; ++pass) {
         const QRect area = barsPictureArea(c_);
         p.save();
         p.setClipRect(area);
         p.translate(area.topLeft());
-        // The state a painter on a fresh picture starts with.
-        p.setPen(QPen());
-        p.setBrush(QBrush());
-        p.setFont(QFont());
+        startAsOnAPicture(p);
         views::paintSignalBars(p, receive_.status(), area.size(), look, highestSnrSeen_, &barsScroll_);
         p.restore();
         if (!followBarsScroll()) return;
@@ -287,10 +296,7 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     if (!sky) return;
     p.setClipRect(c_.skyArea);
     p.translate(c_.skyArea.topLeft());
-    // The state a painter on a fresh picture starts with.
-    p.setPen(QPen());
-    p.setBrush(QBrush());
-    p.setFont(QFont());
+    startAsOnAPicture(p);
     views::paintSkyPlot(p, receive_.status(), c_.skyArea.size(), look);
 }
 

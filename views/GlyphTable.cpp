@@ -11,6 +11,21 @@
 
 namespace views {
 
+namespace {
+
+// The text engine's own result for a short text on one line: glyphs,
+// their pen positions from x = 0, the face and the line's extent.
+struct Shaped {
+    bool oneRun = false;
+    QRawFont face;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    qreal width = 0;
+    qreal penEnd = 0;  // where the pen stands after the text: no ink counted
+    qreal ascent = 0;
+    qreal descent = 0;
+};
+
 Shaped shape(const QString& text, const QFont& font, QPaintDevice* device) {
     QTextLayout layout(text, font, device);
     QTextOption option;
@@ -36,6 +51,8 @@ Shaped shape(const QString& text, const QFont& font, QPaintDevice* device) {
     s.descent = line.descent();
     return s;
 }
+
+}  // namespace
 
 GlyphTable::GlyphTable(const QFont& font, std::optional<int> dpi)
     : font_(font), dpi_(dpi), device_(1, 1, QImage::Format_RGB32) {

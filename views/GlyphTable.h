@@ -18,21 +18,6 @@ class QWidget;
 
 namespace views {
 
-// The text engine's own result for a short text on one line: glyphs,
-// their pen positions from x = 0, the face and the line's extent.
-struct Shaped {
-    bool oneRun = false;
-    QRawFont face;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    qreal width = 0;
-    qreal penEnd = 0;  // where the pen stands after the text: no ink counted
-    qreal ascent = 0;
-    qreal descent = 0;
-};
-
-Shaped shape(const QString& text, const QFont& font, QPaintDevice* device);
-
 // Glyphs of one font. Each character is shaped alone once, each pair of
 // neighbours once. A pair places its two glyphs as they are alone, the
 // second one after the first one's advance, kerned or not: kerning moves the

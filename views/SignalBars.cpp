@@ -212,19 +212,19 @@ void paintSignalBars(QPainter& p, const nmea::ReceiverStatus& status, QSize size
         fp.fillRect(QRect(0, 0, w, h), v == Variant::Desktop ? look.face : kHandheldColumn);
         paint::etchedFrame(fp, 0, 0, w, h);
     };
+    const auto drawEmpty = [&] {
+        p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
+    };
     if (scroll) scroll->contentWidth = 0;
     if (drawsEverySystem(status.sky)) {
-        p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
+        drawEmpty();
         drawEverySystem(p, status, size, look, highestSnrSeen, scroll);
         return;
     }
 
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));
-    if (!layout.drawsCells()) {
-        p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
-        return;
-    }
+    if (!layout.drawsCells()) return drawEmpty();
     // The columns' frames, fills and numbers lie apart from the bars and the
     // SNRs drawn over them, so they are kept with the frame for the
     // satellites they show.

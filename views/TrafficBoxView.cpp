@@ -150,7 +150,6 @@ const RowShape& TrafficBoxView::shaped(std::size_t i) const {
         if (!placer_ || !placer_->serves(setting)) placer_ = std::make_unique<RowPlacer>(setting, std::move(placer_));
         row.shape = placer_->place(row.text);
         if (!row.shape) row.shape = layoutRow(row.text, setting);
-        row.height = row.shape->height();
     }
     if (row.counted != row.shape->lineCount()) {
         row.counted = row.shape->lineCount();
@@ -169,8 +168,7 @@ void TrafficBoxView::dropShapes() {
 
 // The last row holds the bottom margin.
 qreal TrafficBoxView::rowHeight(std::size_t i) const {
-    shaped(i);
-    return rows_[i].height + (i + 1 == rows_.size() ? kMargin : 0);
+    return shaped(i).height() + (i + 1 == rows_.size() ? kMargin : 0);
 }
 
 // How far above the viewport the top row begins: by the wrapped lines of it

@@ -79,7 +79,6 @@ private:
     struct Row {
         QString text;
         mutable std::unique_ptr<RowShape> shape;
-        mutable qreal height = 0;
         // The wrapped lines the scroll bar counts for it.
         mutable int counted = 1;
         Row();
