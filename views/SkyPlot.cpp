@@ -11,7 +11,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QTransform>
 
 #include "SatelliteColour.h"
 #include "SkyLayout.h"
@@ -75,37 +74,7 @@ void drawSpokeLabels(QPainter& p, const SkyFrame& f) {
     }
 }
 
-// A marker disc as drawEllipse draws it without smoothing, its corners
-// clear, kept per colour: each paint copies the same pixels instead of
-// rasterising a disc again for every satellite.
-const QImage& markerDisc(QColor colour) {
-    static thread_local std::vector<std::pair<QRgb, QImage>> kept;
-    const QRgb key = colour.rgba();
-    for (const auto& [rgb, disc] : kept)
-        if (rgb == key) return disc;
-    constexpr int kCentre = kMarkerRadius + 1;
-    QImage disc(2 * kCentre + 1, 2 * kCentre + 1, QImage::Format_ARGB32_Premultiplied);
-    disc.fill(Qt::transparent);
-    {
-        QPainter dp(&disc);
-        dp.setPen(Qt::NoPen);
-        dp.setBrush(colour);
-        dp.drawEllipse(QPoint(kCentre, kCentre), kMarkerRadius, kMarkerRadius);
-    }
-    return kept.emplace_back(key, std::move(disc)).second;
-}
-
-// The kept disc lands on the very pixels drawEllipse would fill where the
-// painter only moves by whole pixels, draws unsmoothed on a plain device.
-bool copiesDiscs(const QPainter& p) {
-    const QTransform& t = p.transform();
-    return !(p.renderHints() & QPainter::Antialiasing) && p.device()->devicePixelRatio() == 1 &&
-           p.compositionMode() == QPainter::CompositionMode_SourceOver && t.type() <= QTransform::TxTranslate &&
-           t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-}
-
 void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame& f) {
-    const bool copies = copiesDiscs(p);
     const int n = drawnCount(Variant::Desktop, status);
     for (int k = 0; k < n; ++k) {
         const std::int32_t prn = status.inViewList[static_cast<size_t>(k)];
@@ -113,13 +82,7 @@ void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame
         if (hiddenInSky(rec)) continue;
         const Point at = skyPoint(rec.azimuth, rec.elevation, f.radius, f.cx, f.cy);
         const QColor colour = markerColour(satelliteUse(status, prn));
-        if (copies) {
-            p.drawImage(QPoint(at.x - kMarkerRadius - 1, at.y - kMarkerRadius - 1), markerDisc(colour));
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-            p.drawEllipse(QPoint(at.x, at.y), kMarkerRadius, kMarkerRadius);
-        }
+        paint::disc(p, QPoint(at.x, at.y), kMarkerRadius, colour);
         paint::label(p, QString::number(prn), at.x, at.y + kMarkerTextDrop, paint::VAnchor::Bottom, kMarkerText);
     }
 }
@@ -165,11 +128,7 @@ void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFra
             p.drawLine(marks[i].at.x, marks[i].at.y, x, y);
         }
     }
-    p.setPen(Qt::NoPen);
-    for (const Mark& m : marks) {
-        p.setBrush(m.colour);
-        p.drawEllipse(QPoint(m.at.x, m.at.y), radius, radius);
-    }
+    for (const Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), radius, m.colour);
     // Labels over every marker, so that none is hidden by a later marker.
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
@@ -209,11 +168,7 @@ void drawEverySystem(QPainter& p, const nmea::ReceiverStatus& status, const SkyF
     const bool handheld = look.variant == Variant::Handheld;
     const std::vector<Mark> marks = skyMarks(status, f, handheld ? MarkStyle::HandheldBar : MarkStyle::DesktopMarker);
     if (handheld) {
-        p.setPen(Qt::NoPen);
-        for (const Mark& m : marks) {
-            p.setBrush(m.colour);
-            p.drawEllipse(QPoint(m.at.x, m.at.y), kHandheldMarkRadius, kHandheldMarkRadius);
-        }
+        for (const Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), kHandheldMarkRadius, m.colour);
         return;
     }
     p.setFont(identityFont(look, size.height()));

@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QStaticText>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace views::paint {
@@ -105,17 +107,53 @@ QFont sizedFont(Face face, int height, int width) {
 }
 
 namespace {
+
+// Unsmoothed drawing fills whole pixels, so pixels drawn once on a clear
+// image land on the very same pixels wherever a plain painter moves by
+// whole pixels: no smoothing, no scaling, no opacity, plain blending.
+bool copiesWholePixels(const QPainter& p) {
+    const QTransform& t = p.transform();
+    return !(p.renderHints() & QPainter::Antialiasing) && p.device()->devicePixelRatio() == 1 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0 &&
+           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// What a drawing left on a clear image, cropped to the pixels it set, and
+// where that crop sits from the point the drawing was made at.
+struct Ink {
+    QImage image;
+    QPoint offset;
+};
+
+Ink cropped(QImage drawn, QPoint origin) {
+    int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(row[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {drawn.copy(QRect(QPoint(left, top), QPoint(right, bottom))), QPoint(left, top) - origin};
+}
+
 // Labels are the same few hundred texts (numbers, identities, SNR values)
 // drawn again at every epoch: each is shaped and measured once per font and
-// kept, since shaping is most of what drawing a label costs.
+// kept, since shaping is most of what drawing a label costs; so are the
+// pixels of its crisp text in each colour it is drawn in.
 struct ShapedLabel {
     QStaticText text;
     int width = 0;
     int height = 0;
     int ascent = 0;
+    std::vector<std::pair<QRgb, Ink>> inks;
 };
 
-const ShapedLabel& shaped(const QFont& font, const QString& text) {
+ShapedLabel& shaped(const QFont& font, const QString& text) {
     // One table per font (the sky, the bars and the legend each use one);
     // a new size, after a resize, or an unusual flood of texts starts the
     // tables again rather than let them grow.
@@ -148,6 +186,26 @@ const ShapedLabel& shaped(const QFont& font, const QString& text) {
     }
     return *it;
 }
+
+// The label's text in `colour`, drawn once on a clear image with room
+// around it for glyphs that reach past their advance or line.
+const Ink& inkOf(ShapedLabel& l, const QPainter& p, QColor colour) {
+    const QRgb key = colour.rgba();
+    for (const auto& [rgb, ink] : l.inks)
+        if (rgb == key) return ink;
+    const int room = l.height + 2;
+    QImage drawn(l.width + 2 * room, l.height + 2 * room, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter ip(&drawn);
+        ip.setRenderHints(p.renderHints());
+        ip.setFont(p.font());
+        ip.setPen(colour);
+        ip.drawStaticText(QPoint(room, room), l.text);
+    }
+    return l.inks.emplace_back(key, cropped(std::move(drawn), QPoint(room, room))).second;
+}
+
 }  // namespace
 
 int labelWidth(const QFont& font, const QString& text) {
@@ -156,14 +214,47 @@ int labelWidth(const QFont& font, const QString& text) {
 
 void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColor colour,
            std::optional<QColor> background) {
-    const ShapedLabel& l = shaped(p.font(), text);
+    ShapedLabel& l = shaped(p.font(), text);
     int top = y;
     if (anchor == VAnchor::Bottom) top = y - l.height;
     if (anchor == VAnchor::Centre) top = y - l.height / 2;
     const QRect box(x - l.width / 2, top, l.width, l.height);
     if (background) p.fillRect(box, *background);
+    const QPoint at(box.left(), top);
+    if ((p.font().styleStrategy() & QFont::NoAntialias) && colour.alpha() == 255 && copiesWholePixels(p)) {
+        const Ink& ink = inkOf(l, p, colour);
+        if (!ink.image.isNull()) p.drawImage(at + ink.offset, ink.image);
+        return;
+    }
     p.setPen(colour);
-    p.drawStaticText(QPoint(box.left(), top), l.text);
+    p.drawStaticText(at, l.text);
+}
+
+void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
+    if (colour.alpha() != 255 || !copiesWholePixels(p)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(centre, radius, radius);
+        return;
+    }
+    static thread_local QHash<quint64, Ink> kept;
+    constexpr qsizetype kMaxKept = 512;
+    const quint64 key = (quint64{colour.rgba()} << 32) | static_cast<quint32>(radius);
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        if (kept.size() >= kMaxKept) kept.clear();
+        const int middle = std::max(radius, 0) + 2;
+        QImage drawn(2 * middle + 1, 2 * middle + 1, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter dp(&drawn);
+            dp.setPen(Qt::NoPen);
+            dp.setBrush(colour);
+            dp.drawEllipse(QPoint(middle, middle), radius, radius);
+        }
+        it = kept.insert(key, cropped(std::move(drawn), QPoint(middle, middle)));
+    }
+    if (!it->image.isNull()) p.drawImage(centre + it->offset, it->image);
 }
 
 }  // namespace views::paint

@@ -54,7 +54,16 @@ int labelWidth(const QFont& font, const QString& text);
 enum class VAnchor { Top, Bottom, Centre };
 // Text centred horizontally on x, its top, bottom or middle at y; drawn on
 // an opaque `background` when one is given, transparently otherwise.
+// Crisp text (sizedFont's) in an opaque colour is copied from its pixels
+// kept per text and colour where the painter moves by whole pixels: the
+// very pixels drawing it would set.
 void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColor colour,
            std::optional<QColor> background = std::nullopt);
+
+// A filled disc of `radius` around `centre`, the pixels drawEllipse fills
+// without smoothing and without a pen; copied from a disc kept per colour
+// and radius where the painter moves by whole pixels. The painter's pen
+// and brush may change.
+void disc(QPainter& p, QPoint centre, int radius, QColor colour);
 
 }  // namespace views::paint

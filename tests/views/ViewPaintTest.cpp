@@ -1,0 +1,125 @@
+// The labels and discs the views copy from kept pixels must set exactly the
+// pixels that drawing them with QPainter sets, over any background, at any
+// place (also half outside the picture or a clip), and painters that cannot
+// copy them must still draw them.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QStaticText>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <ViewPaint.h>
+
+namespace {
+
+using views::paint::VAnchor;
+
+// A background where every pixel differs from its neighbours, so that a
+// pixel left alone or set wrongly shows.
+QImage patterned() {
+    QImage img(120, 60, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
+    return img;
+}
+
+struct PainterSetup {
+    const char* name;
+    std::function<void(QPainter&)> apply;
+};
+
+const PainterSetup kSetups[] = {
+    {"plain", [](QPainter&) {}},
+    {"moved", [](QPainter& p) { p.translate(7, -3); }},
+    {"clipped", [](QPainter& p) { p.setClipRect(QRect(20, 10, 50, 25)); }},
+    {"scaled", [](QPainter& p) { p.scale(2, 2); }},
+    {"half pixel", [](QPainter& p) { p.translate(0.5, 0.5); }},
+    {"translucent", [](QPainter& p) { p.setOpacity(0.5); }},
+};
+
+int differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(ViewPaintTest, LabelsSetThePixelsTheirTextDrawnSets) {
+    const QString texts[] = {"G12", "R05", "360", "C231", "Wjy(", "ff", "7", "", " ", QString::fromUtf8("é€")};
+    const QColor colours[] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(230, 120, 40), QColor(0, 90, 200, 128)};
+    const QPoint places[] = {{60, 30}, {2, 1}, {118, 58}, {-4, 30}};
+    for (const PainterSetup& setup : kSetups)
+        for (const QFont& font : {views::paint::sizedFont(views::paint::Face::Sans, 13, 0),
+                                  views::paint::sizedFont(views::paint::Face::Sans, 9, 4),
+                                  views::paint::sizedFont(views::paint::Face::Serif, 24, 0), QFont("DejaVu Sans", 11)})
+            for (const QString& text : texts)
+                for (const QColor& colour : colours)
+                    for (const QPoint& at : places)
+                        for (VAnchor anchor : {VAnchor::Top, VAnchor::Bottom, VAnchor::Centre})
+                            for (std::optional<QColor> background :
+                                 {std::optional<QColor>(), std::optional(QColor(40, 40, 40))}) {
+                                QImage got = patterned();
+                                QImage want = got;
+                                {
+                                    QPainter p(&got);
+                                    setup.apply(p);
+                                    p.setFont(font);
+                                    views::paint::label(p, text, at.x(), at.y(), anchor, colour, background);
+                                }
+                                {
+                                    QPainter p(&want);
+                                    setup.apply(p);
+                                    p.setFont(font);
+                                    const QFontMetrics fm(font);
+                                    const int width = fm.horizontalAdvance(text);
+                                    int top = at.y();
+                                    if (anchor == VAnchor::Bottom) top -= fm.height();
+                                    if (anchor == VAnchor::Centre) top -= fm.height() / 2;
+                                    const QRect box(at.x() - width / 2, top, width, fm.height());
+                                    if (background) p.fillRect(box, *background);
+                                    p.setPen(colour);
+                                    QStaticText st(text);
+                                    st.setTextFormat(Qt::PlainText);
+                                    p.drawStaticText(box.topLeft(), st);
+                                }
+                                ASSERT_TRUE(got == want)
+                                    << differing(got, want) << " pixels differ: " << setup.name << " "
+                                    << font.family().toStdString() << " " << font.pixelSize() << "px \""
+                                    << text.toStdString() << "\" " << colour.name(QColor::HexArgb).toStdString()
+                                    << " at " << at.x() << "," << at.y() << " anchor " << static_cast<int>(anchor)
+                                    << (background ? " on a background" : "");
+                            }
+}
+
+TEST(ViewPaintTest, DiscsSetThePixelsAnUnsmoothedEllipseSets) {
+    const QColor colours[] = {QColor(0, 200, 0), QColor(255, 255, 255), QColor(200, 0, 0, 100)};
+    const QPoint centres[] = {{60, 30}, {0, 0}, {119, 59}, {-3, 58}, {61, -2}};
+    for (const PainterSetup& setup : kSetups)
+        for (int radius = 0; radius <= 12; ++radius)
+            for (const QColor& colour : colours)
+                for (const QPoint& centre : centres) {
+                    QImage got = patterned();
+                    QImage want = got;
+                    {
+                        QPainter p(&got);
+                        setup.apply(p);
+                        views::paint::disc(p, centre, radius, colour);
+                    }
+                    {
+                        QPainter p(&want);
+                        setup.apply(p);
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(colour);
+                        p.drawEllipse(centre, radius, radius);
+                    }
+                    ASSERT_TRUE(got == want)
+                        << differing(got, want) << " pixels differ: " << setup.name << " radius " << radius << " "
+                        << colour.name(QColor::HexArgb).toStdString() << " at " << centre.x() << "," << centre.y();
+                }
+}
+
+}  // namespace
