@@ -1,6 +1,7 @@
 // Whole pictures of the views for receiver streams: a $GP receiver's must
 // stay exactly what the tools have always drawn (the references were drawn
-// before the views learnt other constellations).
+// before the views learnt other constellations); a five-system receiver's
+// stay what they were when the views drew every mark and label themselves.
 #include <ReceivePath.h>
 #include <SatelliteColour.h>
 #include <SignalBars.h>
@@ -63,6 +64,24 @@ TEST(SkyPictureTest, GpReceiverPicturesAreTheClassicOnes) {
         int highest = kInitialHighestSnr;
         expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-gp-sky");
         expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-gp-bars");
+    }
+}
+
+TEST(SkyPictureTest, FiveSystemPicturesStayAsTheyWere) {
+    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
+    const ViewLook handheld{Variant::Handheld, QColor(240, 240, 240), 1.0};
+    {
+        Received r(test::kFiveSystemEpoch, nmea::kDesktopProfile);
+        int highest = kInitialHighestSnr;
+        expectReference(drawSkyPlot(r.path.status(), QSize(180, 188), desktop), "desktop-five-sky");
+        expectReference(drawSkyPlot(r.path.status(), QSize(520, 540), desktop), "desktop-five-sky-large");
+        expectReference(drawSignalBars(r.path.status(), QSize(500, 300), desktop, highest), "desktop-five-bars");
+    }
+    {
+        Received r(test::kFiveSystemEpoch, nmea::kHandheldProfile);
+        int highest = kInitialHighestSnr;
+        expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-five-sky");
+        expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-five-bars");
     }
 }
 
