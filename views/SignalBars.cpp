@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include <ReceiverStatus.h>
@@ -91,30 +94,71 @@ void drawColumn(QPainter& p, const nmea::ReceiverStatus& status, Variant v, cons
     if (l.fontWidth > 0) drawSnr(p, v, c, l.cellWidth, snr, top);
 }
 
-// One bar of a sky satellite in the cell from `left` over `top`..`bottom`
+// A sky satellite's column in the cell from `left` over `top`..`bottom`
 // (label row included).
-struct SkyBar {
-    const nmea::Satellite& satellite;
-    QColor colour;
+struct SkyCell {
+    int left;
+    int width;
+    int top;
+    int bottom;
 };
 
-void drawSkyBar(QPainter& p, Variant v, const SkyBar& bar, int left, int width, int top, int bottom, int highest) {
+int skyBaseline(const QFontMetrics& fm, const SkyCell& c) {
+    return c.bottom - fm.height() - 1;
+}
+
+// The empty column and the satellite's identity under it: what stays the
+// same from one epoch to the next.
+void drawSkyColumn(QPainter& p, Variant v, const nmea::Satellite& s, const SkyCell& c) {
+    const int baseline = skyBaseline(QFontMetrics(p.font()), c);
+    const QString label = QString::fromStdString(identityLabel(s.id));
+    paint::label(p, label, c.left + c.width / 2, baseline, paint::VAnchor::Top, kDark, columnColour(v));
+    paint::etchedFrame(p, c.left, c.top, c.left + c.width, baseline);
+    p.fillRect(paint::ltrb(c.left + 1, c.top + 1, c.left + c.width - 2, baseline - 2), columnColour(v));
+}
+
+// The bar over the column and its SNR.
+void drawSkyBar(QPainter& p, const nmea::Satellite& s, QColor colour, const SkyCell& c, int highest) {
     const QFontMetrics fm(p.font());
-    const int baseline = bottom - fm.height() - 1;
-    const QString label = QString::fromStdString(identityLabel(bar.satellite.id));
-    paint::label(p, label, left + width / 2, baseline, paint::VAnchor::Top, kDark, columnColour(v));
-    paint::etchedFrame(p, left, top, left + width, baseline);
-    p.fillRect(paint::ltrb(left + 1, top + 1, left + width - 2, baseline - 2), columnColour(v));
-    const int snr = bar.satellite.snr;
-    const int barTopRow = top + barTop(highest, snr, baseline - top);
-    p.fillRect(paint::ltrb(left + 1, barTopRow, left + width - 2, baseline - 2), bar.colour);
+    const int baseline = skyBaseline(fm, c);
+    const int snr = s.snr;
+    const int barTopRow = c.top + barTop(highest, snr, baseline - c.top);
+    p.fillRect(paint::ltrb(c.left + 1, barTopRow, c.left + c.width - 2, baseline - 2), colour);
     if (snr <= 0 || snr >= kUnlabelledSnr) return;
     const bool inside = (baseline - 2) - barTopRow > fm.height();
     if (inside) {
-        paint::label(p, QString::number(snr), left + width / 2, barTopRow, paint::VAnchor::Top, kLight);
+        paint::label(p, QString::number(snr), c.left + c.width / 2, barTopRow, paint::VAnchor::Top, kLight);
     } else {
-        paint::label(p, QString::number(snr), left + width / 2, barTopRow, paint::VAnchor::Bottom, kDark);
+        paint::label(p, QString::number(snr), c.left + c.width / 2, barTopRow, paint::VAnchor::Bottom, kDark);
     }
+}
+
+// The columns lie apart from the bars and the SNRs drawn over them (an SNR
+// stays inside its column or above it), so the frame and the columns are
+// kept for the satellites they show and where they show them; the bars are
+// drawn over that at each epoch.
+void drawSkyBars(QPainter& p, const ViewLook& look, QSize size, std::span<const nmea::Satellite> sats,
+                 std::span<const SkyCell> cells, bool fix3D, int highest, std::vector<int> shape,
+                 const std::function<void(QPainter&)>& drawFrame, std::optional<QRect> clip) {
+    const Variant v = look.variant;
+    for (const nmea::Satellite& s : sats) shape.push_back(nmea::indexOf(s.id.system) << 16 | (s.id.svid & 0xffff));
+    for (const SkyCell& c : cells) shape.insert(shape.end(), {c.left, c.width, c.top, c.bottom});
+    const QFont font = p.font();
+    p.drawImage(QPoint(0, 0), paint::keptBackground(
+                                  paint::Background::SkyColumns, size, look,
+                                  [&](QPainter& bp) {
+                                      drawFrame(bp);
+                                      bp.setFont(font);
+                                      if (clip) bp.setClipRect(*clip);
+                                      for (std::size_t k = 0; k < sats.size(); ++k)
+                                          drawSkyColumn(bp, v, sats[k], cells[k]);
+                                  },
+                                  shape));
+    if (clip) p.setClipRect(*clip);
+    const MarkStyle style = v == Variant::Desktop ? MarkStyle::DesktopBar : MarkStyle::HandheldBar;
+    for (std::size_t k = 0; k < sats.size(); ++k)
+        drawSkyBar(p, sats[k], satelliteColour(style, skyUse(sats[k], fix3D), sats[k].id.system), cells[k], highest);
+    if (clip) p.setClipping(false);
 }
 
 int highestInSky(Variant v, std::span<const nmea::Satellite> sats, int highest) {
@@ -131,8 +175,9 @@ int columnFor(const QFont& font, std::span<const nmea::Satellite> sats) {
 }
 
 // Desktop: every satellite, grouped by constellation, wrapped or scrolled.
-void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size, int highest,
-                        BarsScroll* scroll) {
+void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size,
+                        const ViewLook& look, int highest, BarsScroll* scroll,
+                        const std::function<void(QPainter&)>& drawFrame) {
     const QFontMetrics fm(p.font());
     std::vector<nmea::GnssSystem> systems;
     for (const nmea::Satellite& s : sats) systems.push_back(s.id.system);
@@ -143,20 +188,22 @@ void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, b
     const int maxOffset = std::max(0, plan.contentWidth - inner);
     const int offset = scroll ? std::clamp(scroll->offset, 0, maxOffset) : 0;
     if (scroll) *scroll = {offset, plan.scrolls(inner) ? plan.contentWidth : 0};
-    p.setClipRect(QRect(1, 1, inner, size.height() - 2));
+    std::vector<nmea::Satellite> shown;
+    std::vector<SkyCell> cells;
     for (std::size_t k = 0; k < sats.size(); ++k) {
         const BarSlot& slot = plan.columns[k];
         const int left = 1 + slot.left - offset;
         if (left + plan.columnWidth < 0 || left > size.width()) continue;
         const int top = 1 + slot.row * plan.rowHeight;
-        const SkyBar bar{sats[k], satelliteColour(MarkStyle::DesktopBar, skyUse(sats[k], fix3D), sats[k].id.system)};
-        drawSkyBar(p, Variant::Desktop, bar, left, plan.columnWidth - 1, top, top + plan.rowHeight, highest);
+        shown.push_back(sats[k]);
+        cells.push_back({left, plan.columnWidth - 1, top, top + plan.rowHeight});
     }
-    p.setClipping(false);
+    drawSkyBars(p, look, size, shown, cells, fix3D, highest, {}, drawFrame, QRect(1, 1, inner, size.height() - 2));
 }
 
 // Handheld: the strongest that fit, with the count of the others.
-void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size, int highest) {
+void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, bool fix3D, QSize size,
+                         const ViewLook& look, int highest, const std::function<void(QPainter&)>& drawFrame) {
     const QFontMetrics fm(p.font());
     const QString widestRest = QString::fromLatin1(kRestFormat).arg(sats.size());
     const int restWidth = fm.horizontalAdvance(widestRest) + kLabelPadding;
@@ -173,27 +220,26 @@ void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, 
         column = widest;
         pick = pickFor(column);
     }
-    for (std::size_t k = 0; k < pick.shown.size(); ++k) {
-        const SkyBar bar{pick.shown[k], satelliteColour(MarkStyle::HandheldBar, skyUse(pick.shown[k], fix3D),
-                                                        pick.shown[k].id.system)};
-        drawSkyBar(p, Variant::Handheld, bar, 1 + static_cast<int>(k) * column, column - 1, 1, size.height(), highest);
-    }
+    std::vector<SkyCell> cells;
+    for (std::size_t k = 0; k < pick.shown.size(); ++k)
+        cells.push_back({1 + static_cast<int>(k) * column, column - 1, 1, size.height()});
+    drawSkyBars(p, look, size, pick.shown, cells, fix3D, highest, {}, drawFrame, std::nullopt);
     if (pick.rest > 0)
         paint::label(p, QString::fromLatin1(kRestFormat).arg(pick.rest), size.width() - 1 - restWidth / 2,
                      size.height() / 2, paint::VAnchor::Centre, kDark);
 }
 
 void drawEverySystem(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look,
-                     int& highestSnrSeen, BarsScroll* scroll) {
+                     int& highestSnrSeen, BarsScroll* scroll, const std::function<void(QPainter&)>& drawFrame) {
     const std::vector<nmea::Satellite> sats = sortedSatellites(status.sky);
     highestSnrSeen = highestInSky(look.variant, sats, highestSnrSeen);
     if (look.variant == Variant::Desktop) {
         p.setFont(paint::sizedFont(paint::Face::Sans, look.readablePixels, 0));
-        drawDesktopSkyBars(p, sats, status.fix3D, size, highestSnrSeen, scroll);
+        drawDesktopSkyBars(p, sats, status.fix3D, size, look, highestSnrSeen, scroll, drawFrame);
     } else {
         // The pocket screen's labels are condensed to fit more columns.
         p.setFont(paint::sizedFont(paint::Face::Sans, look.readablePixels, look.readablePixels / 2));
-        drawHandheldSkyBars(p, sats, status.fix3D, size, highestSnrSeen);
+        drawHandheldSkyBars(p, sats, status.fix3D, size, look, highestSnrSeen, drawFrame);
     }
 }
 
@@ -216,11 +262,7 @@ void paintSignalBars(QPainter& p, const nmea::ReceiverStatus& status, QSize size
         p.drawImage(QPoint(0, 0), paint::keptBackground(paint::Background::Bars, size, look, drawFrame));
     };
     if (scroll) scroll->contentWidth = 0;
-    if (drawsEverySystem(status.sky)) {
-        drawEmpty();
-        drawEverySystem(p, status, size, look, highestSnrSeen, scroll);
-        return;
-    }
+    if (drawsEverySystem(status.sky)) return drawEverySystem(p, status, size, look, highestSnrSeen, scroll, drawFrame);
 
     highestSnrSeen = raisedScale(v, status, highestSnrSeen);
     const BarLayout layout = barLayout(v, w, h, drawnCount(v, status));

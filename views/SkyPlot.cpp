@@ -119,14 +119,18 @@ void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFra
         requests.push_back(
             {m.at, paint::labelWidth(p.font(), QString::fromStdString(identityLabel(m.satellite.id))), fm.height()});
     const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
+    std::vector<QLine> leaders;
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
         if (spots[i].leader) {
-            p.setPen(QPen(kLeader, 1));
             const int x = std::clamp(marks[i].at.x, b.left, b.right());
             const int y = std::clamp(marks[i].at.y, b.top, b.bottom());
-            p.drawLine(marks[i].at.x, marks[i].at.y, x, y);
+            leaders.emplace_back(marks[i].at.x, marks[i].at.y, x, y);
         }
+    }
+    if (!leaders.empty()) {
+        p.setPen(QPen(kLeader, 1));
+        p.drawLines(leaders.data(), static_cast<int>(leaders.size()));
     }
     for (const Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), radius, m.colour);
     // Labels over every marker, so that none is hidden by a later marker.
@@ -156,8 +160,8 @@ void drawLegend(QPainter& p, const std::vector<nmea::GnssSystem>& systems, const
         for (std::size_t i = 0; i < systems.size(); ++i) {
             const Box& b = (*boxes)[i];
             p.fillRect(QRect(b.left, b.top + (b.height - swatch) / 2, swatch, swatch), systemColour(systems[i]));
-            p.setPen(kLegendText);
-            p.drawText(QPoint(b.left + swatch + 2, b.top + fm.ascent()), texts[i]);
+            const int width = widths[i] - swatch - 2;
+            paint::label(p, texts[i], b.left + swatch + 2 + width / 2, b.top, paint::VAnchor::Top, kLegendText);
         }
         return;
     }

@@ -95,6 +95,19 @@ void etchedFrame(QPainter& p, int left, int top, int right, int bottom) {
 }
 
 QFont sizedFont(Face face, int height, int width) {
+    // Each view asks for its font at every paint; measuring the natural
+    // width means finding the font's engine, so each size is made once.
+    struct Made {
+        Face face;
+        int height;
+        int width;
+        QFont font;
+    };
+    static thread_local std::vector<Made> made;
+    for (const Made& m : made)
+        if (m.face == face && m.height == height && m.width == width) return m.font;
+    constexpr std::size_t kMaxMade = 32;
+    if (made.size() >= kMaxMade) made.clear();
     QFont font(face == Face::Sans ? kSansFamily : kSerifFamily);
     font.setStyleHint(face == Face::Sans ? QFont::SansSerif : QFont::Serif);
     // Labels are a few pixels high: crisp glyphs in the exact colour read
@@ -103,6 +116,7 @@ QFont sizedFont(Face face, int height, int width) {
     font.setPixelSize(std::max(1, height));
     const int natural = QFontMetrics(font).averageCharWidth();
     if (natural > 0 && width > 0) font.setStretch(std::clamp(100 * width / natural, 1, 4000));
+    made.push_back({face, height, width, font});
     return font;
 }
 
@@ -164,7 +178,13 @@ ShapedLabel& shaped(const QFont& font, const QString& text) {
     static thread_local std::vector<Table> tables;
     constexpr std::size_t kMaxFonts = 8;
     constexpr qsizetype kMaxLabels = 2048;
-    auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.font == font; });
+    // A painter hands out copies of the font it was given until it is given
+    // another: recognising a copy is a pointer test, comparing fonts is not.
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.font.isCopyOf(font); });
+    if (table == tables.end()) {
+        table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.font == font; });
+        if (table != tables.end()) table->font = font;
+    }
     if (table == tables.end()) {
         if (tables.size() >= kMaxFonts) tables.clear();
         tables.push_back({font, {}});

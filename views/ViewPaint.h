@@ -30,7 +30,7 @@ QImage picture(QSize size, const ViewLook& look);
 // background is drawn once per kind, size, look and `shape` (what else the
 // background depends on, such as the columns and their satellites) and
 // copied afterwards.
-enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns };
+enum class Background { SkyDesktop, SkyHandheld, Bars, BarColumns, SkyColumns };
 QImage fromBackground(Background kind, QSize size, const ViewLook& look, const std::function<void(QPainter&)>& draw,
                       const std::vector<int>& shape = {});
 // The kept background itself, for a painter that draws it and paints over
