@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -170,42 +171,65 @@ std::string identityLabel(const nmea::SatelliteId& id) {
     return nmea::idText(id);
 }
 
+namespace {
+
+// Boxes in the order of their left edges: those that can reach into a box
+// lie between two places found by halving, whatever its size, since none
+// is wider than the widest.
+class BoxesByLeft {
+public:
+    struct Entry {
+        Box box;
+        std::size_t index = 0;
+    };
+    explicit BoxesByLeft(std::size_t n) { entries_.reserve(n); }
+    void add(const Box& b, std::size_t index) {
+        const auto at = std::upper_bound(entries_.begin(), entries_.end(), b.left,
+                                         [](int left, const Entry& e) { return left < e.box.left; });
+        entries_.insert(at, {b, index});
+        widest_ = std::max(widest_, b.width);
+    }
+    // The boxes that share pixels with `reach`, but the one of `skip`.
+    void reaching(const Box& reach, std::vector<Box>& into, std::size_t skip = SIZE_MAX) const {
+        into.clear();
+        const auto first = std::lower_bound(entries_.begin(), entries_.end(), reach.left - widest_ + 1,
+                                            [](const Entry& e, int left) { return e.box.left < left; });
+        for (auto e = first; e != entries_.end() && e->box.left < reach.right(); ++e)
+            if (e->index != skip && overlapArea(reach, e->box) > 0) into.push_back(e->box);
+    }
+
+private:
+    std::vector<Entry> entries_;
+    int widest_ = 0;
+};
+
+}  // namespace
+
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
-    std::vector<Box> marks;
-    marks.reserve(requests.size());
-    for (const LabelRequest& r : requests) marks.push_back(markBox(r.mark, markRadius));
+    BoxesByLeft marks(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) marks.add(markBox(requests[i].mark, markRadius), i);
+    BoxesByLeft labels(requests.size());
     std::vector<LabelSpot> placed;
     placed.reserve(requests.size());
     // Only labels and markers that reach into one of a ring's places can
     // cost anything there: the others are left out before the ring's places
-    // are tried, in their order, so that the sums (and the choice) stay the
-    // same. Most labels find a free place in the first ring or two.
-    std::vector<Box> aroundLabels, aroundMarks, nearLabels, nearMarks;
-    for (std::vector<Box>* v : {&aroundLabels, &aroundMarks, &nearLabels, &nearMarks}) v->reserve(requests.size());
-    const auto keepReaching = [](const Box& reach, const std::vector<Box>& from, std::vector<Box>& into) {
-        into.clear();
-        for (const Box& b : from)
-            if (overlapArea(reach, b) > 0) into.push_back(b);
-    };
+    // are tried, in their order. Costs only add up, so the sums (and the
+    // choice) stay the same. Most labels find a free place in the first
+    // ring or two.
+    std::vector<Box> nearLabels, nearMarks;
+    nearLabels.reserve(requests.size());
+    nearMarks.reserve(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) {
         const std::array<Box, kPlaces> places = candidates(requests[i], markRadius);
-        // First what reaches into any of the places, then into each ring.
-        const Box around = reachOf(places);
-        aroundLabels.clear();
-        for (const LabelSpot& l : placed)
-            if (overlapArea(around, l.box) > 0) aroundLabels.push_back(l.box);
-        aroundMarks.clear();
-        for (std::size_t m = 0; m < marks.size(); ++m)
-            if (m != i && overlapArea(around, marks[m]) > 0) aroundMarks.push_back(marks[m]);
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
         std::size_t best = 0;
         for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
             if (c % kPlacesPerRing == 0) {
                 const Box reach = reachOf(std::span(places).subspan(c, kPlacesPerRing));
-                keepReaching(reach, aroundLabels, nearLabels);
-                keepReaching(reach, aroundMarks, nearMarks);
+                labels.reaching(reach, nearLabels);
+                marks.reaching(reach, nearMarks, i);
             }
-            // Costs only add up: a place is given up once it cannot beat the best.
+            // A place is given up once it cannot beat the best.
             std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
             for (std::size_t l = 0; l < nearLabels.size() && cost < bestCost; ++l)
                 cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], nearLabels[l]);
@@ -218,6 +242,7 @@ std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int m
         }
         // The first ring touches the marker; the others stand apart from it.
         placed.push_back({places[best], best >= kPlacesPerRing});
+        labels.add(places[best], i);
     }
     return placed;
 }
