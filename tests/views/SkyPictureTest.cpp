@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QString>
+#include <initializer_list>
 #include <string>
 
 #include "SceneFixture.h"
@@ -50,39 +51,38 @@ void expectReference(const QImage& drawn, const char* name) {
                       << ")";
 }
 
-TEST(SkyPictureTest, GpReceiverPicturesAreTheClassicOnes) {
-    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
-    const ViewLook handheld{Variant::Handheld, QColor(240, 240, 240), 1.0};
-    {
-        Received r(test::kGpSbasEpoch, nmea::kDesktopProfile);
+// A view of a stream's status as one of the windows draws it.
+struct Shot {
+    Variant variant;
+    bool sky;  // the sky plot, or else the bars
+    QSize size;
+    const char* reference;
+};
+
+void expectShots(const char* stream, std::initializer_list<Shot> shots) {
+    for (const Shot& shot : shots) {
+        const ViewLook look{shot.variant, QColor(240, 240, 240), 1.0};
+        Received r(stream, shot.variant == Variant::Desktop ? nmea::kDesktopProfile : nmea::kHandheldProfile);
         int highest = kInitialHighestSnr;
-        expectReference(drawSkyPlot(r.path.status(), QSize(180, 188), desktop), "desktop-gp-sky");
-        expectReference(drawSignalBars(r.path.status(), QSize(180, 79), desktop, highest), "desktop-gp-bars");
-    }
-    {
-        Received r(test::kGpSbasEpoch, nmea::kHandheldProfile);
-        int highest = kInitialHighestSnr;
-        expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-gp-sky");
-        expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-gp-bars");
+        expectReference(shot.sky ? drawSkyPlot(r.path.status(), shot.size, look)
+                                 : drawSignalBars(r.path.status(), shot.size, look, highest),
+                        shot.reference);
     }
 }
 
+TEST(SkyPictureTest, GpReceiverPicturesAreTheClassicOnes) {
+    expectShots(test::kGpSbasEpoch, {{Variant::Desktop, true, QSize(180, 188), "desktop-gp-sky"},
+                                     {Variant::Desktop, false, QSize(180, 79), "desktop-gp-bars"},
+                                     {Variant::Handheld, true, QSize(143, 160), "handheld-gp-sky"},
+                                     {Variant::Handheld, false, QSize(236, 54), "handheld-gp-bars"}});
+}
+
 TEST(SkyPictureTest, FiveSystemPicturesStayAsTheyWere) {
-    const ViewLook desktop{Variant::Desktop, QColor(240, 240, 240), 1.0};
-    const ViewLook handheld{Variant::Handheld, QColor(240, 240, 240), 1.0};
-    {
-        Received r(test::kFiveSystemEpoch, nmea::kDesktopProfile);
-        int highest = kInitialHighestSnr;
-        expectReference(drawSkyPlot(r.path.status(), QSize(180, 188), desktop), "desktop-five-sky");
-        expectReference(drawSkyPlot(r.path.status(), QSize(520, 540), desktop), "desktop-five-sky-large");
-        expectReference(drawSignalBars(r.path.status(), QSize(500, 300), desktop, highest), "desktop-five-bars");
-    }
-    {
-        Received r(test::kFiveSystemEpoch, nmea::kHandheldProfile);
-        int highest = kInitialHighestSnr;
-        expectReference(drawSkyPlot(r.path.status(), QSize(143, 160), handheld), "handheld-five-sky");
-        expectReference(drawSignalBars(r.path.status(), QSize(236, 54), handheld, highest), "handheld-five-bars");
-    }
+    expectShots(test::kFiveSystemEpoch, {{Variant::Desktop, true, QSize(180, 188), "desktop-five-sky"},
+                                         {Variant::Desktop, true, QSize(520, 540), "desktop-five-sky-large"},
+                                         {Variant::Desktop, false, QSize(500, 300), "desktop-five-bars"},
+                                         {Variant::Handheld, true, QSize(143, 160), "handheld-five-sky"},
+                                         {Variant::Handheld, false, QSize(236, 54), "handheld-five-bars"}});
 }
 
 TEST(SkyPictureTest, OnlyAReceiverHeardThroughAnotherTalkerDrawsEverySystem) {
