@@ -203,9 +203,8 @@ private:
     int widest_ = 0;
 };
 
-}  // namespace
-
-std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
+// Each request in turn, in the first place of least cost.
+std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
     BoxesByLeft marks(requests.size());
     for (std::size_t i = 0; i < requests.size(); ++i) marks.add(markBox(requests[i].mark, markRadius), i);
     BoxesByLeft labels(requests.size());
@@ -244,6 +243,25 @@ std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int m
         placed.push_back({places[best], best >= kPlacesPerRing});
         labels.add(places[best], i);
     }
+    return placed;
+}
+
+}  // namespace
+
+std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
+    // A receiver's satellites move by a degree in a minute or more, so most
+    // epochs ask for the very placement of the epoch before.
+    struct Last {
+        std::vector<LabelRequest> requests;
+        int markRadius = -1;
+        Box bounds;
+        std::vector<LabelSpot> spots;
+    };
+    static thread_local Last last;
+    if (markRadius == last.markRadius && bounds == last.bounds && std::ranges::equal(requests, last.requests))
+        return last.spots;
+    std::vector<LabelSpot> placed = placeAll(requests, markRadius, bounds);
+    last = {{requests.begin(), requests.end()}, markRadius, bounds, placed};
     return placed;
 }
 

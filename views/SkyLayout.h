@@ -58,6 +58,7 @@ struct LabelRequest {
     Point mark;
     int width = 0;
     int height = 0;
+    friend bool operator==(const LabelRequest&, const LabelRequest&) = default;
 };
 struct LabelSpot {
     Box box;
@@ -67,6 +68,7 @@ struct LabelSpot {
 // around it, then further out with a leader line: no label covers another
 // label or another marker while any such place within `bounds` is left.
 // Requests are served in order, so the caller puts the crowded ones first.
+// The same requests as the last call's are answered with its placement.
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds);
 
 // The legend's entries (`widths` x `lineHeight`) set in rows from the top

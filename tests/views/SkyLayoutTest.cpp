@@ -84,7 +84,7 @@ std::vector<LabelSpot> placedByThePlainRule(const std::vector<LabelRequest>& req
     return placed;
 }
 
-TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySize) {
+TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySizeAndAfterAnyOther) {
     std::mt19937 random(20261226);
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int sky = 0; sky < 400; ++sky) {
@@ -97,13 +97,39 @@ TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfA
             r = {{bounds.width / 2 + uniform(-spread, spread), bounds.height / 2 + uniform(-spread, spread)},
                  uniform(0, 40),
                  uniform(0, 18)};
-        const auto spots = placeLabels(requests, radius, bounds);
-        const auto expected = placedByThePlainRule(requests, radius, bounds);
-        ASSERT_EQ(spots.size(), expected.size());
-        for (std::size_t i = 0; i < spots.size(); ++i) {
-            ASSERT_EQ(spots[i].box, expected[i].box) << "sky " << sky << ", label " << i;
-            ASSERT_EQ(spots[i].leader, expected[i].leader) << "sky " << sky << ", label " << i;
+        const auto expect = [&](const std::vector<LabelRequest>& asked, int r, const Box& in, const char* what) {
+            const auto spots = placeLabels(asked, r, in);
+            const auto expected = placedByThePlainRule(asked, r, in);
+            ASSERT_EQ(spots.size(), expected.size()) << "sky " << sky << what;
+            for (std::size_t i = 0; i < spots.size(); ++i) {
+                ASSERT_EQ(spots[i].box, expected[i].box) << "sky " << sky << what << ", label " << i;
+                ASSERT_EQ(spots[i].leader, expected[i].leader) << "sky " << sky << what << ", label " << i;
+            }
+        };
+        expect(requests, radius, bounds, "");
+        // The placement kept from the last call serves the same sky only.
+        expect(requests, radius, bounds, " again");
+        if (requests.empty()) continue;
+        std::vector<LabelRequest> nudged = requests;
+        LabelRequest& one = nudged[static_cast<std::size_t>(uniform(0, static_cast<int>(requests.size()) - 1))];
+        switch (sky % 4) {
+            case 0:
+                ++one.mark.x;
+                break;
+            case 1:
+                --one.mark.y;
+                break;
+            case 2:
+                ++one.width;
+                break;
+            default:
+                ++one.height;
+                break;
         }
+        expect(nudged, radius, bounds, " nudged");
+        expect(nudged, radius + 1, bounds, " with larger markers");
+        expect(nudged, radius + 1, Box{bounds.left, bounds.top, bounds.width - 1, bounds.height},
+               " in a narrower area");
     }
 }
 
