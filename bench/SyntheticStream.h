@@ -4,7 +4,8 @@
 // CR LF, position, azimuths and signal levels moving from epoch to epoch:
 // epoch() a 1 Hz GPS receiver (GGA, GSA, three GSV, RMC), multiEpoch() a
 // multi-constellation NMEA 4.11 receiver with 35 satellites, fiveSystemEpoch()
-// one with 40 satellites of five constellations.
+// one with 40 satellites of five constellations, fiveSystemRealSkyEpoch() the
+// same under a sky that turns as slowly as a real one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -84,7 +85,10 @@ inline std::string usedGsa(const Constellation& c) {
     return nmea::withChecksum(gsa + ",1.2,0.7,1.0," + std::to_string(c.systemId)) + "\r\n";
 }
 
-inline std::string gsvGroups(const Constellation& c, int i) {
+// `epochsPerDegree` 1 turns every azimuth by a degree an epoch; more turns
+// each satellite's a degree in that many epochs, at its own epochs, as a
+// real sky turns (a degree in a minute or two).
+inline std::string gsvGroups(const Constellation& c, int i, int epochsPerDegree = 1) {
     std::string out;
     const int messages = (c.count + 3) / 4;
     for (int m = 0; m < messages; ++m) {
@@ -92,8 +96,9 @@ inline std::string gsvGroups(const Constellation& c, int i) {
                           std::to_string(m + 1) + "," + std::to_string(c.count);
         for (int n = m * 4; n < std::min(c.count, m * 4 + 4); ++n) {
             char block[32];
+            const int turned = epochsPerDegree == 1 ? i : (i + n * 13) / epochsPerDegree;
             std::snprintf(block, sizeof block, ",%02d,%02d,%03d,%02d", c.firstNumber + n, 5 + n * 7 % 85,
-                          (n * 37 + i) % 360, 20 + (n + i) % 30);
+                          (n * 37 + turned) % 360, 20 + (n + i) % 30);
             gsv += block;
         }
         out += nmea::withChecksum(gsv + "," + std::to_string(c.signal)) + "\r\n";
@@ -103,7 +108,7 @@ inline std::string gsvGroups(const Constellation& c, int i) {
 
 // RMC, GGA, one GSA per constellation, then each constellation's GSV group.
 template <std::size_t N>
-std::string gnssEpoch(int i, const Constellation (&systems)[N]) {
+std::string gnssEpoch(int i, const Constellation (&systems)[N], int epochsPerDegree = 1) {
     const int h = i / 3600 % 24, m = i / 60 % 60, s = i % 60;
     std::string out;
     out += line("$GNRMC,%02d%02d%02d.00,A,4717.%05d,N,00833.%05d,E,0.%03d,%03d.52,091202,,,A,V", h, m, s, i % 100000,
@@ -111,7 +116,7 @@ std::string gnssEpoch(int i, const Constellation (&systems)[N]) {
     out += line("$GNGGA,%02d%02d%02d.00,4717.%05d,N,00833.%05d,E,1,27,0.7,499.%d,M,48.0,M,,", h, m, s, i % 100000,
                 (i * 7) % 100000, i % 10);
     for (const Constellation& c : systems) out += usedGsa(c);
-    for (const Constellation& c : systems) out += gsvGroups(c, i);
+    for (const Constellation& c : systems) out += gsvGroups(c, i, epochsPerDegree);
     return out;
 }
 
@@ -123,6 +128,12 @@ inline std::string multiEpoch(int i) {
 // 17 sentences: RMC, GGA, 5 GSA, 10 GSV.
 inline std::string fiveSystemEpoch(int i) {
     return gnssEpoch(i, kFiveConstellations);
+}
+
+// The same receiver under a sky that turns as a real one: a satellite's
+// azimuth moves a degree a minute, the signal levels at every epoch.
+inline std::string fiveSystemRealSkyEpoch(int i) {
+    return gnssEpoch(i, kFiveConstellations, 60);
 }
 
 }  // namespace bench

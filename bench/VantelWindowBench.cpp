@@ -37,6 +37,7 @@ namespace {
 
 using bench::epoch;
 using bench::fiveSystemEpoch;
+using bench::fiveSystemRealSkyEpoch;
 using bench::multiEpoch;
 using bench::residentKb;
 
@@ -50,6 +51,9 @@ constexpr Stream kGpsStream{epoch, 6};
 constexpr Stream kMultiStream{multiEpoch, 15};
 // RMC, GGA, five GSA and ten GSV of 40 satellites in five constellations.
 constexpr Stream kFiveSystemStream{fiveSystemEpoch, 17};
+// The same, each satellite's azimuth moving a degree a minute, as in a
+// recording of a real sky; the signal levels change at every epoch.
+constexpr Stream kFiveSystemRealSkyStream{fiveSystemRealSkyEpoch, 17};
 
 // The UTC read-out the window shows after the GGA of `second`.
 QString shownTime(int second) {
@@ -303,6 +307,11 @@ void WindowReplayEpochFiveSystems(benchmark::State& state) {
     replayEpochs(state, QSize(), kFiveSystemStream);
 }
 BENCHMARK(WindowReplayEpochFiveSystems)->Unit(benchmark::kMicrosecond);
+
+void WindowReplayEpochFiveSystemsRealSky(benchmark::State& state) {
+    replayEpochs(state, QSize(), kFiveSystemRealSkyStream);
+}
+BENCHMARK(WindowReplayEpochFiveSystemsRealSky)->Unit(benchmark::kMicrosecond);
 
 // Epochs per second at "Max": batches of ticks, each followed by the paint
 // it asks for, with read-outs, traffic box and views.

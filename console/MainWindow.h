@@ -21,6 +21,7 @@
 #include "ReplayIndex.h"
 #include "ReplayReader.h"
 #include "SignalBars.h"
+#include "SkyPlot.h"
 #include "Stopwatch.h"
 #include "TrafficBox.h"
 #include "UserPrompts.h"
@@ -203,6 +204,7 @@ private:
     void redrawBars();
     views::ViewLook viewLook() const;
     void composeViews();
+    void checkSky();
     void composeBars(const views::ViewLook& look);
     void paintBars(QPainter& p, const views::ViewLook& look);
     bool followBarsScroll();
@@ -291,6 +293,9 @@ private:
     QImage skyImage_;
     QImage barsImage_;
     bool skyStale_ = true;
+    // The sky on screen, when all of it shows one scene.
+    std::optional<views::SkyScene> skyShown_;
+    bool skyCheckQueued_ = false;
     views::BarsScroll barsScroll_;
     bool barsStale_ = true;
     int highestSnrSeen_;

@@ -167,8 +167,22 @@ void MainWindow::redrawBars() {
     update(barsPictureArea(c_));
 }
 
+// A receiver's satellites move by a degree in a minute or more: most
+// epochs bring the sky the window shows already, which is not painted again.
+// An epoch asks for the sky at the end of each constellation's listing:
+// the sky is looked at once, after the sentences read so far, and before
+// the paint they ask for (which comes after the events queued).
 void MainWindow::redrawSky() {
     skyStale_ = true;
+    if (skyCheckQueued_) return;
+    skyCheckQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { checkSky(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::checkSky() {
+    skyCheckQueued_ = false;
+    if (skyShown_ && *skyShown_ == views::skyScene(receive_.status(), c_.skyArea.size(), viewLook())) return;
     update(c_.skyArea);
 }
 
@@ -279,7 +293,7 @@ const QImage& MainWindow::barsPicture() {
     return barsImage_;
 }
 
-// The sky and the bars are repainted at every epoch: they are painted
+// The bars at every epoch and the sky when its scene changed are painted
 // straight onto the window, the same pixels as their pictures, without
 // composing and copying one.
 void MainWindow::paintEvent(QPaintEvent* e) {
@@ -297,7 +311,13 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     p.setClipRect(c_.skyArea);
     p.translate(c_.skyArea.topLeft());
     startAsOnAPicture(p);
-    views::paintSkyPlot(p, receive_.status(), c_.skyArea.size(), look);
+    views::SkyScene scene = views::skyScene(receive_.status(), c_.skyArea.size(), look);
+    views::paintSkyScene(p, scene);
+    // A paint of part of the sky leaves the rest as it was.
+    if ((QRegion(c_.skyArea) - dirty).isEmpty())
+        skyShown_ = std::move(scene);
+    else if (skyShown_ && !(*skyShown_ == scene))
+        skyShown_.reset();
 }
 
 }  // namespace console

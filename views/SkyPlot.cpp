@@ -74,50 +74,53 @@ void drawSpokeLabels(QPainter& p, const SkyFrame& f) {
     }
 }
 
-void drawMarkers(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame& f) {
+// The classic receiver's markers, each with its number.
+void classicMarks(const nmea::ReceiverStatus& status, const SkyFrame& f, std::vector<SkyScene::Mark>& out) {
     const int n = drawnCount(Variant::Desktop, status);
     for (int k = 0; k < n; ++k) {
         const std::int32_t prn = status.inViewList[static_cast<size_t>(k)];
         const nmea::SatelliteRecord& rec = drawnRecord(status, prn);
         if (hiddenInSky(rec)) continue;
         const Point at = skyPoint(rec.azimuth, rec.elevation, f.radius, f.cx, f.cy);
-        const QColor colour = markerColour(satelliteUse(status, prn));
-        paint::disc(p, QPoint(at.x, at.y), kMarkerRadius, colour);
-        paint::label(p, QString::number(prn), at.x, at.y + kMarkerTextDrop, paint::VAnchor::Bottom, kMarkerText);
+        out.push_back({{nmea::GnssSystem::gps, prn}, at, markerColour(satelliteUse(status, prn)).rgba()});
     }
 }
 
-struct Mark {
-    nmea::Satellite satellite;
-    Point at;
-    QColor colour;
-};
+void drawMarkers(QPainter& p, const std::vector<SkyScene::Mark>& marks) {
+    for (const SkyScene::Mark& m : marks) {
+        paint::disc(p, QPoint(m.at.x, m.at.y), kMarkerRadius, QColor::fromRgba(m.colour));
+        paint::label(p, QString::number(m.id.svid), m.at.x, m.at.y + kMarkerTextDrop, paint::VAnchor::Bottom,
+                     kMarkerText);
+    }
+}
 
-std::vector<Mark> skyMarks(const nmea::ReceiverStatus& status, const SkyFrame& f, MarkStyle style) {
-    std::vector<Mark> marks;
+void everySystemMarks(const nmea::ReceiverStatus& status, const SkyFrame& f, MarkStyle style,
+                      std::vector<SkyScene::Mark>& out) {
+    std::vector<std::pair<int, SkyScene::Mark>> marks;
     for (const nmea::Satellite& s : sortedSatellites(status.sky)) {
         if ((s.azimuth == 0 || s.elevation == 0) && s.snr == 0) continue;
         const QColor c = satelliteColour(style, skyUse(s, status.fix3D), s.id.system);
-        marks.push_back({s, skyPoint(s.azimuth, s.elevation, f.radius, f.cx, f.cy), c});
+        marks.push_back({s.elevation, {s.id, skyPoint(s.azimuth, s.elevation, f.radius, f.cx, f.cy), c.rgba()}});
     }
     // The highest first: the zenith is where they crowd, and the first
     // served get the places next to their markers.
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](const Mark& a, const Mark& b) { return a.satellite.elevation > b.satellite.elevation; });
-    return marks;
+    std::stable_sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& m : marks) out.push_back(m.second);
 }
 
 QFont identityFont(const ViewLook& look, int areaHeight) {
     return paint::sizedFont(paint::Face::Sans, std::max(look.readablePixels, areaHeight / kLabelPixelsPerHeight), 0);
 }
 
-void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFrame& f, int w, int h) {
+void drawIdentityMarks(QPainter& p, const std::vector<SkyScene::Mark>& marks, const SkyFrame& f, int w, int h) {
     const int radius = std::clamp(static_cast<int>(f.radius) / kMarkRadiusPerRadius, kMarkRadiusMin, kMarkRadiusMax);
     const QFontMetrics fm(p.font());
+    std::vector<QString> texts;
     std::vector<LabelRequest> requests;
-    for (const Mark& m : marks)
-        requests.push_back(
-            {m.at, paint::labelWidth(p.font(), QString::fromStdString(identityLabel(m.satellite.id))), fm.height()});
+    for (const SkyScene::Mark& m : marks) {
+        texts.push_back(QString::fromStdString(identityLabel(m.id)));
+        requests.push_back({m.at, paint::labelWidth(p.font(), texts.back()), fm.height()});
+    }
     const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
     std::vector<QLine> leaders;
     for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -132,12 +135,12 @@ void drawIdentityMarks(QPainter& p, const std::vector<Mark>& marks, const SkyFra
         p.setPen(QPen(kLeader, 1));
         p.drawLines(leaders.data(), static_cast<int>(leaders.size()));
     }
-    for (const Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), radius, m.colour);
+    for (const SkyScene::Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), radius, QColor::fromRgba(m.colour));
     // Labels over every marker, so that none is hidden by a later marker.
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
-        paint::label(p, QString::fromStdString(identityLabel(marks[i].satellite.id)), b.left + b.width / 2, b.top,
-                     paint::VAnchor::Top, marks[i].colour.lighter(kLabelLighter));
+        paint::label(p, texts[i], b.left + b.width / 2, b.top, paint::VAnchor::Top,
+                     QColor::fromRgba(marks[i].colour).lighter(kLabelLighter));
     }
 }
 
@@ -167,18 +170,15 @@ void drawLegend(QPainter& p, const std::vector<nmea::GnssSystem>& systems, const
     }
 }
 
-void drawEverySystem(QPainter& p, const nmea::ReceiverStatus& status, const SkyFrame& f, const ViewLook& look,
-                     QSize size) {
-    const bool handheld = look.variant == Variant::Handheld;
-    const std::vector<Mark> marks = skyMarks(status, f, handheld ? MarkStyle::HandheldBar : MarkStyle::DesktopMarker);
-    if (handheld) {
-        for (const Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), kHandheldMarkRadius, m.colour);
+void drawEverySystem(QPainter& p, const SkyScene& scene, const SkyFrame& f) {
+    if (scene.look.variant == Variant::Handheld) {
+        for (const SkyScene::Mark& m : scene.marks)
+            paint::disc(p, QPoint(m.at.x, m.at.y), kHandheldMarkRadius, QColor::fromRgba(m.colour));
         return;
     }
-    p.setFont(identityFont(look, size.height()));
-    drawIdentityMarks(p, marks, f, size.width(), size.height());
-    const std::vector<nmea::GnssSystem> systems = systemsInSky(status.sky);
-    if (systems.size() > 1) drawLegend(p, systems, f, size.width(), size.height());
+    p.setFont(identityFont(scene.look, scene.size.height()));
+    drawIdentityMarks(p, scene.marks, f, scene.size.width(), scene.size.height());
+    if (scene.systems.size() > 1) drawLegend(p, scene.systems, f, scene.size.width(), scene.size.height());
 }
 
 }  // namespace
@@ -187,14 +187,38 @@ QColor markerColour(SatelliteUse use) {
     return satelliteColour(MarkStyle::DesktopMarker, use);
 }
 
-void paintSkyPlot(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
-    const int w = size.width();
-    const int h = size.height();
+bool operator==(const SkyScene& a, const SkyScene& b) {
+    return a.size == b.size && a.look.variant == b.look.variant && a.look.face == b.look.face &&
+           a.look.devicePixelRatio == b.look.devicePixelRatio && a.look.readablePixels == b.look.readablePixels &&
+           a.everySystem == b.everySystem && a.marks == b.marks && a.systems == b.systems;
+}
+
+SkyScene skyScene(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
+    SkyScene scene;
+    scene.size = size;
+    scene.look = look;
+    const SkyFrame frame = skyFrame(look.variant, size.width(), size.height());
+    if (frame.radius < 1) return scene;
+    const bool handheld = look.variant == Variant::Handheld;
+    scene.everySystem = drawsEverySystem(status.sky);
+    if (scene.everySystem) {
+        everySystemMarks(status, frame, handheld ? MarkStyle::HandheldBar : MarkStyle::DesktopMarker, scene.marks);
+        if (!handheld) scene.systems = systemsInSky(status.sky);
+    } else if (!handheld) {
+        classicMarks(status, frame, scene.marks);
+    }
+    return scene;
+}
+
+void paintSkyScene(QPainter& p, const SkyScene& scene) {
+    const int w = scene.size.width();
+    const int h = scene.size.height();
+    const ViewLook& look = scene.look;
     const bool handheld = look.variant == Variant::Handheld;
     const SkyFrame frame = skyFrame(look.variant, w, h);
     p.drawImage(QPoint(0, 0),
-                paint::keptBackground(handheld ? paint::Background::SkyHandheld : paint::Background::SkyDesktop, size,
-                                      look, [&](QPainter& bp) {
+                paint::keptBackground(handheld ? paint::Background::SkyHandheld : paint::Background::SkyDesktop,
+                                      scene.size, look, [&](QPainter& bp) {
                                           bp.fillRect(QRect(0, 0, w, h), look.face);
                                           paint::etchedFrame(bp, 0, 0, w, h);
                                           bp.fillRect(paint::ltrb(2, 2, w - 2, h - 2),
@@ -206,11 +230,15 @@ void paintSkyPlot(QPainter& p, const nmea::ReceiverStatus& status, QSize size, c
                                       }));
     if (frame.radius < 1) return;
     p.setFont(skyLabelFont(h));
-    if (drawsEverySystem(status.sky)) {
-        drawEverySystem(p, status, frame, look, size);
-    } else if (!handheld) {
-        drawMarkers(p, status, frame);
+    if (scene.everySystem) {
+        drawEverySystem(p, scene, frame);
+    } else {
+        drawMarkers(p, scene.marks);
     }
+}
+
+void paintSkyPlot(QPainter& p, const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
+    paintSkyScene(p, skyScene(status, size, look));
 }
 
 QImage drawSkyPlot(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {

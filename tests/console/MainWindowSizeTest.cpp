@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
+#include "Checksum.h"
 #include "DialogUnits.h"
 #include "MainWindow.h"
 #include "ProgramSettings.h"
@@ -170,6 +173,86 @@ TEST_F(WindowSize, TheSkyAndTheBarsOnScreenAreTheirPictures) {
                 EXPECT_EQ(bars, w.barsPicture().convertToFormat(QImage::Format_RGB32)) << c.name << scrolled;
             }
         }
+    }
+}
+
+// The sentences with every GSV field `field` (counted from the first
+// satellite's number, 0) changed by `by`.
+std::string changedSky(const char* sentences, int field, int by) {
+    std::string out;
+    for (std::string_view rest = sentences; !rest.empty();) {
+        std::string_view line = rest.substr(0, rest.find("\r\n"));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 2));
+        std::string text(line.substr(0, line.find('*')));
+        if (text.find("GSV") != std::string::npos) {
+            std::vector<std::string> fields;
+            for (std::size_t at = 0;;) {
+                const std::size_t comma = text.find(',', at);
+                fields.push_back(text.substr(at, comma - at));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+            for (std::size_t i = 4 + static_cast<std::size_t>(field);
+                 i + 3 - static_cast<std::size_t>(field) < fields.size(); i += 4)
+                if (!fields[i].empty()) fields[i] = std::to_string(std::stoi(fields[i]) + by);
+            text.clear();
+            for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + fields[i];
+        }
+        out += nmea::withChecksum(text) + "\r\n";
+    }
+    return out;
+}
+
+// Paint regions a widget gets.
+struct PaintRegions : QObject {
+    explicit PaintRegions(QWidget& w) { w.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// Satellites move by a degree in a minute or more: an epoch whose sky looks
+// as the one shown (only the signal levels changed) paints the bars, not
+// the sky, and the screen still shows the sky's picture; a satellite that
+// moved paints it again.
+TEST_F(WindowSize, AnUnchangedSkyIsNotPaintedAgainAndAMovedOneIs) {
+    struct Case {
+        const char* name;
+        const char* sentences;
+        std::size_t satellites;
+    };
+    for (const Case& c : {Case{"GPS only", kGpsSky, 4}, Case{"five systems", kFiveSystemSky, 35}}) {
+        PtyPair pty;
+        ASSERT_TRUE(pty.ok());
+        MainWindow w;
+        ASSERT_TRUE(showsSky(w, pty, c.sentences, c.satellites)) << c.name;
+        const QRect sky = w.controls().skyArea;
+        const auto onScreen = [&] {
+            return w.screen()->grabWindow(w.winId()).toImage().copy(sky).convertToFormat(QImage::Format_RGB32);
+        };
+        const auto firstSatellite = [&] { return w.receiverStatus().sky.satellites()[0]; };
+        QTest::qWait(50);
+        PaintRegions regions(w);
+        const int snr = firstSatellite().snr;
+        pty.send(changedSky(c.sentences, 3, 1));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return firstSatellite().snr == snr + 1 && !regions.painted.isEmpty(); }, 5000))
+            << c.name;
+        QTest::qWait(50);
+        EXPECT_TRUE(regions.painted.intersects(console::barsPictureArea(w.controls()))) << c.name;
+        EXPECT_FALSE(regions.painted.intersects(sky)) << c.name;
+        EXPECT_EQ(onScreen(), w.skyPicture().convertToFormat(QImage::Format_RGB32)) << c.name;
+
+        regions.painted = QRegion();
+        const int azimuth = firstSatellite().azimuth;
+        pty.send(changedSky(c.sentences, 2, 1));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return firstSatellite().azimuth == azimuth + 1 && regions.painted.intersects(sky); }, 5000))
+            << c.name;
+        QTest::qWait(50);
+        EXPECT_EQ(onScreen(), w.skyPicture().convertToFormat(QImage::Format_RGB32)) << c.name;
     }
 }
 
