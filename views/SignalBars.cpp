@@ -135,12 +135,14 @@ void drawSkyBar(QPainter& p, const nmea::Satellite& s, QColor colour, const SkyC
 
 // The columns lie apart from the bars and the SNRs drawn over them (an SNR
 // stays inside its column or above it), so the frame and the columns are
-// kept for the satellites they show and where they show them; the bars are
-// drawn over that at each epoch.
+// kept for the satellites they show and where they show them (their font
+// follows the look, which the kept background is keyed by too); the bars
+// are drawn over that at each epoch.
 void drawSkyBars(QPainter& p, const ViewLook& look, QSize size, std::span<const nmea::Satellite> sats,
-                 std::span<const SkyCell> cells, bool fix3D, int highest, std::vector<int> shape,
+                 std::span<const SkyCell> cells, bool fix3D, int highest,
                  const std::function<void(QPainter&)>& drawFrame, std::optional<QRect> clip) {
     const Variant v = look.variant;
+    std::vector<int> shape;
     for (const nmea::Satellite& s : sats) shape.push_back(nmea::indexOf(s.id.system) << 16 | (s.id.svid & 0xffff));
     for (const SkyCell& c : cells) shape.insert(shape.end(), {c.left, c.width, c.top, c.bottom});
     const QFont font = p.font();
@@ -198,7 +200,7 @@ void drawDesktopSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, b
         shown.push_back(sats[k]);
         cells.push_back({left, plan.columnWidth - 1, top, top + plan.rowHeight});
     }
-    drawSkyBars(p, look, size, shown, cells, fix3D, highest, {}, drawFrame, QRect(1, 1, inner, size.height() - 2));
+    drawSkyBars(p, look, size, shown, cells, fix3D, highest, drawFrame, QRect(1, 1, inner, size.height() - 2));
 }
 
 // Handheld: the strongest that fit, with the count of the others.
@@ -223,7 +225,7 @@ void drawHandheldSkyBars(QPainter& p, const std::vector<nmea::Satellite>& sats, 
     std::vector<SkyCell> cells;
     for (std::size_t k = 0; k < pick.shown.size(); ++k)
         cells.push_back({1 + static_cast<int>(k) * column, column - 1, 1, size.height()});
-    drawSkyBars(p, look, size, pick.shown, cells, fix3D, highest, {}, drawFrame, std::nullopt);
+    drawSkyBars(p, look, size, pick.shown, cells, fix3D, highest, drawFrame, std::nullopt);
     if (pick.rest > 0)
         paint::label(p, QString::fromLatin1(kRestFormat).arg(pick.rest), size.width() - 1 - restWidth / 2,
                      size.height() / 2, paint::VAnchor::Centre, kDark);
