@@ -124,12 +124,13 @@ namespace {
 
 // Unsmoothed drawing fills whole pixels, so pixels drawn once on a clear
 // image land on the very same pixels wherever a plain painter moves by
-// whole pixels: no smoothing, no scaling, no opacity, plain blending.
+// whole pixels: no smoothing, no scaling (the device transform holds the
+// screen's pixel ratio too), no opacity, plain blending.
 bool copiesWholePixels(const QPainter& p) {
-    const QTransform& t = p.transform();
-    return !(p.renderHints() & QPainter::Antialiasing) && p.device()->devicePixelRatio() == 1 &&
-           p.compositionMode() == QPainter::CompositionMode_SourceOver && p.opacity() == 1.0 &&
-           t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    const QTransform t = p.deviceTransform();
+    return !(p.renderHints() & QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           p.opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
 }
 
 // What a drawing left on a clear image, cropped to the pixels it set, and

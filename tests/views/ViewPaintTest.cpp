@@ -20,16 +20,18 @@ using views::paint::VAnchor;
 
 // A background where every pixel differs from its neighbours, so that a
 // pixel left alone or set wrongly shows.
-QImage patterned() {
+QImage patterned(qreal ratio = 1) {
     QImage img(120, 60, QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
+    img.setDevicePixelRatio(ratio);
     return img;
 }
 
 struct PainterSetup {
     const char* name;
     std::function<void(QPainter&)> apply;
+    qreal ratio = 1;  // of the picture painted on
 };
 
 const PainterSetup kSetups[] = {
@@ -39,6 +41,7 @@ const PainterSetup kSetups[] = {
     {"scaled", [](QPainter& p) { p.scale(2, 2); }},
     {"half pixel", [](QPainter& p) { p.translate(0.5, 0.5); }},
     {"translucent", [](QPainter& p) { p.setOpacity(0.5); }},
+    {"on a picture for a screen of twice the pixels", [](QPainter&) {}, 2},
 };
 
 int differing(const QImage& a, const QImage& b) {
@@ -62,7 +65,7 @@ TEST(ViewPaintTest, LabelsSetThePixelsTheirTextDrawnSets) {
                         for (VAnchor anchor : {VAnchor::Top, VAnchor::Bottom, VAnchor::Centre})
                             for (std::optional<QColor> background :
                                  {std::optional<QColor>(), std::optional(QColor(40, 40, 40))}) {
-                                QImage got = patterned();
+                                QImage got = patterned(setup.ratio);
                                 QImage want = got;
                                 {
                                     QPainter p(&got);
@@ -102,7 +105,7 @@ TEST(ViewPaintTest, DiscsSetThePixelsAnUnsmoothedEllipseSets) {
         for (int radius = 0; radius <= 12; ++radius)
             for (const QColor& colour : colours)
                 for (const QPoint& centre : centres) {
-                    QImage got = patterned();
+                    QImage got = patterned(setup.ratio);
                     QImage want = got;
                     {
                         QPainter p(&got);
