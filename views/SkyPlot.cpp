@@ -187,12 +187,6 @@ QColor markerColour(SatelliteUse use) {
     return satelliteColour(MarkStyle::DesktopMarker, use);
 }
 
-bool operator==(const SkyScene& a, const SkyScene& b) {
-    return a.size == b.size && a.look.variant == b.look.variant && a.look.face == b.look.face &&
-           a.look.devicePixelRatio == b.look.devicePixelRatio && a.look.readablePixels == b.look.readablePixels &&
-           a.everySystem == b.everySystem && a.marks == b.marks && a.systems == b.systems;
-}
-
 SkyScene skyScene(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look) {
     SkyScene scene;
     scene.size = size;

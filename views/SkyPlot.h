@@ -39,8 +39,8 @@ struct SkyScene {
     bool everySystem = false;
     std::vector<Mark> marks;
     std::vector<nmea::GnssSystem> systems;
+    friend bool operator==(const SkyScene&, const SkyScene&) = default;
 };
-bool operator==(const SkyScene& a, const SkyScene& b);
 SkyScene skyScene(const nmea::ReceiverStatus& status, QSize size, const ViewLook& look);
 // The scene painted straight onto `p`, the area's top left at the origin.
 void paintSkyScene(QPainter& p, const SkyScene& scene);

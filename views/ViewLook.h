@@ -17,6 +17,7 @@ struct ViewLook {
     QColor face = QColor(240, 240, 240);
     qreal devicePixelRatio = 1.0;
     int readablePixels = 11;
+    friend bool operator==(const ViewLook&, const ViewLook&) = default;
 };
 
 }  // namespace views

@@ -58,9 +58,7 @@ const QImage& keptBackground(Background kind, QSize size, const ViewLook& look,
     static thread_local std::vector<Kept> kept;
     constexpr std::size_t kMaxKept = 8;
     const auto same = [&](const Kept& k) {
-        return k.kind == kind && k.shape == shape && k.size == size && k.look.variant == look.variant &&
-               k.look.face == look.face && k.look.devicePixelRatio == look.devicePixelRatio &&
-               k.look.readablePixels == look.readablePixels;
+        return k.kind == kind && k.shape == shape && k.size == size && k.look == look;
     };
     auto it = std::find_if(kept.begin(), kept.end(), same);
     if (it == kept.end()) {
@@ -140,7 +138,7 @@ struct Ink {
     QPoint offset;
 };
 
-Ink cropped(QImage drawn, QPoint origin) {
+Ink cropped(const QImage& drawn, QPoint origin) {
     int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
     for (int y = 0; y < drawn.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
@@ -154,6 +152,17 @@ Ink cropped(QImage drawn, QPoint origin) {
     }
     if (right < 0) return {};
     return {drawn.copy(QRect(QPoint(left, top), QPoint(right, bottom))), QPoint(left, top) - origin};
+}
+
+// What `draw` leaves on a clear image of `size`, drawing at `origin`.
+Ink inkDrawn(QSize size, QPoint origin, const std::function<void(QPainter&)>& draw) {
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        draw(p);
+    }
+    return cropped(drawn, origin);
 }
 
 // Labels are the same few hundred texts (numbers, identities, SNR values)
@@ -215,16 +224,13 @@ const Ink& inkOf(ShapedLabel& l, const QPainter& p, QColor colour) {
     for (const auto& [rgb, ink] : l.inks)
         if (rgb == key) return ink;
     const int room = l.height + 2;
-    QImage drawn(l.width + 2 * room, l.height + 2 * room, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter ip(&drawn);
+    Ink ink = inkDrawn(QSize(l.width + 2 * room, l.height + 2 * room), QPoint(room, room), [&](QPainter& ip) {
         ip.setRenderHints(p.renderHints());
         ip.setFont(p.font());
         ip.setPen(colour);
         ip.drawStaticText(QPoint(room, room), l.text);
-    }
-    return l.inks.emplace_back(key, cropped(std::move(drawn), QPoint(room, room))).second;
+    });
+    return l.inks.emplace_back(key, std::move(ink)).second;
 }
 
 }  // namespace
@@ -265,15 +271,12 @@ void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
     if (it == kept.end()) {
         if (kept.size() >= kMaxKept) kept.clear();
         const int middle = std::max(radius, 0) + 2;
-        QImage drawn(2 * middle + 1, 2 * middle + 1, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        {
-            QPainter dp(&drawn);
-            dp.setPen(Qt::NoPen);
-            dp.setBrush(colour);
-            dp.drawEllipse(QPoint(middle, middle), radius, radius);
-        }
-        it = kept.insert(key, cropped(std::move(drawn), QPoint(middle, middle)));
+        it =
+            kept.insert(key, inkDrawn(QSize(2 * middle + 1, 2 * middle + 1), QPoint(middle, middle), [&](QPainter& dp) {
+                            dp.setPen(Qt::NoPen);
+                            dp.setBrush(colour);
+                            dp.drawEllipse(QPoint(middle, middle), radius, radius);
+                        }));
     }
     if (!it->image.isNull()) p.drawImage(centre + it->offset, it->image);
 }
