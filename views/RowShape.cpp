@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <span>
 
 #include "GlyphTable.h"
+#include "GlyphTiles.h"
 
 namespace views {
 namespace {
@@ -37,8 +40,10 @@ public:
         const QList<QGlyphRun> runs = layout_.lineAt(line).glyphRuns();
         return runs.size() == 1 ? runs[0] : QGlyphRun();
     }
-    void draw(QPainter& painter, QPointF offset, const QList<QTextLayout::FormatRange>& selections,
-              const QRectF& clip) const override {
+    void draw(QPainter& painter, QPointF offset, const QList<QTextLayout::FormatRange>& selections, const QRectF& clip,
+              TileCanvas* canvas = nullptr) const override {
+        // What the engine draws is not known here.
+        if (canvas) canvas->inkBottom = INT_MAX;
         layout_.draw(&painter, offset, selections, clip);
     }
     const QTextLayout& layout() const { return layout_; }
@@ -70,12 +75,13 @@ std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode) 
 // of the end), lines broken as the engine breaks them.
 class PlacedRow : public RowShape {
 public:
-    PlacedRow(const QString& text, const RowSetting& setting, QRawFont face, QList<quint32> glyphs,
-              std::vector<qreal> x, qreal baseline, std::vector<RowLine> lines, std::vector<qsizetype> counted,
-              qreal height)
+    PlacedRow(const QString& text, const RowSetting& setting, QRawFont face, std::shared_ptr<GlyphTiles> tiles,
+              QList<quint32> glyphs, std::vector<qreal> x, qreal baseline, std::vector<RowLine> lines,
+              std::vector<qsizetype> counted, qreal height)
         : text_(text),
           setting_(setting),
           face_(std::move(face)),
+          tiles_(std::move(tiles)),
           glyphs_(std::move(glyphs)),
           x_(std::move(x)),
           baseline_(baseline),
@@ -118,18 +124,19 @@ public:
         run.setPositions(positions);
         return run;
     }
-    void draw(QPainter& painter, QPointF offset, const QList<QTextLayout::FormatRange>& selections,
-              const QRectF& clip) const override {
+    void draw(QPainter& painter, QPointF offset, const QList<QTextLayout::FormatRange>& selections, const QRectF& clip,
+              TileCanvas* canvas = nullptr) const override {
         // A selection is drawn as the engine draws it, from its own layout
         // of the row, which breaks its lines where ours are.
         if (!selections.isEmpty()) {
             if (!engine_) engine_ = std::make_unique<EngineRow>(text_, setting_);
-            engine_->draw(painter, offset, selections, clip);
+            engine_->draw(painter, offset, selections, clip, canvas);
             return;
         }
         for (int n = 0; n < lineCount(); ++n) {
             const RowLine& l = line(n);
             if (offset.y() + l.box.bottom() < clip.top() || offset.y() + l.box.top() > clip.bottom()) continue;
+            if (canvas && tiles_ && drawTiled(painter, offset, n, *canvas)) continue;
             const QGlyphRun run = glyphRun(n);
             if (!run.glyphIndexes().isEmpty()) painter.drawGlyphRun(offset, run);
         }
@@ -140,9 +147,26 @@ private:
     // that hang at its end.
     qsizetype inkEnd(int n) const { return counted_[static_cast<std::size_t>(n)]; }
 
+    // Line n's glyphs at the places drawGlyphRun(offset, glyphRun(n)) takes
+    // them to, from their tiles.
+    bool drawTiled(QPainter& painter, QPointF offset, int n, TileCanvas& canvas) const {
+        const RowLine& l = line(n);
+        const qsizetype end = inkEnd(n);
+        static thread_local std::vector<QPointF> positions;
+        positions.clear();
+        const qreal start = x_[static_cast<std::size_t>(l.start)];
+        for (qsizetype i = l.start; i < end; ++i)
+            positions.push_back(offset +
+                                QPointF(l.box.x() + x_[static_cast<std::size_t>(i)] - start, l.box.y() + baseline_));
+        return tiles_->draw(painter, canvas,
+                            std::span(glyphs_.constData() + l.start, static_cast<std::size_t>(end - l.start)),
+                            positions);
+    }
+
     QString text_;
     RowSetting setting_;
     QRawFont face_;
+    std::shared_ptr<GlyphTiles> tiles_;
     QList<quint32> glyphs_;
     std::vector<qreal> x_;
     qreal baseline_;
@@ -173,10 +197,13 @@ std::unique_ptr<RowShape> layoutRow(const QString& text, const RowSetting& setti
 // Printable Latin-1 holds no right-to-left letter: a direction found from
 // the text is left to right.
 RowPlacer::RowPlacer(const RowSetting& setting, std::unique_ptr<RowPlacer> before) : setting_(setting) {
-    if (before && before->setting_.font == setting.font)
+    if (before && before->setting_.font == setting.font) {
         table_ = std::move(before->table_);
-    else
+        tiles_ = std::move(before->tiles_);
+    } else {
         table_ = std::make_unique<GlyphTable>(setting.font, std::nullopt);
+        tiles_ = std::make_shared<GlyphTiles>(table_->face());
+    }
     const auto mode = setting.option.wrapMode();
     const EngineRow reference(QStringLiteral("0"), setting_);
     const QTextLine line = reference.layout().lineAt(0);
@@ -275,8 +302,8 @@ std::unique_ptr<RowShape> RowPlacer::place(const QString& text) const {
     } while (s < n);
     if (refused) return nullptr;
     const qreal height = lines.back().box.y() + lineHeight_;
-    return std::make_unique<PlacedRow>(text, setting_, table_->face(), std::move(glyphs), std::move(x), baseline_,
-                                       std::move(lines), std::move(counted), height);
+    return std::make_unique<PlacedRow>(text, setting_, table_->face(), tiles_, std::move(glyphs), std::move(x),
+                                       baseline_, std::move(lines), std::move(counted), height);
 }
 
 }  // namespace views

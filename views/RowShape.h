@@ -16,6 +16,8 @@ class QPainter;
 namespace views {
 
 class GlyphTable;
+class GlyphTiles;
+struct TileCanvas;
 
 // One visual line of a laid-out row: its characters and its box (what a
 // QTextLine calls its natural text rectangle), in the row's coordinates.
@@ -49,9 +51,10 @@ public:
     virtual qsizetype xToCursor(int line, qreal x) const = 0;
     // A line's glyphs and where they are drawn, from the row's origin.
     virtual QGlyphRun glyphRun(int line) const = 0;
-    // Drawn with its top left at `offset`, the selections in their format.
+    // Drawn with its top left at `offset`, the selections in their format;
+    // from glyph tiles where `canvas` allows it.
     virtual void draw(QPainter& painter, QPointF offset, const QList<QTextLayout::FormatRange>& selections,
-                      const QRectF& clip) const = 0;
+                      const QRectF& clip, TileCanvas* canvas = nullptr) const = 0;
 
 protected:
     std::vector<RowLine> lines_;
@@ -79,6 +82,7 @@ public:
 private:
     RowSetting setting_;
     std::unique_ptr<GlyphTable> table_;
+    std::shared_ptr<GlyphTiles> tiles_;
     bool usable_ = false;
     // A line's height with its leading, the step to the next line, the
     // baseline from the line's top and the line box's height.

@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 
+#include "GlyphTiles.h"
 #include "RowShape.h"
 
 namespace views {
@@ -480,6 +481,12 @@ void TrafficBoxView::paintEvent(QPaintEvent* event) {
     }
     for (std::size_t i = 0; i < top_.row; ++i) position += rows_[i].text.size() + 1;
 
+    // The viewport is filled with its base colour before this paint: rows
+    // are copied from glyph tiles drawn on that colour.
+    const QBrush& base = viewport()->palette().brush(viewport()->backgroundRole());
+    std::optional<TileCanvas> canvas;
+    if (viewport()->autoFillBackground() && base.style() == Qt::SolidPattern)
+        canvas = TileCanvas::of(painter, base.color());
     QPointF offset(0, -topOffset());
     const int bottom = viewport()->height();
     for (std::size_t i = top_.row; i < rows_.size(); ++i) {
@@ -493,7 +500,7 @@ void TrafficBoxView::paintEvent(QPaintEvent* event) {
                 selection.length = static_cast<int>(selEnd - selStart);
                 selections.append(selection);
             }
-            row.shape->draw(painter, offset, selections, QRectF(area));
+            row.shape->draw(painter, offset, selections, QRectF(area), canvas ? &*canvas : nullptr);
         }
         position += row.text.size() + 1;
         offset.ry() += rect.height();

@@ -1,0 +1,177 @@
+#include "GlyphTiles.h"
+
+#include <QGlyphRun>
+#include <QPaintEngine>
+#include <algorithm>
+#include <cmath>
+
+namespace views {
+
+namespace {
+// A font of a text view holds a few hundred glyphs at a few places within
+// a pixel; past this many tiles the cache starts again rather than grow.
+constexpr std::size_t kMaxTiles = 8192;
+// Free pixels around a glyph's box when it is drawn alone: smoothing and
+// the place within a pixel reach a pixel or two past the box.
+constexpr int kTileMargin = 3;
+
+// A coordinate in 64ths of a pixel, as the engine places glyphs; nothing
+// for one that falls between (the engine would round it its own way).
+std::optional<qint64> sixtyFourths(qreal v) {
+    const qreal scaled = v * 64;
+    if (!(std::abs(scaled) < qreal(1LL << 40)) || scaled != std::floor(scaled)) return std::nullopt;
+    return static_cast<qint64>(scaled);
+}
+}  // namespace
+
+std::optional<TileCanvas> TileCanvas::of(const QPainter& p, QColor background) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.isActive()) return std::nullopt;
+    const QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
+        return std::nullopt;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
+    const QPen& pen = p.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || background.alpha() != 255)
+        return std::nullopt;
+    TileCanvas c;
+    c.format = format;
+    c.shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    c.hints = p.renderHints();
+    c.pen = pen.color().rgba();
+    c.background = background.rgba();
+    return c;
+}
+
+GlyphTiles::GlyphTiles(QRawFont face) : face_(std::move(face)) {}
+
+const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, const TileCanvas& canvas) {
+    const quint64 key = quint64{glyph} << 12 | static_cast<quint64>(subX) << 6 | static_cast<quint64>(subY);
+    if (const auto it = tiles_.find(key); it != tiles_.end()) return it->second;
+    Tile& t = tiles_[key];
+    const QRectF box = face_.boundingRect(glyph);
+    if (!box.isValid() && !box.isNull()) return t;
+    const int left = static_cast<int>(std::ceil(-box.left())) + kTileMargin;
+    const int top = static_cast<int>(std::ceil(-box.top())) + kTileMargin;
+    const int width = left + static_cast<int>(std::ceil(box.right())) + kTileMargin + 1;
+    const int height = top + static_cast<int>(std::ceil(box.bottom())) + kTileMargin + 1;
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return t;
+    QImage drawn(width, height, canvas.format);
+    drawn.fill(static_cast<uint>(canvas.background));
+    {
+        QPainter p(&drawn);
+        p.setRenderHints(p.renderHints(), false);
+        p.setRenderHints(canvas.hints, true);
+        p.setPen(QColor::fromRgba(canvas.pen));
+        QGlyphRun run;
+        run.setRawFont(face_);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(left + subX / 64.0, top + subY / 64.0)});
+        p.drawGlyphRun(QPointF(), run);
+    }
+    int inkLeft = width, inkTop = height, inkRight = -1, inkBottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (row[x] == canvas.background) continue;
+            inkLeft = std::min(inkLeft, x);
+            inkRight = std::max(inkRight, x);
+            inkTop = std::min(inkTop, y);
+            inkBottom = std::max(inkBottom, y);
+        }
+    }
+    // Ink on the edge may have been cut there.
+    if (inkRight >= 0 && (inkLeft == 0 || inkTop == 0 || inkRight == width - 1 || inkBottom == height - 1)) return t;
+    t.usable = true;
+    if (inkRight < 0) return t;  // a blank
+    const QRect crop(QPoint(inkLeft, inkTop), QPoint(inkRight, inkBottom));
+    t.size = crop.size();
+    t.offset = crop.topLeft() - QPoint(left, top);
+    t.pixels.reserve(static_cast<std::size_t>(crop.width()) * static_cast<std::size_t>(crop.height()));
+    t.spans.resize(static_cast<std::size_t>(crop.height()));
+    for (int y = 0; y < crop.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(crop.top() + y)) + crop.left();
+        t.pixels.insert(t.pixels.end(), row, row + crop.width());
+        int first = crop.width(), last = -1;
+        for (int x = 0; x < crop.width(); ++x) {
+            if (row[x] == canvas.background) continue;
+            first = std::min(first, x);
+            last = x;
+        }
+        t.spans[static_cast<std::size_t>(y)] = last < 0 ? std::pair(0, 0) : std::pair(first, last + 1);
+    }
+    return t;
+}
+
+bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> glyphs,
+                      std::span<const QPointF> positions) {
+    const Style style{canvas.format, canvas.hints, canvas.pen, canvas.background};
+    if (style_ != style || tiles_.size() + glyphs.size() > kMaxTiles) {
+        tiles_.clear();
+        style_ = style;
+    }
+    placed_.clear();
+    QRect ink;
+    bool known = true;
+    const std::size_t n = std::min(glyphs.size(), positions.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<qint64> x = sixtyFourths(positions[i].x() + canvas.shift.x());
+        const std::optional<qint64> y = sixtyFourths(positions[i].y() + canvas.shift.y());
+        const Tile* t =
+            x && y ? &tile(glyphs[i], static_cast<int>(*x & 63), static_cast<int>(*y & 63), canvas) : nullptr;
+        if (!t || !t->usable) {
+            known = false;
+            break;
+        }
+        if (t->pixels.empty()) continue;
+        const QPoint at(static_cast<int>(*x >> 6) + t->offset.x(), static_cast<int>(*y >> 6) + t->offset.y());
+        placed_.push_back({t, at});
+        ink |= QRect(at, t->size);
+    }
+    if (!known) {
+        canvas.inkBottom = INT_MAX;
+        return false;
+    }
+    if (placed_.empty()) return true;
+    const bool clear = ink.top() >= canvas.inkBottom;
+    canvas.inkBottom = std::max(canvas.inkBottom, ink.bottom() + 1);
+    if (!clear) return false;
+    // Inks that meet blend one over the other: on each scanline each
+    // glyph's ink must start right of where the ones before it ended.
+    reach_.assign(static_cast<std::size_t>(ink.height()), INT_MIN);
+    for (const auto& [t, at] : placed_) {
+        for (std::size_t s = 0; s < t->spans.size(); ++s) {
+            const auto [first, end] = t->spans[s];
+            if (first == end) continue;
+            int& reach = reach_[static_cast<std::size_t>(at.y() - ink.top()) + s];
+            if (at.x() + first < reach) return false;
+            reach = at.x() + end;
+        }
+    }
+    if (line_.format() != canvas.format || line_.width() < ink.width() || line_.height() < ink.height())
+        line_ = QImage(std::max(ink.width(), line_.width()), std::max(ink.height(), line_.height()), canvas.format);
+    uchar* const bits = line_.bits();
+    const qsizetype stride = line_.bytesPerLine();
+    const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    for (int y = 0; y < ink.height(); ++y) std::fill_n(lineRow(y), ink.width(), canvas.background);
+    for (const auto& [t, at] : placed_) {
+        const int dx = at.x() - ink.left(), dy = at.y() - ink.top();
+        const QRgb* from = t->pixels.data();
+        for (std::size_t s = 0; s < t->spans.size(); ++s, from += t->size.width()) {
+            const auto [first, end] = t->spans[s];
+            std::copy(from + first, from + end, lineRow(dy + static_cast<int>(s)) + dx + first);
+        }
+    }
+    // The pixels replace what lies under them, which is the background.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(ink.topLeft() - canvas.shift, line_, QRect(QPoint(), ink.size()));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+}  // namespace views

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRawFont>
+#include <QRect>
+#include <climits>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace views {
+
+// Where glyphs are drawn by tiles: a painter that moves by whole pixels on
+// an image of the raster engine, the pen's colour and the plain background
+// under the text. Drawn over earlier text of the same paint only below
+// `inkBottom` (device pixels): above it, ink drawn before may lie.
+struct TileCanvas {
+    QImage::Format format = QImage::Format_Invalid;
+    QPoint shift;  // device pixels from logical ones
+    QPainter::RenderHints hints;
+    QRgb pen = 0;
+    QRgb background = 0;
+    int inkBottom = INT_MIN;
+    // Null where tiles cannot stand for the painter's own drawing.
+    static std::optional<TileCanvas> of(const QPainter& p, QColor background);
+};
+
+// Smoothed glyphs of one face, each drawn once on the background at each
+// place it takes within a pixel, and kept as those pixels. The engine
+// blends a glyph's coverage into what lies under it, so on a plain
+// background the pixels it leaves are the glyph's own, wherever it stands:
+// a line of glyphs whose inks do not meet is then those pixels side by side,
+// composed in one image and copied at once.
+class GlyphTiles {
+public:
+    explicit GlyphTiles(QRawFont face);
+    const QRawFont& face() const { return face_; }
+    // Draws the glyphs at their logical positions as drawGlyphRun would on
+    // `canvas`, and moves its ink bottom below them. False, with nothing
+    // drawn, where that would not come out equal (inks that meet, or ink
+    // above the canvas's ink bottom); `inkBottom` then tells how far down
+    // the glyphs reach, where that is known.
+    bool draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> glyphs, std::span<const QPointF> positions);
+
+private:
+    // A glyph's pixels, cropped to its ink, and where they stand from the
+    // pixel its position falls in; per scanline the columns its ink spans.
+    struct Tile {
+        std::vector<QRgb> pixels;  // rows of `size.width()`
+        QSize size;
+        QPoint offset;
+        std::vector<std::pair<int, int>> spans;
+        bool usable = false;
+    };
+    const Tile& tile(quint32 glyph, int subX, int subY, const TileCanvas& canvas);
+    struct Style {
+        QImage::Format format;
+        QPainter::RenderHints hints;
+        QRgb pen, background;
+        bool operator==(const Style&) const = default;
+    };
+
+    QRawFont face_;
+    std::optional<Style> style_;
+    // Node-based: a line holds on to its tiles while it asks for more.
+    std::unordered_map<quint64, Tile> tiles_;
+    struct Placed {
+        const Tile* tile;
+        QPoint at;
+    };
+    std::vector<Placed> placed_;
+    std::vector<int> reach_;
+    QImage line_;
+};
+
+}  // namespace views
