@@ -19,8 +19,10 @@ constexpr int kTileMargin = 3;
 // for one that falls between (the engine would round it its own way).
 std::optional<qint64> sixtyFourths(qreal v) {
     const qreal scaled = v * 64;
-    if (!(std::abs(scaled) < qreal(1LL << 40)) || scaled != std::floor(scaled)) return std::nullopt;
-    return static_cast<qint64>(scaled);
+    if (!(std::abs(scaled) < qreal(1LL << 40))) return std::nullopt;
+    const auto whole = static_cast<qint64>(scaled);
+    if (static_cast<qreal>(whole) != scaled) return std::nullopt;
+    return whole;
 }
 }  // namespace
 
@@ -52,8 +54,13 @@ GlyphTiles::GlyphTiles(QRawFont face) : face_(std::move(face)) {}
 
 const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, const TileCanvas& canvas) {
     const quint64 key = quint64{glyph} << 12 | static_cast<quint64>(subX) << 6 | static_cast<quint64>(subY);
-    if (const auto it = tiles_.find(key); it != tiles_.end()) return it->second;
-    Tile& t = tiles_[key];
+    // A line asks for the same few dozen tiles as the lines before it.
+    auto& recent = recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
+    if (recent.second && recent.first == key) return *recent.second;
+    const auto found = tiles_.find(key);
+    Tile& t = found != tiles_.end() ? found->second : tiles_[key];
+    recent = {key, &t};
+    if (found != tiles_.end()) return t;
     const QRectF box = face_.boundingRect(glyph);
     if (!box.isValid() && !box.isNull()) return t;
     const int left = static_cast<int>(std::ceil(-box.left())) + kTileMargin;
@@ -113,6 +120,7 @@ bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> 
     const Style style{canvas.format, canvas.hints, canvas.pen, canvas.background};
     if (style_ != style || tiles_.size() + glyphs.size() > kMaxTiles) {
         tiles_.clear();
+        recent_.fill({});
         style_ = style;
     }
     placed_.clear();
@@ -141,29 +149,24 @@ bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> 
     const bool clear = ink.top() >= canvas.inkBottom;
     canvas.inkBottom = std::max(canvas.inkBottom, ink.bottom() + 1);
     if (!clear) return false;
-    // Inks that meet blend one over the other: on each scanline each
-    // glyph's ink must start right of where the ones before it ended.
-    reach_.assign(static_cast<std::size_t>(ink.height()), INT_MIN);
-    for (const auto& [t, at] : placed_) {
-        for (std::size_t s = 0; s < t->spans.size(); ++s) {
-            const auto [first, end] = t->spans[s];
-            if (first == end) continue;
-            int& reach = reach_[static_cast<std::size_t>(at.y() - ink.top()) + s];
-            if (at.x() + first < reach) return false;
-            reach = at.x() + end;
-        }
-    }
     if (line_.format() != canvas.format || line_.width() < ink.width() || line_.height() < ink.height())
         line_ = QImage(std::max(ink.width(), line_.width()), std::max(ink.height(), line_.height()), canvas.format);
     uchar* const bits = line_.bits();
     const qsizetype stride = line_.bytesPerLine();
     const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
     for (int y = 0; y < ink.height(); ++y) std::fill_n(lineRow(y), ink.width(), canvas.background);
+    // Inks that meet blend one over the other: on each scanline each
+    // glyph's ink must start right of where the ones before it ended.
+    reach_.assign(static_cast<std::size_t>(ink.height()), INT_MIN);
     for (const auto& [t, at] : placed_) {
         const int dx = at.x() - ink.left(), dy = at.y() - ink.top();
         const QRgb* from = t->pixels.data();
+        int* reach = reach_.data() + dy;
         for (std::size_t s = 0; s < t->spans.size(); ++s, from += t->size.width()) {
             const auto [first, end] = t->spans[s];
+            if (first == end) continue;
+            if (dx + first < reach[s]) return false;
+            reach[s] = dx + end;
             std::copy(from + first, from + end, lineRow(dy + static_cast<int>(s)) + dx + first);
         }
     }

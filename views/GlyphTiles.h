@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
+#include <array>
 #include <climits>
 #include <optional>
 #include <span>
@@ -69,6 +70,8 @@ private:
     std::optional<Style> style_;
     // Node-based: a line holds on to its tiles while it asks for more.
     std::unordered_map<quint64, Tile> tiles_;
+    static constexpr int kRecentBits = 10;
+    std::array<std::pair<quint64, const Tile*>, std::size_t{1} << kRecentBits> recent_{};
     struct Placed {
         const Tile* tile;
         QPoint at;

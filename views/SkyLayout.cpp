@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
+
+#if defined(__x86_64__)
+#include <smmintrin.h>
+#endif
 
 namespace views {
 
@@ -173,70 +179,189 @@ std::string identityLabel(const nmea::SatelliteId& id) {
 
 namespace {
 
-// Boxes in the order of their left edges: those that can reach into a box
-// lie between two places found by halving, whatever its size, since none
-// is wider than the widest.
+// Boxes in the order of their left edges, as four rows of edges: those that
+// can reach into a box lie from a place found by halving (none is wider
+// than the widest) up to the first that starts right of it.
 class BoxesByLeft {
 public:
-    struct Entry {
-        Box box;
-        std::size_t index = 0;
-    };
-    explicit BoxesByLeft(std::size_t n) { entries_.reserve(n); }
-    void add(const Box& b, std::size_t index) {
-        const auto at = std::upper_bound(entries_.begin(), entries_.end(), b.left,
-                                         [](int left, const Entry& e) { return left < e.box.left; });
-        entries_.insert(at, {b, index});
+    explicit BoxesByLeft(std::size_t n) {
+        for (auto* row : {&left_, &top_, &right_, &bottom_, &index_}) {
+            row->reserve(n + kPadding);
+            row->assign(kPadding, 0);
+        }
+    }
+    void add(const Box& b, int index) {
+        const auto at = std::upper_bound(left_.begin(), left_.begin() + size_, b.left) - left_.begin();
+        const auto put = [at](std::vector<int>& row, int v) { row.insert(row.begin() + at, v); };
+        put(left_, b.left);
+        put(top_, b.top);
+        put(right_, b.right());
+        put(bottom_, b.bottom());
+        put(index_, index);
+        ++size_;
         widest_ = std::max(widest_, b.width);
     }
-    // The boxes that share pixels with `reach`, but the one of `skip`.
-    void reaching(const Box& reach, std::vector<Box>& into, std::size_t skip = SIZE_MAX) const {
-        into.clear();
-        const auto first = std::lower_bound(entries_.begin(), entries_.end(), reach.left - widest_ + 1,
-                                            [](const Entry& e, int left) { return e.box.left < left; });
-        for (auto e = first; e != entries_.end() && e->box.left < reach.right(); ++e)
-            if (e->index != skip && overlapArea(reach, e->box) > 0) into.push_back(e->box);
+    // Entries [first, last) of those that may share pixels with `reach`.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> band(const Box& reach) const {
+        const auto begin = left_.begin(), end = left_.begin() + size_;
+        return {std::lower_bound(begin, end, reach.left - widest_ + 1) - begin,
+                std::lower_bound(begin, end, reach.right()) - begin};
     }
+    const int* left() const { return left_.data(); }
+    const int* top() const { return top_.data(); }
+    const int* right() const { return right_.data(); }
+    const int* bottom() const { return bottom_.data(); }
+    const int* index() const { return index_.data(); }
 
 private:
-    std::vector<Entry> entries_;
+    // Rows are read four entries at a time: they end in three entries
+    // more than they hold, never taken.
+    static constexpr std::size_t kPadding = 3;
+    std::vector<int> left_, top_, right_, bottom_, index_;
+    std::ptrdiff_t size_ = 0;
     int widest_ = 0;
 };
 
+// A ring's places as rows of edges, and the pixels labels and markers
+// share with each.
+struct Ring {
+    alignas(16) std::array<int, kPlacesPerRing> left, top, right, bottom;
+    Box reach;
+};
+using Areas = std::array<int, kPlacesPerRing>;
+
+// The pixels the boxes of `boxes` that share pixels with the ring's reach
+// (but the one of `skip`) share with each place, added to `area`.
+void addOverlaps(const Ring& ring, const BoxesByLeft& boxes, int skip, Areas& area) {
+    const auto [first, last] = boxes.band(ring.reach);
+    for (std::ptrdiff_t e = first; e < last; ++e) {
+        const int l = boxes.left()[e], t = boxes.top()[e], r = boxes.right()[e], b = boxes.bottom()[e];
+        if (r <= ring.reach.left || t >= ring.reach.bottom() || b <= ring.reach.top || boxes.index()[e] == skip)
+            continue;
+        for (std::size_t c = 0; c < kPlacesPerRing; ++c) {
+            const int w = std::min(ring.right[c], r) - std::max(ring.left[c], l);
+            const int h = std::min(ring.bottom[c], b) - std::max(ring.top[c], t);
+            area[c] += w > 0 && h > 0 ? w * h : 0;
+        }
+    }
+}
+#if defined(__x86_64__)
+// The same, four boxes tested and four places priced at a time (every
+// x86-64 processor of the last fifteen years has these instructions; the
+// loop above serves the others).
+struct FourPlaces {
+    __m128i left, top, right, bottom;
+};
+__attribute__((target("sse4.1"))) inline __m128i sharedWithFour(const FourPlaces& p, __m128i left, __m128i top,
+                                                                __m128i right, __m128i bottom) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_max_epi32(_mm_sub_epi32(_mm_min_epi32(p.right, right), _mm_max_epi32(p.left, left)), zero);
+    const __m128i h = _mm_max_epi32(_mm_sub_epi32(_mm_min_epi32(p.bottom, bottom), _mm_max_epi32(p.top, top)), zero);
+    return _mm_mullo_epi32(w, h);
+}
+__attribute__((target("sse4.1"))) void addOverlapsFour(const Ring& ring, const BoxesByLeft& boxes, int skip,
+                                                       Areas& area) {
+    const auto [first, last] = boxes.band(ring.reach);
+    if (first >= last) return;
+    const auto row = [](const int* r, std::ptrdiff_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at));
+    };
+    FourPlaces four[2];
+    for (std::size_t half = 0; half < 2; ++half) {
+        const auto c = static_cast<std::ptrdiff_t>(4 * half);
+        four[half] = {row(ring.left.data(), c), row(ring.top.data(), c), row(ring.right.data(), c),
+                      row(ring.bottom.data(), c)};
+    }
+    const __m128i reachLeft = _mm_set1_epi32(ring.reach.left), reachTop = _mm_set1_epi32(ring.reach.top);
+    const __m128i reachBottom = _mm_set1_epi32(ring.reach.bottom()), skipped = _mm_set1_epi32(skip);
+    __m128i sumFirst = _mm_setzero_si128(), sumSecond = _mm_setzero_si128();
+    for (std::ptrdiff_t e = first; e < last; e += 4) {
+        // Right of the reach's left edge, above its bottom, below its top.
+        const __m128i inside =
+            _mm_andnot_si128(_mm_cmpeq_epi32(row(boxes.index(), e), skipped),
+                             _mm_and_si128(_mm_cmpgt_epi32(row(boxes.right(), e), reachLeft),
+                                           _mm_and_si128(_mm_cmplt_epi32(row(boxes.top(), e), reachBottom),
+                                                         _mm_cmpgt_epi32(row(boxes.bottom(), e), reachTop))));
+        unsigned near = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(inside)));
+        if (last - e < 4) near &= (1u << (last - e)) - 1;
+        for (; near != 0; near &= near - 1) {
+            const std::ptrdiff_t k = e + __builtin_ctz(near);
+            const __m128i l = _mm_set1_epi32(boxes.left()[k]), t = _mm_set1_epi32(boxes.top()[k]);
+            const __m128i r = _mm_set1_epi32(boxes.right()[k]), b = _mm_set1_epi32(boxes.bottom()[k]);
+            sumFirst = _mm_add_epi32(sumFirst, sharedWithFour(four[0], l, t, r, b));
+            sumSecond = _mm_add_epi32(sumSecond, sharedWithFour(four[1], l, t, r, b));
+        }
+    }
+    auto* out = reinterpret_cast<__m128i*>(area.data());
+    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumFirst));
+    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumSecond));
+}
+#endif
+using AddOverlaps = void (*)(const Ring&, const BoxesByLeft&, int, Areas&);
+AddOverlaps fastestAddOverlaps() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("sse4.1")) return &addOverlapsFour;
+#endif
+    return &addOverlaps;
+}
+std::atomic<AddOverlaps> chosenAddOverlaps = fastestAddOverlaps();
+
 // Each request in turn, in the first place of least cost.
 std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
+    const int count = static_cast<int>(std::min<std::size_t>(requests.size(), std::numeric_limits<int>::max()));
     BoxesByLeft marks(requests.size());
-    for (std::size_t i = 0; i < requests.size(); ++i) marks.add(markBox(requests[i].mark, markRadius), i);
+    for (int i = 0; i < count; ++i) marks.add(markBox(requests[static_cast<std::size_t>(i)].mark, markRadius), i);
     BoxesByLeft labels(requests.size());
     std::vector<LabelSpot> placed;
     placed.reserve(requests.size());
-    // Only labels and markers that reach into one of a ring's places can
-    // cost anything there: the others are left out before the ring's places
-    // are tried, in their order. Costs only add up, so the sums (and the
-    // choice) stay the same. Most labels find a free place in the first
-    // ring or two.
-    std::vector<Box> nearLabels, nearMarks;
-    nearLabels.reserve(requests.size());
-    nearMarks.reserve(requests.size());
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-        const std::array<Box, kPlaces> places = candidates(requests[i], markRadius);
+    // Areas are summed in 32 bits: every label's and marker's pixels at
+    // once must fit there, or each place is priced in 64 bits below.
+    std::int64_t allPixels = std::int64_t{2 * markRadius + 1} * (2 * markRadius + 1) * count;
+    for (const LabelRequest& r : requests) allPixels += std::int64_t{std::max(r.width, 0)} * std::max(r.height, 0);
+    const bool summed = allPixels < std::numeric_limits<int>::max() / 2;
+    const AddOverlaps fastest = chosenAddOverlaps.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i) {
+        const std::array<Box, kPlaces> places = candidates(requests[static_cast<std::size_t>(i)], markRadius);
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
         std::size_t best = 0;
-        for (std::size_t c = 0; c < places.size() && bestCost > 0; ++c) {
-            if (c % kPlacesPerRing == 0) {
-                const Box reach = reachOf(std::span(places).subspan(c, kPlacesPerRing));
-                labels.reaching(reach, nearLabels);
-                marks.reaching(reach, nearMarks, i);
+        // A ring's places are priced together: only labels and markers
+        // that reach into one of them cost anything there, each found once
+        // for all eight. The first place of least cost wins, as it would
+        // priced one by one, and a free place ends the search.
+        for (std::size_t first = 0; first < places.size() && bestCost > 0; first += kPlacesPerRing) {
+            const std::span<const Box> here = std::span(places).subspan(first, kPlacesPerRing);
+            Ring ring;
+            ring.reach = reachOf(here);
+            std::array<std::int64_t, kPlacesPerRing> cost;
+            for (std::size_t c = 0; c < kPlacesPerRing; ++c) {
+                cost[c] = std::int64_t{kOutsideCost} * outsideArea(here[c], bounds);
+                ring.left[c] = here[c].left;
+                ring.top[c] = here[c].top;
+                ring.right[c] = here[c].right();
+                ring.bottom[c] = here[c].bottom();
             }
-            // A place is given up once it cannot beat the best.
-            std::int64_t cost = std::int64_t{kOutsideCost} * outsideArea(places[c], bounds);
-            for (std::size_t l = 0; l < nearLabels.size() && cost < bestCost; ++l)
-                cost += std::int64_t{kLabelOverlapCost} * overlapArea(places[c], nearLabels[l]);
-            for (std::size_t m = 0; m < nearMarks.size() && cost < bestCost; ++m)
-                cost += std::int64_t{kMarkerOverlapCost} * overlapArea(places[c], nearMarks[m]);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = c;
+            if (summed) {
+                Areas labelArea{}, markArea{};
+                fastest(ring, labels, -1, labelArea);
+                fastest(ring, marks, i, markArea);
+                for (std::size_t c = 0; c < kPlacesPerRing; ++c)
+                    cost[c] +=
+                        std::int64_t{kLabelOverlapCost} * labelArea[c] + std::int64_t{kMarkerOverlapCost} * markArea[c];
+            } else {
+                for (std::size_t c = 0; c < kPlacesPerRing; ++c)
+                    for (int k = 0; k < count; ++k) {
+                        const Box& mark = markBox(requests[static_cast<std::size_t>(k)].mark, markRadius);
+                        if (k < static_cast<int>(placed.size()))
+                            cost[c] += std::int64_t{kLabelOverlapCost} *
+                                       overlapArea(here[c], placed[static_cast<std::size_t>(k)].box);
+                        if (k != i) cost[c] += std::int64_t{kMarkerOverlapCost} * overlapArea(here[c], mark);
+                    }
+            }
+            for (std::size_t c = 0; c < kPlacesPerRing && bestCost > 0; ++c) {
+                if (cost[c] < bestCost) {
+                    bestCost = cost[c];
+                    best = first + c;
+                }
             }
         }
         // The first ring touches the marker; the others stand apart from it.
@@ -247,6 +372,11 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
 }
 
 }  // namespace
+
+void placeWithVectorInstructions(bool use) {
+    chosenAddOverlaps = use ? fastestAddOverlaps() : &addOverlaps;
+    placeLabels({}, -2, Box{});  // forgets the kept placement
+}
 
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
     // A receiver's satellites move by a degree in a minute or more, so most

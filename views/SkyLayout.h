@@ -70,6 +70,9 @@ struct LabelSpot {
 // Requests are served in order, so the caller puts the crowded ones first.
 // The same requests as the last call's are answered with its placement.
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds);
+// For tests: place without the processor's vector instructions (false), or
+// with them where it has them (true, the default).
+void placeWithVectorInstructions(bool use);
 
 // The legend's entries (`widths` x `lineHeight`) set in rows from the top
 // corners of the sky area inward, each entry clear of the disc; nothing

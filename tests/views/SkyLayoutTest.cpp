@@ -84,7 +84,17 @@ std::vector<LabelSpot> placedByThePlainRule(const std::vector<LabelRequest>& req
     return placed;
 }
 
-TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySizeAndAfterAnyOther) {
+// With the processor's vector instructions and without them, and with
+// labels so large that their areas are summed in 64 bits.
+class PlaceLabelsBy : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { views::placeWithVectorInstructions(GetParam()); }
+    void TearDown() override { views::placeWithVectorInstructions(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Instructions, PlaceLabelsBy, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "vector" : "scalar"; });
+
+TEST_P(PlaceLabelsBy, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySizeAndAfterAnyOther) {
     std::mt19937 random(20261226);
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int sky = 0; sky < 400; ++sky) {
@@ -130,6 +140,11 @@ TEST(PlaceLabels, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfA
         expect(nudged, radius + 1, bounds, " with larger markers");
         expect(nudged, radius + 1, Box{bounds.left, bounds.top, bounds.width - 1, bounds.height},
                " in a narrower area");
+        if (sky % 40 == 0) {
+            std::vector<LabelRequest> huge = requests;
+            for (LabelRequest& r : huge) r = {{r.mark.x * 100, r.mark.y * 100}, r.width * 1000, r.height * 1000};
+            expect(huge, radius * 100, Box{0, 0, bounds.width * 100, bounds.height * 100}, " of huge labels");
+        }
     }
 }
 
