@@ -158,8 +158,12 @@ void drawSkyBars(QPainter& p, const ViewLook& look, QSize size, std::span<const 
                                   shape));
     if (clip) p.setClipRect(*clip);
     const MarkStyle style = v == Variant::Desktop ? MarkStyle::DesktopBar : MarkStyle::HandheldBar;
-    for (std::size_t k = 0; k < sats.size(); ++k)
-        drawSkyBar(p, sats[k], satelliteColour(style, skyUse(sats[k], fix3D), sats[k].id.system), cells[k], highest);
+    {
+        const paint::DirectPixels direct(p);
+        for (std::size_t k = 0; k < sats.size(); ++k)
+            drawSkyBar(p, sats[k], satelliteColour(style, skyUse(sats[k], fix3D), sats[k].id.system), cells[k],
+                       highest);
+    }
     if (clip) p.setClipping(false);
 }
 
@@ -285,6 +289,7 @@ void paintSignalBars(QPainter& p, const nmea::ReceiverStatus& status, QSize size
                                   },
                                   shape));
     p.setFont(font);
+    const paint::DirectPixels direct(p);
     for (int k = 0; k < layout.count; ++k) drawColumn(p, status, v, layout, k, highestSnrSeen);
 }
 

@@ -224,6 +224,7 @@ void paintSkyScene(QPainter& p, const SkyScene& scene) {
                                       }));
     if (frame.radius < 1) return;
     p.setFont(skyLabelFont(h));
+    const paint::DirectPixels direct(p);
     if (scene.everySystem) {
         drawEverySystem(p, scene, frame);
     } else {

@@ -1,5 +1,11 @@
 #include "ViewPaint.h"
 
+#include <QPaintEngine>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
@@ -132,10 +138,12 @@ bool copiesWholePixels(const QPainter& p) {
 }
 
 // What a drawing left on a clear image, cropped to the pixels it set, and
-// where that crop sits from the point the drawing was made at.
+// where that crop sits from the point the drawing was made at; its runs of
+// set pixels, row by row, where each of those is opaque.
 struct Ink {
     QImage image;
     QPoint offset;
+    bool opaque = false;  // each pixel set is opaque
 };
 
 Ink cropped(const QImage& drawn, QPoint origin) {
@@ -151,7 +159,73 @@ Ink cropped(const QImage& drawn, QPoint origin) {
         }
     }
     if (right < 0) return {};
-    return {drawn.copy(QRect(QPoint(left, top), QPoint(right, bottom))), QPoint(left, top) - origin};
+    Ink ink{drawn.copy(QRect(QPoint(left, top), QPoint(right, bottom))), QPoint(left, top) - origin, true};
+    for (int y = 0; y < ink.image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.image.constScanLine(y));
+        for (int x = 0; x < ink.image.width(); ++x) ink.opaque = ink.opaque && (row[x] == 0 || qAlpha(row[x]) == 255);
+    }
+    return ink;
+}
+
+}  // namespace
+
+// The image a painter draws into, where kept pixels are written straight
+// into it: what a scope made them for, while the painter moves as it did.
+struct Direct {
+    const QPainter* painter = nullptr;
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QPoint shift;             // device pixels from logical ones
+    std::vector<QRect> clip;  // device pixels the painter may set
+};
+namespace {
+
+thread_local Direct* directNow = nullptr;
+
+const Direct* directFor(const QPainter& p) {
+    if (!directNow || directNow->painter != &p) return nullptr;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != directNow->shift.x() || t.dy() != directNow->shift.y())
+        return nullptr;
+    return directNow;
+}
+
+// Ink's opaque pixels written over the image at `at` (logical), within the
+// painter's clip: the pixels drawImage would set. The clear pixels around
+// them are 0 and leave what lies under them.
+void writeInk(const Direct& d, const Ink& ink, QPoint at) {
+    const QPoint origin = at + ink.offset + d.shift;
+    const QRect box(origin, ink.image.size());
+    for (const QRect& clip : d.clip) {
+        const QRect r = clip & box;
+        if (r.isEmpty()) continue;
+        const int width = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* from =
+                reinterpret_cast<const QRgb*>(ink.image.constScanLine(y - origin.y())) + (r.left() - origin.x());
+            auto* to = reinterpret_cast<QRgb*>(d.bits + y * d.stride) + r.left();
+            int x = 0;
+#if defined(__SSE2__)
+            for (; x + 4 <= width; x += 4) {
+                const __m128i ink4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+                const __m128i clear = _mm_cmpeq_epi32(ink4, _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(ink4, _mm_and_si128(under, clear)));
+            }
+#endif
+            for (; x < width; ++x)
+                if (from[x] != 0) to[x] = from[x];
+        }
+    }
+}
+
+void fillDirect(const Direct& d, const QRect& logical, QRgb colour) {
+    const QRect box = logical.translated(d.shift);
+    for (const QRect& clip : d.clip) {
+        const QRect r = clip & box;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(d.bits + y * d.stride) + r.left(), r.width(), colour);
+    }
 }
 
 // What `draw` leaves on a clear image of `size`, drawing at `origin`.
@@ -246,11 +320,20 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
     if (anchor == VAnchor::Bottom) top = y - l.height;
     if (anchor == VAnchor::Centre) top = y - l.height / 2;
     const QRect box(x - l.width / 2, top, l.width, l.height);
-    if (background) p.fillRect(box, *background);
+    const Direct* direct = directFor(p);
+    if (background) {
+        if (direct && background->alpha() == 255)
+            fillDirect(*direct, box, background->rgba());
+        else
+            p.fillRect(box, *background);
+    }
     const QPoint at(box.left(), top);
     if ((p.font().styleStrategy() & QFont::NoAntialias) && colour.alpha() == 255 && copiesWholePixels(p)) {
         const Ink& ink = inkOf(l, p, colour);
-        if (!ink.image.isNull()) p.drawImage(at + ink.offset, ink.image);
+        if (direct && ink.opaque)
+            writeInk(*direct, ink, at);
+        else if (!ink.image.isNull())
+            p.drawImage(at + ink.offset, ink.image);
         return;
     }
     p.setPen(colour);
@@ -278,7 +361,44 @@ void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
                             dp.drawEllipse(QPoint(middle, middle), radius, radius);
                         }));
     }
-    if (!it->image.isNull()) p.drawImage(centre + it->offset, it->image);
+    if (const Direct* direct = directFor(p); direct && it->opaque)
+        writeInk(*direct, *it, centre);
+    else if (!it->image.isNull())
+        p.drawImage(centre + it->offset, it->image);
+}
+
+DirectPixels::DirectPixels(QPainter& p) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (directNow || !engine || engine->type() != QPaintEngine::Raster || !copiesWholePixels(p)) return;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return;
+    // A clip given as a path is the engine's own to fill: only a rectangle
+    // is known here pixel for pixel.
+    QRegion allowed(image->rect());
+    const QTransform t = p.deviceTransform();
+    const QPoint shift(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    if (!engine->systemClip().isEmpty()) allowed &= engine->systemClip();
+    if (p.hasClipping()) {
+        const QRegion user = p.clipRegion();
+        const QRectF bounds = p.clipBoundingRect();
+        if (user.rectCount() != 1 || QRectF(user.boundingRect()) != bounds) return;
+        allowed &= user.translated(shift);
+    }
+    direct_ = std::make_unique<Direct>();
+    direct_->painter = &p;
+    // The engine draws into these very bytes: a QImage it paints on is
+    // not shared while it does.
+    direct_->bits = const_cast<uchar*>(image->constBits());
+    direct_->stride = image->bytesPerLine();
+    direct_->shift = shift;
+    direct_->clip.assign(allowed.begin(), allowed.end());
+    directNow = direct_.get();
+}
+
+DirectPixels::~DirectPixels() {
+    if (direct_ && directNow == direct_.get()) directNow = nullptr;
 }
 
 }  // namespace views::paint

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -65,5 +66,22 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
 // and radius where the painter moves by whole pixels. The painter's pen
 // and brush may change.
 void disc(QPainter& p, QPoint centre, int radius, QColor colour);
+
+struct Direct;
+// While it lives, the labels and discs drawn with `p` that are copied from
+// kept pixels are written straight into the pixels of the image the
+// painter draws on (a widget's backing store above all), where it is one
+// of the raster engine, without a drawing call each: the same pixels, as
+// long as the painter is not moved or clipped otherwise in the meantime.
+class DirectPixels {
+public:
+    explicit DirectPixels(QPainter& p);
+    ~DirectPixels();
+    DirectPixels(const DirectPixels&) = delete;
+    DirectPixels& operator=(const DirectPixels&) = delete;
+
+private:
+    std::unique_ptr<Direct> direct_;
+};
 
 }  // namespace views::paint

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStaticText>
 #include <functional>
 #include <optional>
@@ -31,18 +32,29 @@ QImage patterned(qreal ratio = 1) {
 struct PainterSetup {
     const char* name;
     std::function<void(QPainter&)> apply;
-    qreal ratio = 1;  // of the picture painted on
+    qreal ratio = 1;          // of the picture painted on
+    bool wholePixels = true;  // moves by whole pixels, opaque: pixels may be written straight
 };
 
 const PainterSetup kSetups[] = {
     {"plain", [](QPainter&) {}},
     {"moved", [](QPainter& p) { p.translate(7, -3); }},
     {"clipped", [](QPainter& p) { p.setClipRect(QRect(20, 10, 50, 25)); }},
-    {"scaled", [](QPainter& p) { p.scale(2, 2); }},
-    {"half pixel", [](QPainter& p) { p.translate(0.5, 0.5); }},
-    {"translucent", [](QPainter& p) { p.setOpacity(0.5); }},
-    {"on a picture for a screen of twice the pixels", [](QPainter&) {}, 2},
+    {"scaled", [](QPainter& p) { p.scale(2, 2); }, 1, false},
+    {"half pixel", [](QPainter& p) { p.translate(0.5, 0.5); }, 1, false},
+    {"translucent", [](QPainter& p) { p.setOpacity(0.5); }, 1, false},
+    {"on a picture for a screen of twice the pixels", [](QPainter&) {}, 2, false},
+    {"clipped to two boxes", [](QPainter& p) { p.setClipRegion(QRegion(10, 5, 40, 20) + QRegion(70, 30, 30, 25)); }},
+    {"clipped by a path",
+     [](QPainter& p) {
+         QPainterPath path;
+         path.addEllipse(QRectF(15, 5, 90, 50));
+         p.setClipPath(path);
+     }},
 };
+
+// Drawn as they come, or written straight into the picture's pixels.
+const bool kWritten[] = {false, true};
 
 int differing(const QImage& a, const QImage& b) {
     int n = 0;
@@ -55,74 +67,84 @@ TEST(ViewPaintTest, LabelsSetThePixelsTheirTextDrawnSets) {
     const QString texts[] = {"G12", "R05", "360", "C231", "Wjy(", "ff", "7", "", " ", QString::fromUtf8("é€")};
     const QColor colours[] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(230, 120, 40), QColor(0, 90, 200, 128)};
     const QPoint places[] = {{60, 30}, {2, 1}, {118, 58}, {-4, 30}};
-    for (const PainterSetup& setup : kSetups)
-        for (const QFont& font : {views::paint::sizedFont(views::paint::Face::Sans, 13, 0),
-                                  views::paint::sizedFont(views::paint::Face::Sans, 9, 4),
-                                  views::paint::sizedFont(views::paint::Face::Serif, 24, 0), QFont("DejaVu Sans", 11)})
-            for (const QString& text : texts)
-                for (const QColor& colour : colours)
-                    for (const QPoint& at : places)
-                        for (VAnchor anchor : {VAnchor::Top, VAnchor::Bottom, VAnchor::Centre})
-                            for (std::optional<QColor> background :
-                                 {std::optional<QColor>(), std::optional(QColor(40, 40, 40))}) {
-                                QImage got = patterned(setup.ratio);
-                                QImage want = got;
-                                {
-                                    QPainter p(&got);
-                                    setup.apply(p);
-                                    p.setFont(font);
-                                    views::paint::label(p, text, at.x(), at.y(), anchor, colour, background);
+    for (const bool written : kWritten)
+        for (const PainterSetup& setup : kSetups)
+            for (const QFont& font :
+                 {views::paint::sizedFont(views::paint::Face::Sans, 13, 0),
+                  views::paint::sizedFont(views::paint::Face::Sans, 9, 4),
+                  views::paint::sizedFont(views::paint::Face::Serif, 24, 0), QFont("DejaVu Sans", 11)})
+                for (const QString& text : texts)
+                    for (const QColor& colour : colours)
+                        for (const QPoint& at : places)
+                            for (VAnchor anchor : {VAnchor::Top, VAnchor::Bottom, VAnchor::Centre})
+                                for (std::optional<QColor> background :
+                                     {std::optional<QColor>(), std::optional(QColor(40, 40, 40))}) {
+                                    if (written && !setup.wholePixels) continue;
+                                    QImage got = patterned(setup.ratio);
+                                    QImage want = got;
+                                    {
+                                        QPainter p(&got);
+                                        setup.apply(p);
+                                        p.setFont(font);
+                                        std::optional<views::paint::DirectPixels> direct;
+                                        if (written) direct.emplace(p);
+                                        views::paint::label(p, text, at.x(), at.y(), anchor, colour, background);
+                                    }
+                                    {
+                                        QPainter p(&want);
+                                        setup.apply(p);
+                                        p.setFont(font);
+                                        const QFontMetrics fm(font);
+                                        const int width = fm.horizontalAdvance(text);
+                                        int top = at.y();
+                                        if (anchor == VAnchor::Bottom) top -= fm.height();
+                                        if (anchor == VAnchor::Centre) top -= fm.height() / 2;
+                                        const QRect box(at.x() - width / 2, top, width, fm.height());
+                                        if (background) p.fillRect(box, *background);
+                                        p.setPen(colour);
+                                        QStaticText st(text);
+                                        st.setTextFormat(Qt::PlainText);
+                                        p.drawStaticText(box.topLeft(), st);
+                                    }
+                                    ASSERT_TRUE(got == want)
+                                        << differing(got, want) << " pixels differ: " << setup.name << " "
+                                        << font.family().toStdString() << " " << font.pixelSize() << "px \""
+                                        << text.toStdString() << "\" " << colour.name(QColor::HexArgb).toStdString()
+                                        << " at " << at.x() << "," << at.y() << " anchor " << static_cast<int>(anchor)
+                                        << (background ? " on a background" : "") << (written ? ", written" : "");
                                 }
-                                {
-                                    QPainter p(&want);
-                                    setup.apply(p);
-                                    p.setFont(font);
-                                    const QFontMetrics fm(font);
-                                    const int width = fm.horizontalAdvance(text);
-                                    int top = at.y();
-                                    if (anchor == VAnchor::Bottom) top -= fm.height();
-                                    if (anchor == VAnchor::Centre) top -= fm.height() / 2;
-                                    const QRect box(at.x() - width / 2, top, width, fm.height());
-                                    if (background) p.fillRect(box, *background);
-                                    p.setPen(colour);
-                                    QStaticText st(text);
-                                    st.setTextFormat(Qt::PlainText);
-                                    p.drawStaticText(box.topLeft(), st);
-                                }
-                                ASSERT_TRUE(got == want)
-                                    << differing(got, want) << " pixels differ: " << setup.name << " "
-                                    << font.family().toStdString() << " " << font.pixelSize() << "px \""
-                                    << text.toStdString() << "\" " << colour.name(QColor::HexArgb).toStdString()
-                                    << " at " << at.x() << "," << at.y() << " anchor " << static_cast<int>(anchor)
-                                    << (background ? " on a background" : "");
-                            }
 }
 
 TEST(ViewPaintTest, DiscsSetThePixelsAnUnsmoothedEllipseSets) {
     const QColor colours[] = {QColor(0, 200, 0), QColor(255, 255, 255), QColor(200, 0, 0, 100)};
     const QPoint centres[] = {{60, 30}, {0, 0}, {119, 59}, {-3, 58}, {61, -2}};
-    for (const PainterSetup& setup : kSetups)
-        for (int radius = 0; radius <= 12; ++radius)
-            for (const QColor& colour : colours)
-                for (const QPoint& centre : centres) {
-                    QImage got = patterned(setup.ratio);
-                    QImage want = got;
-                    {
-                        QPainter p(&got);
-                        setup.apply(p);
-                        views::paint::disc(p, centre, radius, colour);
+    for (const bool written : kWritten)
+        for (const PainterSetup& setup : kSetups)
+            for (int radius = 0; radius <= 12; ++radius)
+                for (const QColor& colour : colours)
+                    for (const QPoint& centre : centres) {
+                        if (written && !setup.wholePixels) continue;
+                        QImage got = patterned(setup.ratio);
+                        QImage want = got;
+                        {
+                            QPainter p(&got);
+                            setup.apply(p);
+                            std::optional<views::paint::DirectPixels> direct;
+                            if (written) direct.emplace(p);
+                            views::paint::disc(p, centre, radius, colour);
+                        }
+                        {
+                            QPainter p(&want);
+                            setup.apply(p);
+                            p.setPen(Qt::NoPen);
+                            p.setBrush(colour);
+                            p.drawEllipse(centre, radius, radius);
+                        }
+                        ASSERT_TRUE(got == want)
+                            << differing(got, want) << " pixels differ: " << setup.name << " radius " << radius << " "
+                            << colour.name(QColor::HexArgb).toStdString() << " at " << centre.x() << "," << centre.y()
+                            << (written ? ", written" : "");
                     }
-                    {
-                        QPainter p(&want);
-                        setup.apply(p);
-                        p.setPen(Qt::NoPen);
-                        p.setBrush(colour);
-                        p.drawEllipse(centre, radius, radius);
-                    }
-                    ASSERT_TRUE(got == want)
-                        << differing(got, want) << " pixels differ: " << setup.name << " radius " << radius << " "
-                        << colour.name(QColor::HexArgb).toStdString() << " at " << centre.x() << "," << centre.y();
-                }
 }
 
 }  // namespace
