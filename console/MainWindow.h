@@ -295,6 +295,12 @@ private:
     bool skyStale_ = true;
     // The sky on screen, when all of it shows one scene.
     std::optional<views::SkyScene> skyShown_;
+    // The sky looked at last, and the status it was worked out from.
+    struct LookedSky {
+        views::SkyScene scene;
+        std::uint64_t version = 0;
+    };
+    std::optional<LookedSky> skyLooked_;
     bool skyCheckQueued_ = false;
     views::BarsScroll barsScroll_;
     bool barsStale_ = true;

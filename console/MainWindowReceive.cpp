@@ -162,7 +162,7 @@ void MainWindow::showTtff() {
 // would be painted again with all of it.
 
 void MainWindow::redrawBars() {
-    highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, receive_.status(), highestSnrSeen_);
+    highestSnrSeen_ = views::raisedScale(views::Variant::Desktop, receiverStatus(), highestSnrSeen_);
     barsStale_ = true;
     update(barsPictureArea(c_));
 }
@@ -182,7 +182,9 @@ void MainWindow::redrawSky() {
 
 void MainWindow::checkSky() {
     skyCheckQueued_ = false;
-    if (skyShown_ && *skyShown_ == views::skyScene(receive_.status(), c_.skyArea.size(), viewLook())) return;
+    // Kept for the paint, which shows it while nothing was received since.
+    skyLooked_ = {views::skyScene(receiverStatus(), c_.skyArea.size(), viewLook()), receive_.statusVersion()};
+    if (skyShown_ && *skyShown_ == skyLooked_->scene) return;
     update(c_.skyArea);
 }
 
@@ -201,7 +203,7 @@ void MainWindow::composeViews() {
     const views::ViewLook look = viewLook();
     if (skyImage_.devicePixelRatio() != look.devicePixelRatio) skyStale_ = barsStale_ = true;
     if (barsStale_) composeBars(look);
-    if (skyStale_) skyImage_ = views::drawSkyPlot(receive_.status(), c_.skyArea.size(), look);
+    if (skyStale_) skyImage_ = views::drawSkyPlot(receiverStatus(), c_.skyArea.size(), look);
     barsStale_ = skyStale_ = false;
 }
 
@@ -210,7 +212,7 @@ void MainWindow::composeViews() {
 void MainWindow::composeBars(const views::ViewLook& look) {
     for (int pass = 0; pass < 2; ++pass) {
         barsImage_ =
-            views::drawSignalBars(receive_.status(), barsPictureArea(c_).size(), look, highestSnrSeen_, &barsScroll_);
+            views::drawSignalBars(receiverStatus(), barsPictureArea(c_).size(), look, highestSnrSeen_, &barsScroll_);
         if (!followBarsScroll()) return;
     }
 }
@@ -234,7 +236,7 @@ void MainWindow::paintBars(QPainter& p, const views::ViewLook& look) {
         p.setClipRect(area);
         p.translate(area.topLeft());
         startAsOnAPicture(p);
-        views::paintSignalBars(p, receive_.status(), area.size(), look, highestSnrSeen_, &barsScroll_);
+        views::paintSignalBars(p, receiverStatus(), area.size(), look, highestSnrSeen_, &barsScroll_);
         p.restore();
         if (!followBarsScroll()) return;
     }
@@ -311,7 +313,11 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     p.setClipRect(c_.skyArea);
     p.translate(c_.skyArea.topLeft());
     startAsOnAPicture(p);
-    views::SkyScene scene = views::skyScene(receive_.status(), c_.skyArea.size(), look);
+    const bool looked = skyLooked_ && skyLooked_->version == receive_.statusVersion() &&
+                        skyLooked_->scene.size == c_.skyArea.size() && skyLooked_->scene.look == look;
+    views::SkyScene scene =
+        looked ? std::move(skyLooked_->scene) : views::skyScene(receiverStatus(), c_.skyArea.size(), look);
+    skyLooked_.reset();
     views::paintSkyScene(p, scene);
     // A paint of part of the sky leaves the rest as it was.
     if ((QRegion(c_.skyArea) - dirty).isEmpty())

@@ -6,6 +6,7 @@ ReceivePath::ReceivePath(ReceiveSink& sink, const ReceiveProfile& profile)
     : sink_(sink), rules_(profile.rules), assembler_(profile.rules), parser_(status_, readOuts_, profile.dialect) {}
 
 void ReceivePath::feed(std::string_view bytes) {
+    ++statusVersion_;
     assembler_.feed(bytes, *this);
 }
 
@@ -14,6 +15,7 @@ void ReceivePath::flush() {
 }
 
 Changes ReceivePath::parse(std::string_view sentence) {
+    ++statusVersion_;
     parser_.parseSentence(sentence);
     return parser_.lastChanges();
 }
@@ -23,6 +25,7 @@ void ReceivePath::dropPartialLine() {
 }
 
 void ReceivePath::reset() {
+    ++statusVersion_;
     dropPartialLine();
     status_ = ReceiverStatus{};
     readOuts_ = ReadOuts{};

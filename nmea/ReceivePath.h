@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "LineAssembler.h"
@@ -56,8 +57,16 @@ public:
     // (a replay that jumps to another epoch starts from this).
     void reset();
 
-    ReceiverStatus& status() { return status_; }
+    // Changing the status in place counts as a change (see statusVersion).
+    ReceiverStatus& status() {
+        ++statusVersion_;
+        return status_;
+    }
     const ReceiverStatus& status() const { return status_; }
+    // A number that moves on with every call that may change the status:
+    // what was worked out from the status at one number still holds while
+    // it stays the same.
+    std::uint64_t statusVersion() const { return statusVersion_; }
     const ReadOuts& readOuts() const { return readOuts_; }
     const SentenceParser& parser() const { return parser_; }
     bool flushTimerArmed() const { return assembler_.flushTimerArmed(); }
@@ -74,6 +83,7 @@ private:
     ReceiverStatus status_;
     ReadOuts readOuts_;
     SentenceParser parser_;
+    std::uint64_t statusVersion_ = 0;
 };
 
 }  // namespace nmea

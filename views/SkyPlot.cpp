@@ -9,6 +9,7 @@
 #include <ReceiverStatus.h>
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 
@@ -112,14 +113,39 @@ QFont identityFont(const ViewLook& look, int areaHeight) {
     return paint::sizedFont(paint::Face::Sans, std::max(look.readablePixels, areaHeight / kLabelPixelsPerHeight), 0);
 }
 
+// A label's identity, kept per satellite: a sky shows the same few dozen
+// at every epoch.
+QString identityText(const nmea::SatelliteId& id) {
+    static thread_local QHash<quint32, QString> kept;
+    const quint32 key = static_cast<quint32>(nmea::indexOf(id.system)) << 16 | (id.svid & 0xffff);
+    auto it = kept.constFind(key);
+    if (it == kept.constEnd()) {
+        if (kept.size() >= 4096) kept.clear();
+        it = kept.insert(key, QString::fromStdString(identityLabel(id)));
+    }
+    return *it;
+}
+
+// The label's shade of a marker's: its colour lightened, worked out once a
+// colour (the shades are a dozen).
+QColor labelShade(QRgb marker) {
+    static thread_local QHash<QRgb, QColor> kept;
+    auto it = kept.constFind(marker);
+    if (it == kept.constEnd()) {
+        if (kept.size() >= 256) kept.clear();
+        it = kept.insert(marker, QColor::fromRgba(marker).lighter(kLabelLighter));
+    }
+    return *it;
+}
+
 void drawIdentityMarks(QPainter& p, const std::vector<SkyScene::Mark>& marks, const SkyFrame& f, int w, int h) {
     const int radius = std::clamp(static_cast<int>(f.radius) / kMarkRadiusPerRadius, kMarkRadiusMin, kMarkRadiusMax);
-    const QFontMetrics fm(p.font());
+    const int lineHeight = QFontMetrics(p.font()).height();
     std::vector<QString> texts;
     std::vector<LabelRequest> requests;
     for (const SkyScene::Mark& m : marks) {
-        texts.push_back(QString::fromStdString(identityLabel(m.id)));
-        requests.push_back({m.at, paint::labelWidth(p.font(), texts.back()), fm.height()});
+        texts.push_back(identityText(m.id));
+        requests.push_back({m.at, paint::labelWidth(p.font(), texts.back()), lineHeight});
     }
     const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
     std::vector<QLine> leaders;
@@ -139,8 +165,7 @@ void drawIdentityMarks(QPainter& p, const std::vector<SkyScene::Mark>& marks, co
     // Labels over every marker, so that none is hidden by a later marker.
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
-        paint::label(p, texts[i], b.left + b.width / 2, b.top, paint::VAnchor::Top,
-                     QColor::fromRgba(marks[i].colour).lighter(kLabelLighter));
+        paint::label(p, texts[i], b.left + b.width / 2, b.top, paint::VAnchor::Top, labelShade(marks[i].colour));
     }
 }
 

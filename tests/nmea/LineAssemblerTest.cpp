@@ -6,6 +6,7 @@
 
 #include "Checksum.h"
 #include "LineAssembler.h"
+#include "ReceivePath.h"
 
 namespace nmea {
 namespace {
@@ -180,6 +181,35 @@ TEST(LineAssembler, FlushTimerArmedOncePerLineUntilLineEnd) {
     EXPECT_EQ(sink.events, std::vector<std::string>{"arm"});
     assembler.feed("\r\n", sink);
     EXPECT_FALSE(assembler.flushTimerArmed());
+}
+
+// What a window worked out from the status holds while the version stays:
+// every call that may change the status moves it on, reading does not.
+TEST(ReceivePath, StatusVersionMovesOnWithEveryCallThatMayChangeTheStatus) {
+    struct Quiet : ReceiveSink {
+        void echo(std::string_view) override {}
+    } sink;
+    ReceivePath path(sink);
+    const ReceivePath& reading = path;
+    std::uint64_t last = path.statusVersion();
+    const auto movedOn = [&] {
+        const bool moved = path.statusVersion() != last;
+        last = path.statusVersion();
+        return moved;
+    };
+    (void)reading.status();
+    (void)reading.readOuts();
+    EXPECT_FALSE(movedOn()) << "reading";
+    path.feed(withChecksum("$GPGSV,1,1,01,05,40,083,46") + "\r\n");
+    EXPECT_TRUE(movedOn()) << "bytes fed";
+    path.feed("");
+    EXPECT_TRUE(movedOn()) << "even none";
+    path.parse(withChecksum("$GPGSA,A,3,05,,,,,,,,,,,,2.5,1.3,2.1"));
+    EXPECT_TRUE(movedOn()) << "a line parsed";
+    path.status().ttffRunning = true;
+    EXPECT_TRUE(movedOn()) << "the status changed in place";
+    path.reset();
+    EXPECT_TRUE(movedOn()) << "a reset";
 }
 
 }  // namespace
