@@ -1,5 +1,7 @@
 #include "GlyphTiles.h"
 
+#include "ViewPaint.h"
+
 #include <QGlyphRun>
 #include <QPaintEngine>
 #include <algorithm>
@@ -26,12 +28,13 @@ std::optional<qint64> sixtyFourths(qreal v) {
 }
 }  // namespace
 
-std::optional<TileCanvas> TileCanvas::of(const QPainter& p, QColor background) {
+std::optional<TileCanvas> TileCanvas::of(const QPainter& p, std::optional<QColor> background) {
     const QPaintEngine* engine = p.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !p.isActive()) return std::nullopt;
     const QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image) return std::nullopt;
-    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    const auto* image = static_cast<const QImage*>(device);
+    const QImage::Format format = image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
     const QTransform t = p.deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
@@ -39,21 +42,52 @@ std::optional<TileCanvas> TileCanvas::of(const QPainter& p, QColor background) {
         return std::nullopt;
     if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
     const QPen& pen = p.pen();
-    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || background.alpha() != 255)
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        (background && background->alpha() != 255))
         return std::nullopt;
     TileCanvas c;
     c.format = format;
+    c.image = image;
     c.shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
     c.hints = p.renderHints();
     c.pen = pen.color().rgba();
-    c.background = background.rgba();
+    if (background) {
+        c.background = background->rgba();
+    } else {
+        std::optional<std::vector<QRect>> clip = paint::deviceClip(p, *image);
+        if (!clip) return std::nullopt;
+        c.clip = std::move(*clip);
+    }
     return c;
+}
+
+GlyphTiles& tilesFor(const QRawFont& face) {
+    static std::vector<std::unique_ptr<GlyphTiles>> kept;
+    constexpr std::size_t kMaxFaces = 8;
+    for (auto& t : kept)
+        if (t->face() == face) return *t;
+    if (kept.size() >= kMaxFaces) kept.clear();
+    kept.push_back(std::make_unique<GlyphTiles>(face));
+    return *kept.back();
 }
 
 GlyphTiles::GlyphTiles(QRawFont face) : face_(std::move(face)) {}
 
-const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, const TileCanvas& canvas) {
-    const quint64 key = quint64{glyph} << 12 | static_cast<quint64>(subX) << 6 | static_cast<quint64>(subY);
+std::size_t GlyphTiles::styleIndex(const Style& style) {
+    for (std::size_t i = 0; i < styles_.size(); ++i)
+        if (styles_[i] == style) return i;
+    if (styles_.size() >= kMaxStyles) {
+        styles_.clear();
+        tiles_.clear();
+        recent_.fill({});
+    }
+    styles_.push_back(style);
+    return styles_.size() - 1;
+}
+
+const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, std::size_t styleAt) {
+    const quint64 key = quint64{glyph} << 15 | static_cast<quint64>(styleAt) << 12 | static_cast<quint64>(subX) << 6 |
+                        static_cast<quint64>(subY);
     // A line asks for the same few dozen tiles as the lines before it.
     auto& recent = recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
     if (recent.second && recent.first == key) return *recent.second;
@@ -68,13 +102,14 @@ const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, cons
     const int width = left + static_cast<int>(std::ceil(box.right())) + kTileMargin + 1;
     const int height = top + static_cast<int>(std::ceil(box.bottom())) + kTileMargin + 1;
     if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return t;
-    QImage drawn(width, height, canvas.format);
-    drawn.fill(static_cast<uint>(canvas.background));
+    const Style& style = styles_[styleAt];
+    QImage drawn(width, height, style.format);
+    drawn.fill(static_cast<uint>(style.background));
     {
         QPainter p(&drawn);
         p.setRenderHints(p.renderHints(), false);
-        p.setRenderHints(canvas.hints, true);
-        p.setPen(QColor::fromRgba(canvas.pen));
+        p.setRenderHints(style.hints, true);
+        p.setPen(QColor::fromRgba(style.pen));
         QGlyphRun run;
         run.setRawFont(face_);
         run.setGlyphIndexes({glyph});
@@ -85,7 +120,7 @@ const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, cons
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            if (row[x] == canvas.background) continue;
+            if (row[x] == style.background) continue;
             inkLeft = std::min(inkLeft, x);
             inkRight = std::max(inkRight, x);
             inkTop = std::min(inkTop, y);
@@ -106,7 +141,7 @@ const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, cons
         t.pixels.insert(t.pixels.end(), row, row + crop.width());
         int first = crop.width(), last = -1;
         for (int x = 0; x < crop.width(); ++x) {
-            if (row[x] == canvas.background) continue;
+            if (row[x] == style.background) continue;
             first = std::min(first, x);
             last = x;
         }
@@ -117,44 +152,80 @@ const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, cons
 
 bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> glyphs,
                       std::span<const QPointF> positions) {
-    const Style style{canvas.format, canvas.hints, canvas.pen, canvas.background};
-    if (style_ != style || tiles_.size() + glyphs.size() > kMaxTiles) {
-        tiles_.clear();
-        recent_.fill({});
-        style_ = style;
-    }
-    placed_.clear();
-    QRect ink;
-    bool known = true;
     const std::size_t n = std::min(glyphs.size(), positions.size());
+    if (n == 0) return true;
+    // Each glyph's place in 64ths of a pixel.
+    at_.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const std::optional<qint64> x = sixtyFourths(positions[i].x() + canvas.shift.x());
         const std::optional<qint64> y = sixtyFourths(positions[i].y() + canvas.shift.y());
-        const Tile* t =
-            x && y ? &tile(glyphs[i], static_cast<int>(*x & 63), static_cast<int>(*y & 63), canvas) : nullptr;
-        if (!t || !t->usable) {
-            known = false;
-            break;
+        if (!x || !y) {
+            canvas.inkBottom = INT_MAX;
+            return false;
         }
-        if (t->pixels.empty()) continue;
-        const QPoint at(static_cast<int>(*x >> 6) + t->offset.x(), static_cast<int>(*y >> 6) + t->offset.y());
-        placed_.push_back({t, at});
-        ink |= QRect(at, t->size);
+        at_.push_back({*x, *y});
     }
-    if (!known) {
-        canvas.inkBottom = INT_MAX;
-        return false;
+    // Without a background given, the one under the first glyph, which the
+    // whole line's place must show.
+    QRgb background = 0;
+    if (canvas.background) {
+        background = *canvas.background;
+    } else {
+        // A pixel the line may set: the first of the clip within the box of
+        // the face's line from the first glyph to the last.
+        const int ascent = static_cast<int>(std::ceil(face_.ascent())),
+                  descent = static_cast<int>(std::ceil(face_.descent()));
+        const int baseline = static_cast<int>(at_[0].y >> 6);
+        const QRect line(QPoint(static_cast<int>(at_[0].x >> 6), baseline - ascent),
+                         QPoint(static_cast<int>(at_.back().x >> 6) + 1, baseline + descent));
+        const auto near =
+            std::find_if(canvas.clip.begin(), canvas.clip.end(), [&](const QRect& r) { return r.intersects(line); });
+        if (!canvas.image || near == canvas.clip.end()) return false;
+        const QPoint first = (*near & line).topLeft();
+        background = reinterpret_cast<const QRgb*>(canvas.image->constScanLine(first.y()))[first.x()];
+        if (canvas.format == QImage::Format_ARGB32_Premultiplied && qAlpha(background) != 255) return false;
+    }
+    if (tiles_.size() + n > kMaxTiles) {
+        styles_.clear();
+        tiles_.clear();
+        recent_.fill({});
+    }
+    const std::size_t style = styleIndex({canvas.format, canvas.hints, canvas.pen, background});
+    placed_.clear();
+    QRect ink;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Tile& t = tile(glyphs[i], static_cast<int>(at_[i].x & 63), static_cast<int>(at_[i].y & 63), style);
+        if (!t.usable) {
+            canvas.inkBottom = INT_MAX;
+            return false;
+        }
+        if (t.pixels.empty()) continue;
+        const QPoint at(static_cast<int>(at_[i].x >> 6) + t.offset.x(), static_cast<int>(at_[i].y >> 6) + t.offset.y());
+        placed_.push_back({&t, at});
+        ink |= QRect(at, t.size);
     }
     if (placed_.empty()) return true;
-    const bool clear = ink.top() >= canvas.inkBottom;
-    canvas.inkBottom = std::max(canvas.inkBottom, ink.bottom() + 1);
-    if (!clear) return false;
+    if (canvas.background) {
+        const bool clear = ink.top() >= canvas.inkBottom;
+        canvas.inkBottom = std::max(canvas.inkBottom, ink.bottom() + 1);
+        if (!clear) return false;
+    } else {
+        // The line's place shows the background wherever it may be drawn
+        // (outside the clip nothing is copied).
+        for (const QRect& clip : canvas.clip) {
+            const QRect r = clip & ink;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(canvas.image->constScanLine(y)) + r.left();
+                if (std::any_of(row, row + r.width(), [background](QRgb v) { return v != background; })) return false;
+            }
+        }
+    }
     if (line_.format() != canvas.format || line_.width() < ink.width() || line_.height() < ink.height())
         line_ = QImage(std::max(ink.width(), line_.width()), std::max(ink.height(), line_.height()), canvas.format);
     uchar* const bits = line_.bits();
     const qsizetype stride = line_.bytesPerLine();
     const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
-    for (int y = 0; y < ink.height(); ++y) std::fill_n(lineRow(y), ink.width(), canvas.background);
+    for (int y = 0; y < ink.height(); ++y) std::fill_n(lineRow(y), ink.width(), background);
     // Inks that meet blend one over the other: on each scanline each
     // glyph's ink must start right of where the ones before it ended.
     reach_.assign(static_cast<std::size_t>(ink.height()), INT_MIN);

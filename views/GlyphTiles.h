@@ -18,18 +18,27 @@ namespace views {
 
 // Where glyphs are drawn by tiles: a painter that moves by whole pixels on
 // an image of the raster engine, the pen's colour and the plain background
-// under the text. Drawn over earlier text of the same paint only below
-// `inkBottom` (device pixels): above it, ink drawn before may lie.
+// under the text. Given, the background is drawn over earlier text of the
+// same paint only below `inkBottom` (device pixels): above it, ink drawn
+// before may lie. Not given, it is read from the image under each line,
+// which must be of one colour there.
 struct TileCanvas {
     QImage::Format format = QImage::Format_Invalid;
+    const QImage* image = nullptr;
     QPoint shift;  // device pixels from logical ones
     QPainter::RenderHints hints;
     QRgb pen = 0;
-    QRgb background = 0;
+    std::optional<QRgb> background;
+    std::vector<QRect> clip;  // device pixels the painter may set, without a background given
     int inkBottom = INT_MIN;
     // Null where tiles cannot stand for the painter's own drawing.
-    static std::optional<TileCanvas> of(const QPainter& p, QColor background);
+    static std::optional<TileCanvas> of(const QPainter& p, std::optional<QColor> background);
 };
+
+class GlyphTiles;
+// The tiles of a face, shared by the widgets that draw it; a reference is
+// good until the next call.
+GlyphTiles& tilesFor(const QRawFont& face);
 
 // Smoothed glyphs of one face, each drawn once on the background at each
 // place it takes within a pixel, and kept as those pixels. The engine
@@ -58,16 +67,20 @@ private:
         std::vector<std::pair<int, int>> spans;
         bool usable = false;
     };
-    const Tile& tile(quint32 glyph, int subX, int subY, const TileCanvas& canvas);
     struct Style {
         QImage::Format format;
         QPainter::RenderHints hints;
         QRgb pen, background;
         bool operator==(const Style&) const = default;
     };
+    const Tile& tile(quint32 glyph, int subX, int subY, std::size_t style);
+    std::size_t styleIndex(const Style& style);
 
     QRawFont face_;
-    std::optional<Style> style_;
+    // Tiles of a few styles are kept side by side (a read-out of another
+    // colour); more start the tiles again.
+    static constexpr std::size_t kMaxStyles = 8;
+    std::vector<Style> styles_;
     // Node-based: a line holds on to its tiles while it asks for more.
     std::unordered_map<quint64, Tile> tiles_;
     static constexpr int kRecentBits = 10;
@@ -77,6 +90,10 @@ private:
         QPoint at;
     };
     std::vector<Placed> placed_;
+    struct At {
+        qint64 x, y;
+    };
+    std::vector<At> at_;
     std::vector<int> reach_;
     QImage line_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "GlyphTable.h"
+#include "GlyphTiles.h"
 
 namespace views {
 namespace {
@@ -177,11 +178,20 @@ void ReadOutLabel::paintEvent(QPaintEvent* event) {
         positions.push_back(p->positions[i]);
     }
     if (glyphs.isEmpty()) return;
+    const QPointF origin(p->area.x(), p->baseline);
+    // Copied from the face's glyph tiles where the field shows one colour
+    // under the glyphs, as it does but for the frame.
+    if (std::optional<TileCanvas> canvas = TileCanvas::of(painter, std::nullopt)) {
+        std::vector<QPointF> at;
+        at.reserve(static_cast<std::size_t>(positions.size()));
+        for (const QPointF& q : positions) at.push_back(origin + q);
+        if (tilesFor(p->face).draw(painter, *canvas, std::span(glyphs.constData(), at.size()), at)) return;
+    }
     QGlyphRun run;
     run.setRawFont(p->face);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(p->area.x(), p->baseline), run);
+    painter.drawGlyphRun(origin, run);
 }
 
 void showReadOut(QLabel& label, const QString& text) {

@@ -367,6 +367,23 @@ void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
         p.drawImage(centre + it->offset, it->image);
 }
 
+std::optional<std::vector<QRect>> deviceClip(const QPainter& p, const QImage& device) {
+    // A clip given as a path is the engine's own to fill: only a rectangle
+    // is known here pixel for pixel.
+    QRegion allowed(device.rect());
+    const QPaintEngine* engine = p.paintEngine();
+    if (engine && !engine->systemClip().isEmpty()) allowed &= engine->systemClip();
+    if (p.hasClipping()) {
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxTranslate) return std::nullopt;
+        const QRegion user = p.clipRegion();
+        const QRectF bounds = p.clipBoundingRect();
+        if (user.rectCount() != 1 || QRectF(user.boundingRect()) != bounds) return std::nullopt;
+        allowed &= QRegion(QRectF(bounds.translated(t.dx(), t.dy())).toRect());
+    }
+    return std::vector<QRect>(allowed.begin(), allowed.end());
+}
+
 DirectPixels::DirectPixels(QPainter& p) {
     const QPaintEngine* engine = p.paintEngine();
     if (directNow || !engine || engine->type() != QPaintEngine::Raster || !copiesWholePixels(p)) return;
@@ -374,18 +391,10 @@ DirectPixels::DirectPixels(QPainter& p) {
     if (!device || device->devType() != QInternal::Image) return;
     const auto* image = static_cast<const QImage*>(device);
     if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return;
-    // A clip given as a path is the engine's own to fill: only a rectangle
-    // is known here pixel for pixel.
-    QRegion allowed(image->rect());
     const QTransform t = p.deviceTransform();
     const QPoint shift(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
-    if (!engine->systemClip().isEmpty()) allowed &= engine->systemClip();
-    if (p.hasClipping()) {
-        const QRegion user = p.clipRegion();
-        const QRectF bounds = p.clipBoundingRect();
-        if (user.rectCount() != 1 || QRectF(user.boundingRect()) != bounds) return;
-        allowed &= user.translated(shift);
-    }
+    std::optional<std::vector<QRect>> clip = deviceClip(p, *image);
+    if (!clip) return;
     direct_ = std::make_unique<Direct>();
     direct_->painter = &p;
     // The engine draws into these very bytes: a QImage it paints on is
@@ -393,7 +402,7 @@ DirectPixels::DirectPixels(QPainter& p) {
     direct_->bits = const_cast<uchar*>(image->constBits());
     direct_->stride = image->bytesPerLine();
     direct_->shift = shift;
-    direct_->clip.assign(allowed.begin(), allowed.end());
+    direct_->clip = std::move(*clip);
     directNow = direct_.get();
 }
 

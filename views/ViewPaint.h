@@ -67,6 +67,11 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
 // and brush may change.
 void disc(QPainter& p, QPoint centre, int radius, QColor colour);
 
+// The device pixels a painter on `device` may set: the image within the
+// clip the system gave it and its own rectangle clip; nothing for a clip of
+// another shape, which the engine fills its own way.
+std::optional<std::vector<QRect>> deviceClip(const QPainter& p, const QImage& device);
+
 struct Direct;
 // While it lives, the labels and discs drawn with `p` that are copied from
 // kept pixels are written straight into the pixels of the image the

@@ -70,7 +70,8 @@ TEST(GlyphTiles, LinesSetThePixelsTheirGlyphsDrawnSet) {
                              QStringLiteral("$PKTV600 Talvoro TQ2250,Version 2.31 2008-05-12*hh"),
                              QStringLiteral(" !\"#%&'()*+-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`{|}~"),
                              QStringLiteral("Wjy(ff) gq|"), QString::fromUtf8("é Ç ñ ß ÿ")};
-    const QPointF origins[] = {{4, 2}, {4.25, 3 + 13.0 / 64}, {-9.5, 20}, {30 + 1.0 / 64, -4}};
+    // Where each line's box starts (glyphs stand on its baseline below).
+    const QPointF origins[] = {{4, 2}, {4.25, 3 + 13.0 / 64}, {-9.5, 8}, {30 + 1.0 / 64, -4}};
     const QColor pens[] = {QColor(0, 0, 0), QColor(20, 60, 200), QColor(200, 0, 0, 120)};
     const QColor backgrounds[] = {QColor(255, 255, 255), QColor(40, 44, 52)};
     const PainterSetup setups[] = {
@@ -84,46 +85,49 @@ TEST(GlyphTiles, LinesSetThePixelsTheirGlyphsDrawnSet) {
         for (const QFont& f : fonts)
             for (const QString& text : texts) {
                 for (const QPointF origin : origins) {
-                    const Line line = lineOf(text, f, origin + QPointF(0, QFontMetricsF(f).ascent()));
+                    const Line line = lineOf(text, f, origin);
                     GlyphTiles tiles(line.face);
                     for (const QColor& pen : pens)
                         for (const QColor& background : backgrounds)
-                            for (const PainterSetup& setup : setups) {
-                                SCOPED_TRACE(testing::Message()
-                                             << setup.name << ", " << f.family().toStdString() << " " << f.pixelSize()
-                                             << ", \"" << text.toStdString() << "\" at " << origin.x() << ","
-                                             << origin.y() << ", pen " << std::hex << pen.rgba() << " on "
-                                             << background.rgba());
-                                QImage drawn(300, 40, format), copy(300, 40, format);
-                                drawn.fill(background);
-                                copy.fill(background);
-                                const QImage blank = copy;
-                                {
-                                    QPainter p(&drawn);
-                                    setup.apply(p);
-                                    p.setPen(pen);
-                                    p.drawGlyphRun(QPointF(), runOf(line));
+                            for (const PainterSetup& setup : setups)
+                                for (const bool readBack : {false, true}) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << setup.name << ", " << f.family().toStdString() << " "
+                                                 << f.pixelSize() << ", \"" << text.toStdString() << "\" at "
+                                                 << origin.x() << "," << origin.y() << ", pen " << std::hex
+                                                 << pen.rgba() << " on " << background.rgba());
+                                    QImage drawn(300, 40, format), copy(300, 40, format);
+                                    drawn.fill(background);
+                                    copy.fill(background);
+                                    const QImage blank = copy;
+                                    {
+                                        QPainter p(&drawn);
+                                        setup.apply(p);
+                                        p.setPen(pen);
+                                        p.drawGlyphRun(QPointF(), runOf(line));
+                                    }
+                                    bool done = false;
+                                    {
+                                        QPainter p(&copy);
+                                        setup.apply(p);
+                                        p.setPen(pen);
+                                        // The background given, or read from the image.
+                                        std::optional<TileCanvas> canvas =
+                                            TileCanvas::of(p, readBack ? std::nullopt : std::optional(background));
+                                        ASSERT_TRUE(canvas);
+                                        done = tiles.draw(p, *canvas, line.glyphs, line.positions);
+                                    }
+                                    ++cases;
+                                    // A sentence in an upright face of normal weight: no
+                                    // two glyphs' inks meet.
+                                    if (!done && &text == &texts[0] && !f.bold() && !f.italic()) ++sentencesRefused;
+                                    if (!done) {
+                                        EXPECT_TRUE(copy == blank) << "drew, yet refused";
+                                        continue;
+                                    }
+                                    ++copied;
+                                    ASSERT_TRUE(copy == drawn);
                                 }
-                                bool done = false;
-                                {
-                                    QPainter p(&copy);
-                                    setup.apply(p);
-                                    p.setPen(pen);
-                                    std::optional<TileCanvas> canvas = TileCanvas::of(p, background);
-                                    ASSERT_TRUE(canvas);
-                                    done = tiles.draw(p, *canvas, line.glyphs, line.positions);
-                                }
-                                ++cases;
-                                // A sentence in an upright face of normal weight: no
-                                // two glyphs' inks meet.
-                                if (!done && &text == &texts[0] && !f.bold() && !f.italic()) ++sentencesRefused;
-                                if (!done) {
-                                    EXPECT_TRUE(copy == blank) << "drew, yet refused";
-                                    continue;
-                                }
-                                ++copied;
-                                ASSERT_TRUE(copy == drawn);
-                            }
                 }
             }
     EXPECT_EQ(sentencesRefused, 0);
@@ -184,6 +188,37 @@ TEST(GlyphTiles, RefusesWhatWouldNotComeOutEqual) {
     EXPECT_FALSE(tiles.draw(p, *canvas, line.glyphs, line.positions));
     p.end();
     EXPECT_TRUE(img == blank);
+
+    // Read from the image: a line over anything but one colour is refused;
+    // what lies outside the clip does not count.
+    QImage striped(200, 40, QImage::Format_RGB32);
+    striped.fill(Qt::white);
+    for (int x = 0; x < 200; x += 2) striped.setPixel(x, 28, qRgb(200, 0, 0));
+    const QImage before = striped;
+    line = lineOf(QStringLiteral("MW"), f, QPointF(10, 20));
+    {
+        QPainter sp(&striped);
+        sp.setPen(Qt::black);
+        std::optional<TileCanvas> read = TileCanvas::of(sp, std::nullopt);
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(tiles.draw(sp, *read, line.glyphs, line.positions)) << "a stripe under the line";
+    }
+    EXPECT_TRUE(striped == before);
+    QImage drawn = striped, copied = striped;
+    for (QImage* target : {&drawn, &copied}) {
+        QPainter sp(target);
+        sp.setPen(Qt::black);
+        sp.setClipRect(QRect(0, 29, 200, 11));
+        if (target == &drawn) {
+            sp.drawGlyphRun(QPointF(), runOf(line));
+            continue;
+        }
+        std::optional<TileCanvas> read = TileCanvas::of(sp, std::nullopt);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(tiles.draw(sp, *read, line.glyphs, line.positions)) << "the stripe clipped away";
+    }
+    EXPECT_TRUE(drawn == copied);
+    EXPECT_FALSE(drawn == before);
 }
 
 }  // namespace
