@@ -1,5 +1,6 @@
 #include "Fields.h"
 
+#include <algorithm>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -257,6 +258,89 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         }
     }
     return false;
+}
+
+GsaFields gsaFieldsOf(const Fields& fields) {
+    constexpr std::size_t kModeField = 2, kFirstSatellite = 3, kFirstDop = 15, kSystemIdField = 18;
+    GsaFields out;
+    out.mode = fields.integer(kModeField);
+    for (std::size_t k = 0; k < GsaFields::kSatellites; ++k) out.satellites[k] = fields.integer(kFirstSatellite + k);
+    for (std::size_t k = 0; k < out.dops.size(); ++k) out.dops[k] = fields.raw(kFirstDop + k);
+    out.systemId = fields.raw(kSystemIdField);
+    return out;
+}
+
+bool readGsaFields(std::string_view text, std::size_t from, GsaFields& out) {
+#if defined(__SSE2__)
+    // Sixty-four characters cover every GSA of two-digit satellite numbers.
+    constexpr std::size_t kWindow = 64;
+    const std::size_t size = text.size();
+    if (size < 16 || from >= size) return false;
+    // Bit i of each mask stands for text[from + i]; the last block overlaps
+    // the one before it and is moved down, so nothing past the text counts.
+    std::uint64_t digits = 0, ends = 0, stars = 0;
+    for (std::size_t k = 0; k < kWindow && from + k < size; k += 16) {
+        const std::size_t at = std::min(from + k, size - 16);
+        const std::size_t skip = from + k - at;
+        const Classes c = classesAt(text.data() + at);
+        digits |= std::uint64_t{c.digits >> skip} << k;
+        ends |= std::uint64_t{(c.commas | c.stars) >> skip} << k;
+        stars |= std::uint64_t{c.stars >> skip} << k;
+    }
+    // The first "*" ends the last field; without one in the window the
+    // fields could go on past it.
+    if (stars != 0)
+        ends &= (stars & -stars) * 2 - 1;
+    else if (size - from > kWindow)
+        return false;
+    const char* const begin = text.data() + from;
+    std::size_t start = 0;
+    // The next field's start and length; a field without a separator after
+    // it is missing, as in the field table, and reads as empty.
+    const auto next = [&](std::size_t& length) {
+        if (ends == 0) {
+            length = 0;
+            return start;
+        }
+        const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
+        ends &= ends - 1;
+        const std::size_t at = start;
+        length = end - at;
+        start = end + 1;
+        return at;
+    };
+    std::size_t length = 0;
+    // -1 for ten digits or more; characters other than digits are
+    // refused below, all at once.
+    const auto number = [&] {
+        const std::size_t at = next(length);
+        return length == 0 ? 0 : digitsValue(begin + at, length);
+    };
+    const std::uint64_t separators = ends;
+    next(length);
+    const std::size_t numbersFrom = start;
+    out.mode = number();
+    bool plain = out.mode >= 0;
+    for (std::int32_t& satellite : out.satellites) {
+        satellite = number();
+        plain = plain && satellite >= 0;
+    }
+    const auto below = [](std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; };
+    const std::uint64_t numbers = below(start) & ~below(numbersFrom);
+    if (!plain || ((digits | separators) & numbers) != numbers) return false;
+    for (std::string_view& dop : out.dops) {
+        const std::size_t at = next(length);
+        dop = {begin + at, length};
+    }
+    const std::size_t at = next(length);
+    out.systemId = {begin + at, length};
+    return true;
+#else
+    (void)text;
+    (void)from;
+    (void)out;
+    return false;
+#endif
 }
 
 std::int32_t integerValueSlow(std::string_view field) {

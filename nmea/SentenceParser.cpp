@@ -33,7 +33,6 @@ constexpr std::string_view kSeedTalker = "GP";
 constexpr std::string_view kCombinedTalker = "GN";
 constexpr std::size_t kTalkerAt = 1;
 constexpr std::size_t kTalkerSize = 2;
-constexpr std::size_t kGsaSystemIdField = 18;
 constexpr int kGpsL1Signal = 1;
 // Sentences receivers send that the tools read nothing from.
 constexpr std::string_view kIgnoredTypes[] = {"TXT"};
@@ -65,6 +64,11 @@ Address splitAddress(std::string_view address) {
     const std::string_view talker = address.substr(kTalkerAt, kTalkerSize);
     if (!knownTalker(talker)) return {};
     return {talker, address.substr(kTalkerAt + kTalkerSize)};
+}
+
+// An empty field is shown as "0".
+std::string_view orZero(std::string_view raw) {
+    return raw.empty() ? std::string_view("0") : raw;
 }
 
 std::optional<double> number(std::string_view raw) {
@@ -149,11 +153,24 @@ void utcText(std::string_view field, std::string& out) {
     out.assign(piece(0)).append(":").append(piece(2)).append(":").append(piece(4));
 }
 
+// Read-outs mostly repeat what the sentence before said, in a few
+// characters: comparing them in place costs less than assigning them.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void setText(std::string& out, std::string_view text) {
+    if (!sameText(out, text)) out.assign(text);
+}
+
 // A count's decimal text into `out`, in place (std::to_string builds a new
-// string each time; these change every epoch).
+// string each time).
 void assignNumber(std::string& out, std::int64_t value) {
     char text[24];
-    out.assign(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    setText(out, {text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)});
 }
 
 std::string_view versionText(std::string_view field) {
@@ -235,9 +252,12 @@ public:
     // $GNGSA,A,3,65,67,,,,,,,,,,,1.2,0.8,0.9,2*hh  (NMEA 4.11: system ID last)
     // An epoch brings one GSA per constellation; together they are the fix set.
     static bool gsa(SentenceParser& p, const Fields& f, std::string_view talker) {
+        return gsa(p, gsaFieldsOf(f), talker);
+    }
+    static bool gsa(SentenceParser& p, const GsaFields& f, std::string_view talker) {
         ReceiverStatus& s = p.status_;
         std::optional<GnssSystem> hint = talkerSystem(talker);
-        if (!hint && !f.raw(kGsaSystemIdField).empty()) hint = systemOfNmeaId(integerValue(f[kGsaSystemIdField]));
+        if (!hint && !f.systemId.empty()) hint = systemOfNmeaId(integerValue(f.systemId));
         // A single-system talker's second GSA in a row is the next epoch's;
         // combined-talker GSAs in a row are one epoch's, however many.
         const std::uint32_t talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
@@ -249,8 +269,7 @@ public:
             p.gsaTalkersInSet_ = 0;
         }
         p.gsaTalkersInSet_ |= talkerBit;
-        for (size_t i = 3; i <= 14; ++i) {
-            const std::int32_t prn = f.integer(i);
+        for (const std::int32_t prn : f.satellites) {
             if (prn <= 0) continue;
             ++p.usedInSet_;
             const std::int32_t id = packedIdentityOf(prn, hint);
@@ -262,18 +281,18 @@ public:
         }
         ReadOuts& r = p.readOuts_;
         assignNumber(r.used, p.usedInSet_);
-        r.pdop.assign(f[15]);
-        r.hdop.assign(f[16]);
-        r.vdop.assign(f[17]);
-        const std::int32_t mode = integerValue(f[2]);
+        setText(r.pdop, orZero(f.dops[0]));
+        setText(r.hdop, orZero(f.dops[1]));
+        setText(r.vdop, orZero(f.dops[2]));
+        const std::int32_t mode = f.mode;
         const bool fixed = mode == 2 || mode == 3;
         s.fix3D = mode == 3;
         if (!fixed)
-            r.fix.assign(kNoFix);
+            setText(r.fix, kNoFix);
         else if (p.dialect_.sbasFixText && s.sbasInUse)
-            r.fix.assign(kFixSbas);
+            setText(r.fix, kFixSbas);
         else
-            r.fix.assign(mode == 2 ? kFix2D : kFix3D);
+            setText(r.fix, mode == 2 ? kFix2D : kFix3D);
         p.changes_ |= changed::used | changed::dop | changed::fix;
         if (fixed) {
             s.ttffRunning = false;
@@ -281,9 +300,9 @@ public:
         }
         Navigation& n = s.navigation;
         n.fixMode = std::clamp(mode, 0, 3);
-        n.pdop = number(f.raw(15));
-        n.hdop = number(f.raw(16));
-        n.vdop = number(f.raw(17));
+        n.pdop = p.dops_[0].read(f.dops[0]);
+        n.hdop = p.dops_[1].read(f.dops[1]);
+        n.vdop = p.dops_[2].read(f.dops[2]);
         return false;
     }
 
@@ -492,6 +511,15 @@ void SentenceParser::forget() {
     gsaTalkersInSet_ = 0;
     formattedPosition_.reset();
     usedInSet_ = 0;
+    dops_ = {};
+}
+
+std::optional<double> SentenceParser::DecimalMemo::read(std::string_view raw) {
+    if (!sameText(raw, text)) {
+        text.assign(raw);
+        value = number(raw);
+    }
+    return value;
 }
 
 bool SentenceParser::parseSentence(std::string_view text) {
@@ -501,15 +529,28 @@ bool SentenceParser::parseSentence(std::string_view text) {
     continuedGsaSet_ = false;
     const bool afterGsa = lastWasGsa_;
     lastWasGsa_ = false;
-    // GSV is most of what a receiver sends: when its fields are plain
-    // digits they are read straight into numbers, without the field table.
-    constexpr std::size_t kGsvFieldsAt = 7;  // after "$GPGSV,"
-    if (text.size() > kGsvFieldsAt && text[0] == '$' && text[6] == ',' && text.substr(3, 3) == "GSV" &&
-        knownTalker(text.substr(kTalkerAt, kTalkerSize))) {
+    // GSV is most of what a receiver sends, and GSA comes once per
+    // constellation: when their fields are plain digits (GSA: but for its
+    // mode and DOPs) they are read in one pass, without the field table.
+    constexpr std::size_t kFieldsAt = 7;  // after "$GPGSV,"
+    const bool leadingAddress = text.size() > kFieldsAt && text[0] == '$' && text[6] == ',';
+    const std::string_view leadingTalker = leadingAddress ? text.substr(kTalkerAt, kTalkerSize) : std::string_view{};
+    const std::uint32_t leadingType =
+        leadingAddress && knownTalker(leadingTalker) ? typeCode(text.substr(kTalkerAt + kTalkerSize, 3)) : 0;
+    if (leadingType == typeCode("GSV")) {
         NumericFields numbers;
-        if (readNumericFields(text, kGsvFieldsAt, numbers)) {
+        if (readNumericFields(text, kFieldsAt, numbers)) {
             kind_ = SentenceKind::handled;
-            return Handlers::gsv(*this, numbers, text.substr(kTalkerAt, kTalkerSize));
+            return Handlers::gsv(*this, numbers, leadingTalker);
+        }
+    } else if (leadingType == typeCode("GSA")) {
+        GsaFields gsa;
+        if (readGsaFields(text, kFieldsAt, gsa)) {
+            kind_ = SentenceKind::handled;
+            lastWasGsa_ = afterGsa;
+            Handlers::gsa(*this, gsa, leadingTalker);
+            lastWasGsa_ = true;
+            return false;
         }
     }
     const Fields fields(text);
@@ -534,7 +575,7 @@ bool SentenceParser::parseSentence(std::string_view text) {
         kind_ = row.kind;
         lastWasGsa_ = afterGsa;
         const bool gga = row.handler(*this, fields, talker);
-        lastWasGsa_ = row.handler == &Handlers::gsa;
+        lastWasGsa_ = row.handler == static_cast<Handlers::Handler>(&Handlers::gsa);
         return gga;
     }
     if (std::find(std::begin(kIgnoredTypes), std::end(kIgnoredTypes), type) != std::end(kIgnoredTypes))
