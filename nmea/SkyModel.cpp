@@ -101,13 +101,20 @@ SatelliteId SkyModel::idOfKey(int key) {
 }
 
 SkyModel::Heard SkyModel::heard() {
-    return {hint_, talkerKey_, signal_, listing_,
+    const auto rangeEnd = static_cast<std::uint32_t>(hint_ ? kFirstRangeEnd[indexOf(*hint_)] : 0);
+    return {hint_,
+            rangeEnd,
+            hint_ ? indexOf(*hint_) * 64 : 0,
+            talkerKey_,
+            signal_,
+            listing_,
             &listings_[static_cast<std::size_t>(talkerKey_)].refreshed[signalIndex(signal_)]};
 }
 
 inline void SkyModel::gsvSatellite(const Heard& h, std::int32_t number, std::int32_t elevation, std::int32_t azimuth,
                                    std::int32_t snr) {
-    const int key = keyOf(number, h.hint);
+    const int key =
+        static_cast<std::uint32_t>(number) - 1 < h.firstRangeEnd ? h.firstKey + number : keyOf(number, h.hint);
     if (key < 0) return;
     const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)];
     Satellite* s = slot != 0 ? &satellites_[static_cast<std::size_t>(slot - 1)] : add(idOfKey(key), key);

@@ -144,6 +144,10 @@ private:
     // stores into each satellite could otherwise alias the members.
     struct Heard {
         std::optional<GnssSystem> hint;
+        // The hint's own numbers 1..firstRangeEnd (0: none) are slot keys
+        // from firstKey on, without the identity lookup.
+        std::uint32_t firstRangeEnd;
+        int firstKey;
         int talkerKey;
         std::int32_t signal;
         std::uint32_t listing;
