@@ -512,6 +512,19 @@ void SentenceParser::forget() {
     formattedPosition_.reset();
     usedInSet_ = 0;
     dops_ = {};
+    for (GsaMemo& memo : gsaMemos_) memo.text.clear();
+    gsaRun_ = 0;
+}
+
+const GsaFields* SentenceParser::readGsa(std::string_view text, std::size_t from, bool afterGsa) {
+    gsaRun_ = afterGsa ? gsaRun_ + 1 : 0;
+    GsaMemo& memo = gsaMemos_[std::min(gsaRun_, gsaMemos_.size() - 1)];
+    if (memo.text == text) return &memo.fields;
+    // The fields point into the memo's own copy of the text.
+    memo.text.assign(text);
+    if (readGsaFields(memo.text, from, memo.fields)) return &memo.fields;
+    memo.text.clear();
+    return nullptr;
 }
 
 std::optional<double> SentenceParser::DecimalMemo::read(std::string_view raw) {
@@ -544,11 +557,10 @@ bool SentenceParser::parseSentence(std::string_view text) {
             return Handlers::gsv(*this, numbers, leadingTalker);
         }
     } else if (leadingType == typeCode("GSA")) {
-        GsaFields gsa;
-        if (readGsaFields(text, kFieldsAt, gsa)) {
+        if (const GsaFields* gsa = readGsa(text, kFieldsAt, afterGsa)) {
             kind_ = SentenceKind::handled;
             lastWasGsa_ = afterGsa;
-            Handlers::gsa(*this, gsa, leadingTalker);
+            Handlers::gsa(*this, *gsa, leadingTalker);
             lastWasGsa_ = true;
             return false;
         }

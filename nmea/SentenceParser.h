@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Fields.h"
 #include "ReceiverStatus.h"
 #include "Satellites.h"
 
@@ -160,6 +161,21 @@ private:
         std::optional<double> read(std::string_view raw);
     };
     std::array<DecimalMemo, 3> dops_;  // PDOP, HDOP, VDOP
+    // The GSAs of the epoch before, by their place in the epoch's run of
+    // GSAs (one per constellation), as received and as read: a receiver
+    // repeats them word for word while its fix set and DOPs stand.
+    struct GsaMemo {
+        GsaMemo() = default;
+        GsaMemo(const GsaMemo&) = delete;  // the fields point into its own text
+        GsaMemo& operator=(const GsaMemo&) = delete;
+        std::string text;  // empty: nothing read
+        GsaFields fields;
+    };
+    std::array<GsaMemo, 8> gsaMemos_;
+    std::size_t gsaRun_ = 0;  // GSAs in a row before this one
+    // The one-pass reading of a GSA, from the memo when the text is the
+    // same; nullptr when the field table has to read it.
+    const GsaFields* readGsa(std::string_view text, std::size_t from, bool afterGsa);
 };
 
 }  // namespace nmea
