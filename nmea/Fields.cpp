@@ -267,6 +267,7 @@ GsaFields gsaFieldsOf(const Fields& fields) {
     for (std::size_t k = 0; k < GsaFields::kSatellites; ++k) out.satellites[k] = fields.integer(kFirstSatellite + k);
     for (std::size_t k = 0; k < out.dops.size(); ++k) out.dops[k] = fields.raw(kFirstDop + k);
     out.systemId = fields.raw(kSystemIdField);
+    for (std::size_t k = 0; k < out.dops.size(); ++k) out.dopValues[k] = fieldNumber(out.dops[k]);
     return out;
 }
 
@@ -328,9 +329,10 @@ bool readGsaFields(std::string_view text, std::size_t from, GsaFields& out) {
     const auto below = [](std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; };
     const std::uint64_t numbers = below(start) & ~below(numbersFrom);
     if (!plain || ((digits | separators) & numbers) != numbers) return false;
-    for (std::string_view& dop : out.dops) {
+    for (std::size_t k = 0; k < out.dops.size(); ++k) {
         const std::size_t at = next(length);
-        dop = {begin + at, length};
+        out.dops[k] = {begin + at, length};
+        out.dopValues[k] = fieldNumber(out.dops[k]);
     }
     const std::size_t at = next(length);
     out.systemId = {begin + at, length};
@@ -410,6 +412,13 @@ double realValue(std::string_view field) {
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+std::optional<double> fieldNumber(std::string_view raw) {
+    if (raw.empty()) return std::nullopt;
+    const double v = realValue(raw);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
 std::uint32_t truncatedUnsigned(double value) {

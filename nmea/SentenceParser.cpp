@@ -71,13 +71,6 @@ std::string_view orZero(std::string_view raw) {
     return raw.empty() ? std::string_view("0") : raw;
 }
 
-std::optional<double> number(std::string_view raw) {
-    if (raw.empty()) return std::nullopt;
-    const double v = realValue(raw);
-    if (!std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // A corrupted knots field near the largest double must not become an
 // infinite speed.
 std::optional<double> kmhOfKnots(std::optional<double> knots) {
@@ -243,7 +236,7 @@ public:
         Navigation& n = p.status_.navigation;
         navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
         n.speedKmh = kmhOfKnots(speedField.empty() || !std::isfinite(knots) ? std::nullopt : std::optional(knots));
-        if (auto course = number(f.raw(8))) n.course = *course;
+        if (auto course = fieldNumber(f.raw(8))) n.course = *course;
         rmcDate(f.raw(9), n.date);
         return false;
     }
@@ -300,9 +293,9 @@ public:
         }
         Navigation& n = s.navigation;
         n.fixMode = std::clamp(mode, 0, 3);
-        n.pdop = p.dops_[0].read(f.dops[0]);
-        n.hdop = p.dops_[1].read(f.dops[1]);
-        n.vdop = p.dops_[2].read(f.dops[2]);
+        n.pdop = f.dopValues[0];
+        n.hdop = f.dopValues[1];
+        n.vdop = f.dopValues[2];
         return false;
     }
 
@@ -421,7 +414,7 @@ public:
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;
         navigationPosition(p, f, 2, Navigation::PositionFrom::gga, latitude.exact, longitude.exact);
-        n.altitude = number(f.raw(altitudeField));
+        n.altitude = fieldNumber(f.raw(altitudeField));
     }
 
     // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
@@ -431,7 +424,7 @@ public:
         showPosition(p, f, 9);
         Navigation& n = p.status_.navigation;
         if (!f.raw(6).empty()) n.quality = integerValue(f[6]);
-        if (auto hdop = number(f.raw(8))) n.hdop = *hdop;
+        if (auto hdop = fieldNumber(f.raw(8))) n.hdop = *hdop;
         return true;
     }
 
@@ -439,7 +432,7 @@ public:
     static bool gns(SentenceParser& p, const Fields& f, std::string_view) {
         p.timeOfEpoch(f.raw(1));
         showPosition(p, f, 9);
-        if (auto hdop = number(f.raw(8))) p.status_.navigation.hdop = *hdop;
+        if (auto hdop = fieldNumber(f.raw(8))) p.status_.navigation.hdop = *hdop;
         return false;
     }
 
@@ -454,11 +447,11 @@ public:
     // $GPVTG,084.4,T,081.3,M,022.4,N,041.5,K,A*hh
     static bool vtg(SentenceParser& p, const Fields& f, std::string_view) {
         Navigation& n = p.status_.navigation;
-        if (auto course = number(f.raw(1))) n.course = *course;
-        if (auto kmh = number(f.raw(7)))
+        if (auto course = fieldNumber(f.raw(1))) n.course = *course;
+        if (auto kmh = fieldNumber(f.raw(7)))
             n.speedKmh = *kmh;
         else
-            n.speedKmh = kmhOfKnots(number(f.raw(5)));
+            n.speedKmh = kmhOfKnots(fieldNumber(f.raw(5)));
         return false;
     }
 
@@ -511,7 +504,6 @@ void SentenceParser::forget() {
     gsaTalkersInSet_ = 0;
     formattedPosition_.reset();
     usedInSet_ = 0;
-    dops_ = {};
     for (GsaMemo& memo : gsaMemos_) memo.text.clear();
     gsaRun_ = 0;
 }
@@ -525,14 +517,6 @@ const GsaFields* SentenceParser::readGsa(std::string_view text, std::size_t from
     if (readGsaFields(memo.text, from, memo.fields)) return &memo.fields;
     memo.text.clear();
     return nullptr;
-}
-
-std::optional<double> SentenceParser::DecimalMemo::read(std::string_view raw) {
-    if (!sameText(raw, text)) {
-        text.assign(raw);
-        value = number(raw);
-    }
-    return value;
 }
 
 bool SentenceParser::parseSentence(std::string_view text) {

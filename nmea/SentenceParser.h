@@ -153,14 +153,6 @@ private:
     // The latitude and longitude the position texts were made from.
     std::optional<std::pair<std::int32_t, std::int32_t>> formattedPosition_;
     std::int32_t usedInSet_ = 0;  // used fields of the epoch's GSA sentences so far
-    // A field's number, kept with its text: the DOPs of an epoch's GSAs (one
-    // per constellation) and of the epochs after it are mostly the same.
-    struct DecimalMemo {
-        std::string text;
-        std::optional<double> value;
-        std::optional<double> read(std::string_view raw);
-    };
-    std::array<DecimalMemo, 3> dops_;  // PDOP, HDOP, VDOP
     // The GSAs of the epoch before, by their place in the epoch's run of
     // GSAs (one per constellation), as received and as read: a receiver
     // repeats them word for word while its fix set and DOPs stand.

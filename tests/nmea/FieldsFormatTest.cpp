@@ -216,6 +216,7 @@ TEST(Numbers, GsaFieldsReadWhatTheFieldTableReads) {
         ASSERT_EQ(fast.mode, table.mode) << text;
         ASSERT_EQ(fast.satellites, table.satellites) << text;
         ASSERT_EQ(fast.dops, table.dops) << text;
+        ASSERT_EQ(fast.dopValues, table.dopValues) << text;
         ASSERT_EQ(fast.systemId, table.systemId) << text;
     }
     EXPECT_GT(accepted, 10000);
