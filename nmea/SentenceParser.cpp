@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "Fields.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kMetres = "m";
 constexpr std::string_view kDegreeSign = "\u00B0";
 constexpr double kKmhPerKnot = 1.8518518;
 constexpr std::int32_t kDefaultInView = 12;
+constexpr std::int64_t kPerDegree = 600000;  // position units (1/10000 arc-minute) in a degree
 
 constexpr double kKmhPerKnotExact = 1.852;
 // Talkers of the satellite systems and the combined one ("GN").
@@ -163,6 +165,14 @@ void setText(std::string& out, std::string_view text) {
 // string each time).
 void assignNumber(std::string& out, std::int64_t value) {
     char text[24];
+    // Counts of satellites: two digits at most, nearly always.
+    if (value >= 0 && value < 100) {
+        const auto ones = static_cast<char>('0' + value % 10);
+        if (value < 10) return setText(out, {&ones, 1});
+        text[0] = static_cast<char>('0' + value / 10);
+        text[1] = ones;
+        return setText(out, {text, 2});
+    }
     setText(out, {text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)});
 }
 
@@ -384,6 +394,20 @@ public:
         }
     }
 
+    // One coordinate's texts: split into degrees and minutes, or one text.
+    // `was` is the value they were made from.
+    static void showAxis(const SentenceParser& p, std::int32_t value, std::optional<std::int32_t> was, Axis axis,
+                         std::string& degrees, std::string& minutes, std::string& oneText) {
+        if (was == value) return;
+        if (!p.dialect_.splitPosition) return formatPosition(value, axis, oneText);
+        // The degrees text shows the hemisphere and the whole degrees.
+        const auto degreesOf = [](std::int32_t v) {
+            return std::pair{v < 0, std::llabs(std::int64_t{v}) / kPerDegree};
+        };
+        if (!was || degreesOf(*was) != degreesOf(value)) formatHemisphereDegrees(value, axis, degrees);
+        formatMinutes(value, minutes);
+    }
+
     // The position, time and altitude the windows show, from GGA or GNS.
     static void showPosition(SentenceParser& p, const Fields& f, std::size_t altitudeField) {
         ReceiverStatus& s = p.status_;
@@ -395,22 +419,16 @@ public:
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = longitude.shown;
         if (f[5] == "W") s.longitude = -s.longitude;
-        // A receiver standing still repeats its position every epoch: the
-        // texts are rebuilt only when the position they show moved.
-        const std::pair<std::int32_t, std::int32_t> shown{s.latitude, s.longitude};
-        if (p.formattedPosition_ != shown) {
-            p.formattedPosition_ = shown;
-            ReadOuts& r = p.readOuts_;
-            if (p.dialect_.splitPosition) {
-                formatHemisphereDegrees(s.longitude, Axis::longitude, r.longitudeDegrees);
-                formatMinutes(s.longitude, r.longitudeMinutes);
-                formatHemisphereDegrees(s.latitude, Axis::latitude, r.latitudeDegrees);
-                formatMinutes(s.latitude, r.latitudeMinutes);
-            } else {
-                formatPosition(s.longitude, Axis::longitude, r.longitude);
-                formatPosition(s.latitude, Axis::latitude, r.latitude);
-            }
-        }
+        // A receiver standing still repeats its position every epoch, and a
+        // moving one its degrees: each text is rebuilt only when what it
+        // shows changed.
+        const auto was = p.formattedPosition_;
+        p.formattedPosition_ = std::pair{s.latitude, s.longitude};
+        ReadOuts& r = p.readOuts_;
+        showAxis(p, s.longitude, was ? std::optional(was->second) : std::nullopt, Axis::longitude, r.longitudeDegrees,
+                 r.longitudeMinutes, r.longitude);
+        showAxis(p, s.latitude, was ? std::optional(was->first) : std::nullopt, Axis::latitude, r.latitudeDegrees,
+                 r.latitudeMinutes, r.latitude);
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;
         navigationPosition(p, f, 2, Navigation::PositionFrom::gga, latitude.exact, longitude.exact);
