@@ -146,6 +146,22 @@ inline Classes classesAt(const char* at) {
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))))};
 }
+
+// The four numbers of ",nn,ee,aaa,ss" (already known to be digits in those
+// places) from the sixteen characters at `at`, which starts one character
+// before that ",": each digit times its place value, summed first in pairs
+// of characters and then in pairs of those, gives the four numbers in the
+// four lanes. Separators drop out as zero.
+inline void storeSatelliteBlock(const char* at, std::int32_t* values) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i digits = _mm_subs_epu8(bytes, _mm_set1_epi8('0'));
+    const __m128i zero = _mm_setzero_si128();
+    // Characters 2-3 "nn", 5-6 "ee", 8-10 "aaa", 12-13 "ss".
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), _mm_setr_epi16(0, 0, 10, 1, 0, 10, 1, 0));
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(100, 10, 1, 0, 10, 1, 0, 0));
+    const __m128i sums = _mm_madd_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), sums);
+}
 #endif
 }  // namespace
 
@@ -209,11 +225,7 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         if (((commas | stars) & 0x3FFFu) != kSeparators || (digits & kDigits) != kDigits ||
             (stars & (kLastStar - 1)) != 0)
             break;
-        const auto digit = [p](int at) { return static_cast<std::int32_t>(p[at] - '0'); };
-        out.value[count] = digit(1) * 10 + digit(2);
-        out.value[count + 1] = digit(4) * 10 + digit(5);
-        out.value[count + 2] = digit(7) * 100 + digit(8) * 10 + digit(9);
-        out.value[count + 3] = digit(11) * 10 + digit(12);
+        storeSatelliteBlock(p - 1, out.value.data() + count);
         count += 4;
         out.lastLength = 2;
         start += 13;
