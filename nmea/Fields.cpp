@@ -234,6 +234,13 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
             return true;
         }
     }
+    // NMEA 4.10 ends the message with its one-digit signal ID.
+    if (start + 2 <= size && count < Fields::kCapacity && isDigit(begin[start]) && begin[start + 1] == '*') {
+        out.value[count++] = begin[start] - '0';
+        out.lastLength = 1;
+        out.count = count;
+        return true;
+    }
     i = start;
 
     // Sixteen characters are classed at once: each must be a digit or a
