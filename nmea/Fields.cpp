@@ -506,18 +506,24 @@ std::int32_t coordinateValue(std::string_view field) {
 
 CoordinateReadings readCoordinate(std::string_view field) {
     constexpr std::int64_t kScale = 10'000'000;
-    constexpr std::size_t kMaxDegreeDigits = 5;
-    const std::size_t dot = field.find('.');
-    // ddmm.mmmm: all digits but the ".", two of minutes before it.
-    bool plain = dot != std::string_view::npos && dot >= 2 && dot <= kMaxDegreeDigits + 2;
+    constexpr std::size_t kMaxDotAt = 5 + 2;  // degrees digits, then two of minutes
+    constexpr std::size_t kPlaces = 7;
+    static constexpr std::int64_t kPowerOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // ddmm.mmmm in one pass: all digits but one ".", with two to seven
+    // before it.
     std::int64_t whole = 0;  // degrees and minutes as written, ddmm
-    for (std::size_t i = 0; plain && i < dot; ++i) {
-        plain = isDigit(field[i]);
-        whole = whole * 10 + (field[i] - '0');
+    std::size_t i = 0;
+    for (; i < field.size() && i <= kMaxDotAt && isDigit(field[i]); ++i) whole = whole * 10 + (field[i] - '0');
+    bool plain = i >= 2 && i <= kMaxDotAt && i < field.size() && field[i] == '.';
+    std::int64_t fraction = 0;
+    std::size_t places = 0;
+    if (plain) {
+        for (++i; i < field.size() && isDigit(field[i]); ++i)
+            if (places < kPlaces) fraction = fraction * 10 + (field[i] - '0'), ++places;
+        plain = i == field.size();
     }
-    for (std::size_t i = dot + 1; plain && i < field.size(); ++i) plain = isDigit(field[i]);
     if (!plain) return {coordinateValue(field.empty() ? std::string_view("0") : field), exactCoordinate(field)};
-    const std::int64_t exact = (whole / 100 * 60 + whole % 100) * kScale + fractionDigits(field.substr(dot + 1), 7);
+    const std::int64_t exact = (whole / 100 * 60 + whole % 100) * kScale + fraction * kPowerOfTen[kPlaces - places];
     // The shown value has four decimals of minutes: the exact one truncated.
     const std::int64_t shown = exact / 1000;
     const bool fits = shown <= std::numeric_limits<std::int32_t>::max();

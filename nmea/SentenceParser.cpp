@@ -213,7 +213,7 @@ public:
     // over its RMC and GLL.
     static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from) {
         if (from < p.status_.navigation.positionFrom || f.raw(at).empty() || f.raw(at + 2).empty()) return;
-        navigationPosition(p, f, at, from, exactCoordinate(f.raw(at)), exactCoordinate(f.raw(at + 2)));
+        navigationPosition(p, f, at, from, readCoordinate(f.raw(at)).exact, readCoordinate(f.raw(at + 2)).exact);
     }
     // The same with the exact values already read.
     static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from,
