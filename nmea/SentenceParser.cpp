@@ -255,31 +255,38 @@ public:
     // $GNGSA,A,3,65,67,,,,,,,,,,,1.2,0.8,0.9,2*hh  (NMEA 4.11: system ID last)
     // An epoch brings one GSA per constellation; together they are the fix set.
     static bool gsa(SentenceParser& p, const Fields& f, std::string_view talker) {
-        return gsa(p, gsaFieldsOf(f), talker);
+        const GsaFields fields = gsaFieldsOf(f);
+        return gsa(p, fields, gsaSatellites(fields, talker));
     }
-    static bool gsa(SentenceParser& p, const GsaFields& f, std::string_view talker) {
-        ReceiverStatus& s = p.status_;
+    static GsaSatellites gsaSatellites(const GsaFields& f, std::string_view talker) {
         std::optional<GnssSystem> hint = talkerSystem(talker);
         if (!hint && !f.systemId.empty()) hint = systemOfNmeaId(integerValue(f.systemId));
+        GsaSatellites out;
         // A single-system talker's second GSA in a row is the next epoch's;
         // combined-talker GSAs in a row are one epoch's, however many.
-        const std::uint32_t talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
-        p.continuedGsaSet_ = p.lastWasGsa_ && !(p.gsaTalkersInSet_ & talkerBit);
+        out.talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
+        for (const std::int32_t prn : f.satellites) {
+            if (prn <= 0) continue;
+            ++out.listed;
+            if (const std::int32_t id = packedIdentityOf(prn, hint); id >= 0) out.ids[out.identified++] = id;
+        }
+        return out;
+    }
+    static bool gsa(SentenceParser& p, const GsaFields& f, const GsaSatellites& used) {
+        ReceiverStatus& s = p.status_;
+        p.continuedGsaSet_ = p.lastWasGsa_ && !(p.gsaTalkersInSet_ & used.talkerBit);
         if (!p.continuedGsaSet_) {
             s.clearUsedInFix();
             s.sky.beginUsedSet();
             p.usedInSet_ = 0;
             p.gsaTalkersInSet_ = 0;
         }
-        p.gsaTalkersInSet_ |= talkerBit;
-        for (const std::int32_t prn : f.satellites) {
-            if (prn <= 0) continue;
-            ++p.usedInSet_;
-            const std::int32_t id = packedIdentityOf(prn, hint);
-            if (id >= 0) {
-                const auto system = static_cast<GnssSystem>(id >> 8);
-                if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
-            }
+        p.gsaTalkersInSet_ |= used.talkerBit;
+        p.usedInSet_ += used.listed;
+        for (std::size_t k = 0; k < used.identified; ++k) {
+            const std::int32_t id = used.ids[k];
+            const auto system = static_cast<GnssSystem>(id >> 8);
+            if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
             s.sky.markUsed(id);
         }
         ReadOuts& r = p.readOuts_;
@@ -526,15 +533,18 @@ void SentenceParser::forget() {
     gsaRun_ = 0;
 }
 
-const GsaFields* SentenceParser::readGsa(std::string_view text, std::size_t from, bool afterGsa) {
+const SentenceParser::GsaMemo* SentenceParser::readGsa(std::string_view text, std::size_t from, bool afterGsa) {
     gsaRun_ = afterGsa ? gsaRun_ + 1 : 0;
     GsaMemo& memo = gsaMemos_[std::min(gsaRun_, gsaMemos_.size() - 1)];
-    if (memo.text == text) return &memo.fields;
+    if (memo.text == text) return &memo;
     // The fields point into the memo's own copy of the text.
     memo.text.assign(text);
-    if (readGsaFields(memo.text, from, memo.fields)) return &memo.fields;
-    memo.text.clear();
-    return nullptr;
+    if (!readGsaFields(memo.text, from, memo.fields)) {
+        memo.text.clear();
+        return nullptr;
+    }
+    memo.satellites = Handlers::gsaSatellites(memo.fields, std::string_view(memo.text).substr(kTalkerAt, kTalkerSize));
+    return &memo;
 }
 
 bool SentenceParser::parseSentence(std::string_view text) {
@@ -559,10 +569,10 @@ bool SentenceParser::parseSentence(std::string_view text) {
             return Handlers::gsv(*this, numbers, leadingTalker);
         }
     } else if (leadingType == typeCode("GSA")) {
-        if (const GsaFields* gsa = readGsa(text, kFieldsAt, afterGsa)) {
+        if (const GsaMemo* gsa = readGsa(text, kFieldsAt, afterGsa)) {
             kind_ = SentenceKind::handled;
             lastWasGsa_ = afterGsa;
-            Handlers::gsa(*this, *gsa, leadingTalker);
+            Handlers::gsa(*this, gsa->fields, gsa->satellites);
             lastWasGsa_ = true;
             return false;
         }

@@ -208,8 +208,19 @@ TEST_F(Constellations, RepeatedGsaRunsReadAsTheFirstTime) {
     const std::string changed = "$GNGSA,A,2,65,67,68,,,,,,,,,,2.5,1.1,2.2,2*00";
     const std::string lateChange = "$GNGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,1.9,2*00";
     const std::string signed_ = "$GNGSA,A,3,+7,08,,,,,,,,,,,1.4,0.9,1.0,1*00";
-    const std::vector<Sentences> runs = {{a, b}, {a, changed},    {a, b}, {a, lateChange},
-                                         {b, a}, {a, signed_, b}, {a, b}};
+    // Single-system talkers: a second GSA of one talker begins the next set.
+    const std::string gpsTalker = "$GPGSA,A,3,05,06,07,120,,,,,,,,,1.2,0.8,0.9*00";
+    const std::string glonassTalker = "$GLGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,0.9*00";
+    const std::vector<Sentences> runs = {{a, b},
+                                         {a, changed},
+                                         {a, b},
+                                         {a, lateChange},
+                                         {b, a},
+                                         {a, signed_, b},
+                                         {gpsTalker, glonassTalker},
+                                         {gpsTalker, gpsTalker},
+                                         {glonassTalker, gpsTalker},
+                                         {a, b}};
     for (const Sentences& run : runs) {
         parse("$GPTXT,01,01,02,next epoch*00");
         parseAll(run);
@@ -226,10 +237,12 @@ TEST_F(Constellations, RepeatedGsaRunsReadAsTheFirstTime) {
         EXPECT_EQ(status.navigation.pdop, freshStatus.navigation.pdop) << shown;
         EXPECT_EQ(status.navigation.vdop, freshStatus.navigation.vdop) << shown;
         EXPECT_EQ(status.navigation.fixMode, freshStatus.navigation.fixMode) << shown;
-        for (const GnssSystem system : {GnssSystem::gps, GnssSystem::glonass})
+        EXPECT_EQ(parser.continuedGsaSet(), fresh.continuedGsaSet()) << shown;
+        for (const GnssSystem system : {GnssSystem::gps, GnssSystem::sbas, GnssSystem::glonass})
             EXPECT_EQ(status.sky.usedCount(system), freshStatus.sky.usedCount(system)) << shown;
         for (int prn = 1; prn <= ReceiverStatus::kGpsRecords; ++prn)
             EXPECT_EQ(gps(prn).usedInFix, freshStatus.gpsSatellites[static_cast<size_t>(prn - 1)].usedInFix) << shown;
+        EXPECT_EQ(sbas(120).usedInFix, freshStatus.sbasSatellites[0].usedInFix) << shown;
     }
 }
 
