@@ -435,6 +435,7 @@ double realValue(std::string_view field) {
 
 std::optional<double> fieldNumber(std::string_view raw) {
     if (raw.empty()) return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(raw)) return plain;  // always finite
     const double v = realValue(raw);
     if (!std::isfinite(v)) return std::nullopt;
     return v;
