@@ -206,7 +206,7 @@ TEST_F(Constellations, RepeatedGsaRunsReadAsTheFirstTime) {
     const std::string a = "$GNGSA,A,3,05,06,07,,,,,,,,,,1.2,0.8,0.9,1*00";
     const std::string b = "$GNGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,0.9,2*00";
     const std::string changed = "$GNGSA,A,2,65,67,68,,,,,,,,,,2.5,1.1,2.2,2*00";
-    const std::string lateChange = "$GNGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,1.9,2*00";
+    const std::string lateChange = b.substr(0, b.size() - 8) + "1.9,2*00";  // only the VDOP
     const std::string signed_ = "$GNGSA,A,3,+7,08,,,,,,,,,,,1.4,0.9,1.0,1*00";
     // Single-system talkers: a second GSA of one talker begins the next set.
     const std::string gpsTalker = "$GPGSA,A,3,05,06,07,120,,,,,,,,,1.2,0.8,0.9*00";
