@@ -1,5 +1,6 @@
 #include "Fields.h"
 
+#include <algorithm>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -145,6 +146,22 @@ inline Classes classesAt(const char* at) {
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))),
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))))};
 }
+
+// The four numbers of ",nn,ee,aaa,ss" (already known to be digits in those
+// places) from the sixteen characters at `at`, which starts one character
+// before that ",": each digit times its place value, summed first in pairs
+// of characters and then in pairs of those, gives the four numbers in the
+// four lanes. Separators drop out as zero.
+inline void storeSatelliteBlock(const char* at, std::int32_t* values) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i digits = _mm_subs_epu8(bytes, _mm_set1_epi8('0'));
+    const __m128i zero = _mm_setzero_si128();
+    // Characters 2-3 "nn", 5-6 "ee", 8-10 "aaa", 12-13 "ss".
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), _mm_setr_epi16(0, 0, 10, 1, 0, 10, 1, 0));
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(100, 10, 1, 0, 10, 1, 0, 0));
+    const __m128i sums = _mm_madd_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), sums);
+}
 #endif
 }  // namespace
 
@@ -208,11 +225,7 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         if (((commas | stars) & 0x3FFFu) != kSeparators || (digits & kDigits) != kDigits ||
             (stars & (kLastStar - 1)) != 0)
             break;
-        const auto digit = [p](int at) { return static_cast<std::int32_t>(p[at] - '0'); };
-        out.value[count] = digit(1) * 10 + digit(2);
-        out.value[count + 1] = digit(4) * 10 + digit(5);
-        out.value[count + 2] = digit(7) * 100 + digit(8) * 10 + digit(9);
-        out.value[count + 3] = digit(11) * 10 + digit(12);
+        storeSatelliteBlock(p - 1, out.value.data() + count);
         count += 4;
         out.lastLength = 2;
         start += 13;
@@ -220,6 +233,13 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
             out.count = count;
             return true;
         }
+    }
+    // NMEA 4.10 ends the message with its one-digit signal ID.
+    if (start + 2 <= size && count < Fields::kCapacity && isDigit(begin[start]) && begin[start + 1] == '*') {
+        out.value[count++] = begin[start] - '0';
+        out.lastLength = 1;
+        out.count = count;
+        return true;
     }
     i = start;
 
@@ -257,6 +277,91 @@ bool readNumericFields(std::string_view text, std::size_t from, NumericFields& o
         }
     }
     return false;
+}
+
+GsaFields gsaFieldsOf(const Fields& fields) {
+    constexpr std::size_t kModeField = 2, kFirstSatellite = 3, kFirstDop = 15, kSystemIdField = 18;
+    GsaFields out;
+    out.mode = fields.integer(kModeField);
+    for (std::size_t k = 0; k < GsaFields::kSatellites; ++k) out.satellites[k] = fields.integer(kFirstSatellite + k);
+    for (std::size_t k = 0; k < out.dops.size(); ++k) out.dops[k] = fields.raw(kFirstDop + k);
+    out.systemId = fields.raw(kSystemIdField);
+    for (std::size_t k = 0; k < out.dops.size(); ++k) out.dopValues[k] = fieldNumber(out.dops[k]);
+    return out;
+}
+
+bool readGsaFields(std::string_view text, std::size_t from, GsaFields& out) {
+#if defined(__SSE2__)
+    // Sixty-four characters cover every GSA of two-digit satellite numbers.
+    constexpr std::size_t kWindow = 64;
+    const std::size_t size = text.size();
+    if (size < 16 || from >= size) return false;
+    // Bit i of each mask stands for text[from + i]; the last block overlaps
+    // the one before it and is moved down, so nothing past the text counts.
+    std::uint64_t digits = 0, ends = 0, stars = 0;
+    for (std::size_t k = 0; k < kWindow && from + k < size; k += 16) {
+        const std::size_t at = std::min(from + k, size - 16);
+        const std::size_t skip = from + k - at;
+        const Classes c = classesAt(text.data() + at);
+        digits |= std::uint64_t{c.digits >> skip} << k;
+        ends |= std::uint64_t{(c.commas | c.stars) >> skip} << k;
+        stars |= std::uint64_t{c.stars >> skip} << k;
+    }
+    // The first "*" ends the last field; without one in the window the
+    // fields could go on past it.
+    if (stars != 0)
+        ends &= (stars & -stars) * 2 - 1;
+    else if (size - from > kWindow)
+        return false;
+    const char* const begin = text.data() + from;
+    std::size_t start = 0;
+    // The next field's start and length; a field without a separator after
+    // it is missing, as in the field table, and reads as empty.
+    const auto next = [&](std::size_t& length) {
+        if (ends == 0) {
+            length = 0;
+            return start;
+        }
+        const auto end = static_cast<std::size_t>(__builtin_ctzll(ends));
+        ends &= ends - 1;
+        const std::size_t at = start;
+        length = end - at;
+        start = end + 1;
+        return at;
+    };
+    std::size_t length = 0;
+    // -1 for ten digits or more; characters other than digits are
+    // refused below, all at once.
+    const auto number = [&] {
+        const std::size_t at = next(length);
+        return length == 0 ? 0 : digitsValue(begin + at, length);
+    };
+    const std::uint64_t separators = ends;
+    next(length);
+    const std::size_t numbersFrom = start;
+    out.mode = number();
+    bool plain = out.mode >= 0;
+    for (std::int32_t& satellite : out.satellites) {
+        satellite = number();
+        plain = plain && satellite >= 0;
+    }
+    const auto below = [](std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; };
+    const std::uint64_t numbers = below(start) & ~below(numbersFrom);
+    if (!plain || ((digits | separators) & numbers) != numbers) return false;
+    for (std::size_t k = 0; k < out.dops.size(); ++k) {
+        const std::size_t at = next(length);
+        out.dops[k] = {begin + at, length};
+        out.dopValues[k] = fieldNumber(out.dops[k]);
+    }
+    const std::size_t at = next(length);
+    out.systemId = {begin + at, length};
+    return true;
+#else
+    (void)text;
+    (void)from;
+    (void)out;
+    return false;
+#endif
 }
 
 std::int32_t integerValueSlow(std::string_view field) {
@@ -328,6 +433,14 @@ double realValue(std::string_view field) {
     return negative ? -value : value;
 }
 
+std::optional<double> fieldNumber(std::string_view raw) {
+    if (raw.empty()) return std::nullopt;
+    if (const std::optional<double> plain = plainDecimal(raw)) return plain;  // always finite
+    const double v = realValue(raw);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 std::uint32_t truncatedUnsigned(double value) {
     constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
     if (!(value > 0.0)) return 0;
@@ -394,18 +507,24 @@ std::int32_t coordinateValue(std::string_view field) {
 
 CoordinateReadings readCoordinate(std::string_view field) {
     constexpr std::int64_t kScale = 10'000'000;
-    constexpr std::size_t kMaxDegreeDigits = 5;
-    const std::size_t dot = field.find('.');
-    // ddmm.mmmm: all digits but the ".", two of minutes before it.
-    bool plain = dot != std::string_view::npos && dot >= 2 && dot <= kMaxDegreeDigits + 2;
+    constexpr std::size_t kMaxDotAt = 5 + 2;  // degrees digits, then two of minutes
+    constexpr std::size_t kPlaces = 7;
+    static constexpr std::int64_t kPowerOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // ddmm.mmmm in one pass: all digits but one ".", with two to seven
+    // before it.
     std::int64_t whole = 0;  // degrees and minutes as written, ddmm
-    for (std::size_t i = 0; plain && i < dot; ++i) {
-        plain = isDigit(field[i]);
-        whole = whole * 10 + (field[i] - '0');
+    std::size_t i = 0;
+    for (; i < field.size() && i <= kMaxDotAt && isDigit(field[i]); ++i) whole = whole * 10 + (field[i] - '0');
+    bool plain = i >= 2 && i <= kMaxDotAt && i < field.size() && field[i] == '.';
+    std::int64_t fraction = 0;
+    std::size_t places = 0;
+    if (plain) {
+        for (++i; i < field.size() && isDigit(field[i]); ++i)
+            if (places < kPlaces) fraction = fraction * 10 + (field[i] - '0'), ++places;
+        plain = i == field.size();
     }
-    for (std::size_t i = dot + 1; plain && i < field.size(); ++i) plain = isDigit(field[i]);
     if (!plain) return {coordinateValue(field.empty() ? std::string_view("0") : field), exactCoordinate(field)};
-    const std::int64_t exact = (whole / 100 * 60 + whole % 100) * kScale + fractionDigits(field.substr(dot + 1), 7);
+    const std::int64_t exact = (whole / 100 * 60 + whole % 100) * kScale + fraction * kPowerOfTen[kPlaces - places];
     // The shown value has four decimals of minutes: the exact one truncated.
     const std::int64_t shown = exact / 1000;
     const bool fits = shown <= std::numeric_limits<std::int32_t>::max();

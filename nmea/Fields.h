@@ -60,6 +60,27 @@ struct NumericFields {
 // Fields, which handles every case; the two agree wherever this succeeds.
 bool readNumericFields(std::string_view text, std::size_t from, NumericFields& out);
 
+// A GSA as its handler reads it: the fix mode (field 2) and the twelve
+// satellite fields (3-14) as numbers, an empty or missing one 0; the three
+// DOPs (15-17), as sent and as numbers, and the NMEA 4.11 system ID (18) as
+// sent, empty when empty or missing. The selection mode (field 1) is not read.
+struct GsaFields {
+    static constexpr std::size_t kSatellites = 12;
+    std::int32_t mode;
+    std::array<std::int32_t, kSatellites> satellites;
+    std::array<std::string_view, 3> dops;            // PDOP, HDOP, VDOP
+    std::array<std::optional<double>, 3> dopValues;  // fieldNumber of each
+    std::string_view systemId;
+};
+// From the field table: any GSA.
+GsaFields gsaFieldsOf(const Fields& fields);
+// In one pass from the text, without a field table; `from` is where field 1
+// starts. False where the mode or a satellite field is not plain digits (a
+// sign, a blank, ten digits or more) or the "*" lies more than 64
+// characters on: the caller then reads it through Fields, and the two agree
+// wherever this succeeds.
+bool readGsaFields(std::string_view text, std::size_t from, GsaFields& out);
+
 // Leading-digits rule: optional blanks, optional sign, digits; anything else
 // ends the number, no digits read as 0. Saturates at the 32-bit range.
 std::int32_t integerValueSlow(std::string_view field);
@@ -85,6 +106,10 @@ inline std::int32_t integerValue(std::string_view field) {
 // Decimal rule: optional blanks, sign, digits, "." and fraction digits, an
 // optional exponent. No digits read as 0; "inf" and "nan" are not numbers.
 double realValue(std::string_view field);
+
+// realValue of a field as sent; nothing for an empty field or a value that
+// is not finite.
+std::optional<double> fieldNumber(std::string_view raw);
 
 // Truncates toward zero into 0..UINT32_MAX: negative and NaN give 0, larger
 // values the maximum (a corrupted speed field must not make this undefined).

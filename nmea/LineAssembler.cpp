@@ -68,7 +68,9 @@ void LineAssembler::feed(std::string_view bytes, LineSink& sink) {
     const auto classOf = [this](char c) { return classOf_[static_cast<unsigned char>(c)]; };
     size_t i = 0;
     while (i < bytes.size()) {
-        size_t end = textRunEnd(bytes, i);
+        // A line end is mostly followed by the next sentence's "$": no run
+        // of text to measure.
+        size_t end = classOf(bytes[i]) == kText ? textRunEnd(bytes, i) : i;
         if (end > i) appendText(bytes.substr(i, end - i), sink);
         if (end == bytes.size()) break;
         switch (classOf(bytes[end])) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "Fields.h"
@@ -25,6 +26,7 @@ constexpr std::string_view kMetres = "m";
 constexpr std::string_view kDegreeSign = "\u00B0";
 constexpr double kKmhPerKnot = 1.8518518;
 constexpr std::int32_t kDefaultInView = 12;
+constexpr std::int64_t kPerDegree = 600000;  // position units (1/10000 arc-minute) in a degree
 
 constexpr double kKmhPerKnotExact = 1.852;
 // Talkers of the satellite systems and the combined one ("GN").
@@ -33,7 +35,6 @@ constexpr std::string_view kSeedTalker = "GP";
 constexpr std::string_view kCombinedTalker = "GN";
 constexpr std::size_t kTalkerAt = 1;
 constexpr std::size_t kTalkerSize = 2;
-constexpr std::size_t kGsaSystemIdField = 18;
 constexpr int kGpsL1Signal = 1;
 // Sentences receivers send that the tools read nothing from.
 constexpr std::string_view kIgnoredTypes[] = {"TXT"};
@@ -67,11 +68,9 @@ Address splitAddress(std::string_view address) {
     return {talker, address.substr(kTalkerAt + kTalkerSize)};
 }
 
-std::optional<double> number(std::string_view raw) {
-    if (raw.empty()) return std::nullopt;
-    const double v = realValue(raw);
-    if (!std::isfinite(v)) return std::nullopt;
-    return v;
+// An empty field is shown as "0".
+std::string_view orZero(std::string_view raw) {
+    return raw.empty() ? std::string_view("0") : raw;
 }
 
 // A corrupted knots field near the largest double must not become an
@@ -149,11 +148,32 @@ void utcText(std::string_view field, std::string& out) {
     out.assign(piece(0)).append(":").append(piece(2)).append(":").append(piece(4));
 }
 
+// Read-outs mostly repeat what the sentence before said, in a few
+// characters: comparing them in place costs less than assigning them.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+void setText(std::string& out, std::string_view text) {
+    if (!sameText(out, text)) out.assign(text);
+}
+
 // A count's decimal text into `out`, in place (std::to_string builds a new
-// string each time; these change every epoch).
+// string each time).
 void assignNumber(std::string& out, std::int64_t value) {
     char text[24];
-    out.assign(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    // Counts of satellites: two digits at most, nearly always.
+    if (value >= 0 && value < 100) {
+        const auto ones = static_cast<char>('0' + value % 10);
+        if (value < 10) return setText(out, {&ones, 1});
+        text[0] = static_cast<char>('0' + value / 10);
+        text[1] = ones;
+        return setText(out, {text, 2});
+    }
+    setText(out, {text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)});
 }
 
 std::string_view versionText(std::string_view field) {
@@ -193,7 +213,7 @@ public:
     // over its RMC and GLL.
     static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from) {
         if (from < p.status_.navigation.positionFrom || f.raw(at).empty() || f.raw(at + 2).empty()) return;
-        navigationPosition(p, f, at, from, exactCoordinate(f.raw(at)), exactCoordinate(f.raw(at + 2)));
+        navigationPosition(p, f, at, from, readCoordinate(f.raw(at)).exact, readCoordinate(f.raw(at + 2)).exact);
     }
     // The same with the exact values already read.
     static void navigationPosition(SentenceParser& p, const Fields& f, std::size_t at, Navigation::PositionFrom from,
@@ -226,7 +246,7 @@ public:
         Navigation& n = p.status_.navigation;
         navigationPosition(p, f, 3, Navigation::PositionFrom::rmc);
         n.speedKmh = kmhOfKnots(speedField.empty() || !std::isfinite(knots) ? std::nullopt : std::optional(knots));
-        if (auto course = number(f.raw(8))) n.course = *course;
+        if (auto course = fieldNumber(f.raw(8))) n.course = *course;
         rmcDate(f.raw(9), n.date);
         return false;
     }
@@ -235,45 +255,54 @@ public:
     // $GNGSA,A,3,65,67,,,,,,,,,,,1.2,0.8,0.9,2*hh  (NMEA 4.11: system ID last)
     // An epoch brings one GSA per constellation; together they are the fix set.
     static bool gsa(SentenceParser& p, const Fields& f, std::string_view talker) {
-        ReceiverStatus& s = p.status_;
+        const GsaFields fields = gsaFieldsOf(f);
+        return gsa(p, fields, gsaSatellites(fields, talker));
+    }
+    static GsaSatellites gsaSatellites(const GsaFields& f, std::string_view talker) {
         std::optional<GnssSystem> hint = talkerSystem(talker);
-        if (!hint && !f.raw(kGsaSystemIdField).empty()) hint = systemOfNmeaId(integerValue(f[kGsaSystemIdField]));
+        if (!hint && !f.systemId.empty()) hint = systemOfNmeaId(integerValue(f.systemId));
+        GsaSatellites out;
         // A single-system talker's second GSA in a row is the next epoch's;
         // combined-talker GSAs in a row are one epoch's, however many.
-        const std::uint32_t talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
-        p.continuedGsaSet_ = p.lastWasGsa_ && !(p.gsaTalkersInSet_ & talkerBit);
+        out.talkerBit = hint && talker != kCombinedTalker ? 1u << indexOf(*hint) : 0u;
+        for (const std::int32_t prn : f.satellites) {
+            if (prn <= 0) continue;
+            ++out.listed;
+            if (const std::int32_t id = packedIdentityOf(prn, hint); id >= 0) out.ids[out.identified++] = id;
+        }
+        return out;
+    }
+    static bool gsa(SentenceParser& p, const GsaFields& f, const GsaSatellites& used) {
+        ReceiverStatus& s = p.status_;
+        p.continuedGsaSet_ = p.lastWasGsa_ && !(p.gsaTalkersInSet_ & used.talkerBit);
         if (!p.continuedGsaSet_) {
             s.clearUsedInFix();
             s.sky.beginUsedSet();
             p.usedInSet_ = 0;
             p.gsaTalkersInSet_ = 0;
         }
-        p.gsaTalkersInSet_ |= talkerBit;
-        for (size_t i = 3; i <= 14; ++i) {
-            const std::int32_t prn = f.integer(i);
-            if (prn <= 0) continue;
-            ++p.usedInSet_;
-            const std::int32_t id = packedIdentityOf(prn, hint);
-            if (id >= 0) {
-                const auto system = static_cast<GnssSystem>(id >> 8);
-                if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
-            }
+        p.gsaTalkersInSet_ |= used.talkerBit;
+        p.usedInSet_ += used.listed;
+        for (std::size_t k = 0; k < used.identified; ++k) {
+            const std::int32_t id = used.ids[k];
+            const auto system = static_cast<GnssSystem>(id >> 8);
+            if (system == GnssSystem::gps || system == GnssSystem::sbas) s.markUsedInFix(id & 0xFF);
             s.sky.markUsed(id);
         }
         ReadOuts& r = p.readOuts_;
         assignNumber(r.used, p.usedInSet_);
-        r.pdop.assign(f[15]);
-        r.hdop.assign(f[16]);
-        r.vdop.assign(f[17]);
-        const std::int32_t mode = integerValue(f[2]);
+        setText(r.pdop, orZero(f.dops[0]));
+        setText(r.hdop, orZero(f.dops[1]));
+        setText(r.vdop, orZero(f.dops[2]));
+        const std::int32_t mode = f.mode;
         const bool fixed = mode == 2 || mode == 3;
         s.fix3D = mode == 3;
         if (!fixed)
-            r.fix.assign(kNoFix);
+            setText(r.fix, kNoFix);
         else if (p.dialect_.sbasFixText && s.sbasInUse)
-            r.fix.assign(kFixSbas);
+            setText(r.fix, kFixSbas);
         else
-            r.fix.assign(mode == 2 ? kFix2D : kFix3D);
+            setText(r.fix, mode == 2 ? kFix2D : kFix3D);
         p.changes_ |= changed::used | changed::dop | changed::fix;
         if (fixed) {
             s.ttffRunning = false;
@@ -281,9 +310,9 @@ public:
         }
         Navigation& n = s.navigation;
         n.fixMode = std::clamp(mode, 0, 3);
-        n.pdop = number(f.raw(15));
-        n.hdop = number(f.raw(16));
-        n.vdop = number(f.raw(17));
+        n.pdop = f.dopValues[0];
+        n.hdop = f.dopValues[1];
+        n.vdop = f.dopValues[2];
         return false;
     }
 
@@ -372,6 +401,20 @@ public:
         }
     }
 
+    // One coordinate's texts: split into degrees and minutes, or one text.
+    // `was` is the value they were made from.
+    static void showAxis(const SentenceParser& p, std::int32_t value, std::optional<std::int32_t> was, Axis axis,
+                         std::string& degrees, std::string& minutes, std::string& oneText) {
+        if (was == value) return;
+        if (!p.dialect_.splitPosition) return formatPosition(value, axis, oneText);
+        // The degrees text shows the hemisphere and the whole degrees.
+        const auto degreesOf = [](std::int32_t v) {
+            return std::pair{v < 0, std::llabs(std::int64_t{v}) / kPerDegree};
+        };
+        if (!was || degreesOf(*was) != degreesOf(value)) formatHemisphereDegrees(value, axis, degrees);
+        formatMinutes(value, minutes);
+    }
+
     // The position, time and altitude the windows show, from GGA or GNS.
     static void showPosition(SentenceParser& p, const Fields& f, std::size_t altitudeField) {
         ReceiverStatus& s = p.status_;
@@ -383,26 +426,20 @@ public:
         if (f[3] == "S") s.latitude = -s.latitude;
         s.longitude = longitude.shown;
         if (f[5] == "W") s.longitude = -s.longitude;
-        // A receiver standing still repeats its position every epoch: the
-        // texts are rebuilt only when the position they show moved.
-        const std::pair<std::int32_t, std::int32_t> shown{s.latitude, s.longitude};
-        if (p.formattedPosition_ != shown) {
-            p.formattedPosition_ = shown;
-            ReadOuts& r = p.readOuts_;
-            if (p.dialect_.splitPosition) {
-                formatHemisphereDegrees(s.longitude, Axis::longitude, r.longitudeDegrees);
-                formatMinutes(s.longitude, r.longitudeMinutes);
-                formatHemisphereDegrees(s.latitude, Axis::latitude, r.latitudeDegrees);
-                formatMinutes(s.latitude, r.latitudeMinutes);
-            } else {
-                formatPosition(s.longitude, Axis::longitude, r.longitude);
-                formatPosition(s.latitude, Axis::latitude, r.latitude);
-            }
-        }
+        // A receiver standing still repeats its position every epoch, and a
+        // moving one its degrees: each text is rebuilt only when what it
+        // shows changed.
+        const auto was = p.formattedPosition_;
+        p.formattedPosition_ = std::pair{s.latitude, s.longitude};
+        ReadOuts& r = p.readOuts_;
+        showAxis(p, s.longitude, was ? std::optional(was->second) : std::nullopt, Axis::longitude, r.longitudeDegrees,
+                 r.longitudeMinutes, r.longitude);
+        showAxis(p, s.latitude, was ? std::optional(was->first) : std::nullopt, Axis::latitude, r.latitudeDegrees,
+                 r.latitudeMinutes, r.latitude);
         p.changes_ |= changed::altitude | changed::position;
         Navigation& n = s.navigation;
         navigationPosition(p, f, 2, Navigation::PositionFrom::gga, latitude.exact, longitude.exact);
-        n.altitude = number(f.raw(altitudeField));
+        n.altitude = fieldNumber(f.raw(altitudeField));
     }
 
     // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
@@ -412,7 +449,7 @@ public:
         showPosition(p, f, 9);
         Navigation& n = p.status_.navigation;
         if (!f.raw(6).empty()) n.quality = integerValue(f[6]);
-        if (auto hdop = number(f.raw(8))) n.hdop = *hdop;
+        if (auto hdop = fieldNumber(f.raw(8))) n.hdop = *hdop;
         return true;
     }
 
@@ -420,7 +457,7 @@ public:
     static bool gns(SentenceParser& p, const Fields& f, std::string_view) {
         p.timeOfEpoch(f.raw(1));
         showPosition(p, f, 9);
-        if (auto hdop = number(f.raw(8))) p.status_.navigation.hdop = *hdop;
+        if (auto hdop = fieldNumber(f.raw(8))) p.status_.navigation.hdop = *hdop;
         return false;
     }
 
@@ -435,11 +472,11 @@ public:
     // $GPVTG,084.4,T,081.3,M,022.4,N,041.5,K,A*hh
     static bool vtg(SentenceParser& p, const Fields& f, std::string_view) {
         Navigation& n = p.status_.navigation;
-        if (auto course = number(f.raw(1))) n.course = *course;
-        if (auto kmh = number(f.raw(7)))
+        if (auto course = fieldNumber(f.raw(1))) n.course = *course;
+        if (auto kmh = fieldNumber(f.raw(7)))
             n.speedKmh = *kmh;
         else
-            n.speedKmh = kmhOfKnots(number(f.raw(5)));
+            n.speedKmh = kmhOfKnots(fieldNumber(f.raw(5)));
         return false;
     }
 
@@ -492,6 +529,22 @@ void SentenceParser::forget() {
     gsaTalkersInSet_ = 0;
     formattedPosition_.reset();
     usedInSet_ = 0;
+    for (GsaMemo& memo : gsaMemos_) memo.text.clear();
+    gsaRun_ = 0;
+}
+
+const SentenceParser::GsaMemo* SentenceParser::readGsa(std::string_view text, std::size_t from, bool afterGsa) {
+    gsaRun_ = afterGsa ? gsaRun_ + 1 : 0;
+    GsaMemo& memo = gsaMemos_[std::min(gsaRun_, gsaMemos_.size() - 1)];
+    if (memo.text == text) return &memo;
+    // The fields point into the memo's own copy of the text.
+    memo.text.assign(text);
+    if (!readGsaFields(memo.text, from, memo.fields)) {
+        memo.text.clear();
+        return nullptr;
+    }
+    memo.satellites = Handlers::gsaSatellites(memo.fields, std::string_view(memo.text).substr(kTalkerAt, kTalkerSize));
+    return &memo;
 }
 
 bool SentenceParser::parseSentence(std::string_view text) {
@@ -501,15 +554,27 @@ bool SentenceParser::parseSentence(std::string_view text) {
     continuedGsaSet_ = false;
     const bool afterGsa = lastWasGsa_;
     lastWasGsa_ = false;
-    // GSV is most of what a receiver sends: when its fields are plain
-    // digits they are read straight into numbers, without the field table.
-    constexpr std::size_t kGsvFieldsAt = 7;  // after "$GPGSV,"
-    if (text.size() > kGsvFieldsAt && text[0] == '$' && text[6] == ',' && text.substr(3, 3) == "GSV" &&
-        knownTalker(text.substr(kTalkerAt, kTalkerSize))) {
+    // GSV is most of what a receiver sends, and GSA comes once per
+    // constellation: when their fields are plain digits (GSA: but for its
+    // mode and DOPs) they are read in one pass, without the field table.
+    constexpr std::size_t kFieldsAt = 7;  // after "$GPGSV,"
+    const bool leadingAddress = text.size() > kFieldsAt && text[0] == '$' && text[6] == ',';
+    const std::string_view leadingTalker = leadingAddress ? text.substr(kTalkerAt, kTalkerSize) : std::string_view{};
+    const std::uint32_t leadingType =
+        leadingAddress && knownTalker(leadingTalker) ? typeCode(text.substr(kTalkerAt + kTalkerSize, 3)) : 0;
+    if (leadingType == typeCode("GSV")) {
         NumericFields numbers;
-        if (readNumericFields(text, kGsvFieldsAt, numbers)) {
+        if (readNumericFields(text, kFieldsAt, numbers)) {
             kind_ = SentenceKind::handled;
-            return Handlers::gsv(*this, numbers, text.substr(kTalkerAt, kTalkerSize));
+            return Handlers::gsv(*this, numbers, leadingTalker);
+        }
+    } else if (leadingType == typeCode("GSA")) {
+        if (const GsaMemo* gsa = readGsa(text, kFieldsAt, afterGsa)) {
+            kind_ = SentenceKind::handled;
+            lastWasGsa_ = afterGsa;
+            Handlers::gsa(*this, gsa->fields, gsa->satellites);
+            lastWasGsa_ = true;
+            return false;
         }
     }
     const Fields fields(text);
@@ -534,7 +599,7 @@ bool SentenceParser::parseSentence(std::string_view text) {
         kind_ = row.kind;
         lastWasGsa_ = afterGsa;
         const bool gga = row.handler(*this, fields, talker);
-        lastWasGsa_ = row.handler == &Handlers::gsa;
+        lastWasGsa_ = row.handler == static_cast<Handlers::Handler>(&Handlers::gsa);
         return gga;
     }
     if (std::find(std::begin(kIgnoredTypes), std::end(kIgnoredTypes), type) != std::end(kIgnoredTypes))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "Fields.h"
 #include "ReceiverStatus.h"
 #include "Satellites.h"
 
@@ -151,6 +153,29 @@ private:
     // The latitude and longitude the position texts were made from.
     std::optional<std::pair<std::int32_t, std::int32_t>> formattedPosition_;
     std::int32_t usedInSet_ = 0;  // used fields of the epoch's GSA sentences so far
+    // The GSAs of the epoch before, by their place in the epoch's run of
+    // GSAs (one per constellation), as received and as read: a receiver
+    // repeats them word for word while its fix set and DOPs stand.
+    // A GSA's satellites as its talker (or its system ID) names them.
+    struct GsaSatellites {
+        std::uint32_t talkerBit = 0;                             // the single-system talker's; 0 for a combined one
+        std::int32_t listed = 0;                                 // satellite fields above 0
+        std::size_t identified = 0;                              // of those, the ones with an identity
+        std::array<std::int32_t, GsaFields::kSatellites> ids{};  // packedIdentityOf
+    };
+    struct GsaMemo {
+        GsaMemo() = default;
+        GsaMemo(const GsaMemo&) = delete;  // the fields point into its own text
+        GsaMemo& operator=(const GsaMemo&) = delete;
+        std::string text;  // empty: nothing read
+        GsaFields fields;
+        GsaSatellites satellites;
+    };
+    std::array<GsaMemo, 8> gsaMemos_;
+    std::size_t gsaRun_ = 0;  // GSAs in a row before this one
+    // The one-pass reading of a GSA, from the memo when the text is the
+    // same; nullptr when the field table has to read it.
+    const GsaMemo* readGsa(std::string_view text, std::size_t from, bool afterGsa);
 };
 
 }  // namespace nmea

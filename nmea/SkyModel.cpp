@@ -100,8 +100,21 @@ SatelliteId SkyModel::idOfKey(int key) {
     return {system, system == GnssSystem::sbas ? n + kFirstSbasPrn - 1 : n};
 }
 
-void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr) {
-    const int key = keyOf(number, hint_);
+SkyModel::Heard SkyModel::heard() {
+    const auto rangeEnd = static_cast<std::uint32_t>(hint_ ? kFirstRangeEnd[indexOf(*hint_)] : 0);
+    return {hint_,
+            rangeEnd,
+            hint_ ? indexOf(*hint_) * 64 : 0,
+            talkerKey_,
+            signal_,
+            listing_,
+            &listings_[static_cast<std::size_t>(talkerKey_)].refreshed[signalIndex(signal_)]};
+}
+
+inline void SkyModel::gsvSatellite(const Heard& h, std::int32_t number, std::int32_t elevation, std::int32_t azimuth,
+                                   std::int32_t snr) {
+    const int key =
+        static_cast<std::uint32_t>(number) - 1 < h.firstRangeEnd ? h.firstKey + number : keyOf(number, h.hint);
     if (key < 0) return;
     const std::int16_t slot = slotOf_[static_cast<std::size_t>(key)];
     Satellite* s = slot != 0 ? &satellites_[static_cast<std::size_t>(slot - 1)] : add(idOfKey(key), key);
@@ -110,32 +123,41 @@ void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::in
     s->azimuth = azimuth;
     // Nearly always: the satellite is heard on this one signal of this
     // talker, as in the listing before.
-    if (s->levelCount == 1 && s->levels[0].signal == signal_ && s->levels[0].talkerKey == talkerKey_) {
+    if (s->levelCount == 1 && s->levels[0].signal == h.signal && s->levels[0].talkerKey == h.talkerKey) {
         SignalLevel& only = s->levels[0];
-        if (only.listing != listing_) ++listings_[static_cast<std::size_t>(talkerKey_)].refreshed[signalIndex(signal_)];
+        if (only.listing != h.listing) ++*h.refreshed;
         only.snr = snr;
-        only.listing = listing_;
+        only.listing = h.listing;
         s->snr = snr;
         return;
     }
     SignalLevel* level = nullptr;
     for (std::size_t i = 0; i < s->levelCount; ++i)
-        if (s->levels[i].signal == signal_ && s->levels[i].talkerKey == talkerKey_) level = &s->levels[i];
-    Listing& l = listings_[static_cast<std::size_t>(talkerKey_)];
-    const std::size_t index = signalIndex(signal_);
+        if (s->levels[i].signal == h.signal && s->levels[i].talkerKey == h.talkerKey) level = &s->levels[i];
+    Listing& l = listings_[static_cast<std::size_t>(h.talkerKey)];
+    const std::size_t index = signalIndex(h.signal);
     if (!level) {
         if (s->levelCount == Satellite::kMaxSignals) return;
         level = &s->levels[s->levelCount++];
         ++l.levels[index];
         ++l.refreshed[index];
-    } else if (level->listing != listing_) {
+    } else if (level->listing != h.listing) {
         ++l.refreshed[index];
     }
-    *level = {signal_, snr, listing_, talkerKey_};
+    *level = {h.signal, snr, h.listing, h.talkerKey};
     if (s->levelCount == 1)
         s->snr = snr;
     else
         refreshStrongest(*s);
+}
+
+void SkyModel::gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr) {
+    gsvSatellite(heard(), number, elevation, azimuth, snr);
+}
+
+void SkyModel::gsvSatellites(const std::int32_t* blocks, std::size_t count) {
+    const Heard h = heard();
+    for (std::size_t k = 0; k < count; ++k, blocks += 4) gsvSatellite(h, blocks[0], blocks[1], blocks[2], blocks[3]);
 }
 
 // A complete group is the whole truth about its levels in this listing.

@@ -55,9 +55,7 @@ public:
     void gsvSatellite(std::int32_t number, std::int32_t elevation, std::int32_t azimuth, std::int32_t snr);
     // The message's satellites at once: `count` blocks of number,
     // elevation, azimuth and level.
-    void gsvSatellites(const std::int32_t* blocks, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k, blocks += 4) gsvSatellite(blocks[0], blocks[1], blocks[2], blocks[3]);
-    }
+    void gsvSatellites(const std::int32_t* blocks, std::size_t count);
     // The message was the last of its group (number == total).
     void endGsvGroup();
 
@@ -142,6 +140,23 @@ private:
     std::int32_t usedTotal_ = 0;
     std::bitset<kSystemCount * 64> usedSlots_;  // by slotKey
     std::uint32_t nextListing_ = 1;
+    // What a GSV message's satellites share, read once per message: the
+    // stores into each satellite could otherwise alias the members.
+    struct Heard {
+        std::optional<GnssSystem> hint;
+        // The hint's own numbers 1..firstRangeEnd (0: none) are slot keys
+        // from firstKey on, without the identity lookup.
+        std::uint32_t firstRangeEnd;
+        int firstKey;
+        int talkerKey;
+        std::int32_t signal;
+        std::uint32_t listing;
+        std::int32_t* refreshed;  // the listing's refresh count of the signal
+    };
+    Heard heard();
+    void gsvSatellite(const Heard& heard, std::int32_t number, std::int32_t elevation, std::int32_t azimuth,
+                      std::int32_t snr);
+
     // The message being read.
     int talkerKey_ = 0;
     std::optional<GnssSystem> hint_;

@@ -198,5 +198,53 @@ TEST_F(Constellations, NextEpochStartsFromNothing) {
     EXPECT_TRUE(status.completedNavigation.pdop);
 }
 
+// Receivers repeat their GSAs word for word while the fix set stands, and
+// a repeated one is not read again: each run of GSAs must leave what it
+// leaves after nothing at all, whatever came before it, in any order, with
+// changed DOPs or satellites, and beside a GSA only the field table reads.
+TEST_F(Constellations, RepeatedGsaRunsReadAsTheFirstTime) {
+    const std::string a = "$GNGSA,A,3,05,06,07,,,,,,,,,,1.2,0.8,0.9,1*00";
+    const std::string b = "$GNGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,0.9,2*00";
+    const std::string changed = "$GNGSA,A,2,65,67,68,,,,,,,,,,2.5,1.1,2.2,2*00";
+    const std::string lateChange = b.substr(0, b.size() - 8) + "1.9,2*00";  // only the VDOP
+    const std::string signed_ = "$GNGSA,A,3,+7,08,,,,,,,,,,,1.4,0.9,1.0,1*00";
+    // Single-system talkers: a second GSA of one talker begins the next set.
+    const std::string gpsTalker = "$GPGSA,A,3,05,06,07,120,,,,,,,,,1.2,0.8,0.9*00";
+    const std::string glonassTalker = "$GLGSA,A,3,65,66,,,,,,,,,,,1.2,0.8,0.9*00";
+    const std::vector<Sentences> runs = {{a, b},
+                                         {a, changed},
+                                         {a, b},
+                                         {a, lateChange},
+                                         {b, a},
+                                         {a, signed_, b},
+                                         {gpsTalker, glonassTalker},
+                                         {gpsTalker, gpsTalker},
+                                         {glonassTalker, gpsTalker},
+                                         {a, b}};
+    for (const Sentences& run : runs) {
+        parse("$GPTXT,01,01,02,next epoch*00");
+        parseAll(run);
+        ReceiverStatus freshStatus;
+        ReadOuts freshReadOuts;
+        SentenceParser fresh(freshStatus, freshReadOuts, kDesktopDialect);
+        for (const std::string& s : run) fresh.parseSentence(s);
+        const std::string shown = run[0] + " " + run[1];
+        EXPECT_EQ(readOuts.used, freshReadOuts.used) << shown;
+        EXPECT_EQ(readOuts.fix, freshReadOuts.fix) << shown;
+        EXPECT_EQ(readOuts.pdop + readOuts.hdop + readOuts.vdop,
+                  freshReadOuts.pdop + freshReadOuts.hdop + freshReadOuts.vdop)
+            << shown;
+        EXPECT_EQ(status.navigation.pdop, freshStatus.navigation.pdop) << shown;
+        EXPECT_EQ(status.navigation.vdop, freshStatus.navigation.vdop) << shown;
+        EXPECT_EQ(status.navigation.fixMode, freshStatus.navigation.fixMode) << shown;
+        EXPECT_EQ(parser.continuedGsaSet(), fresh.continuedGsaSet()) << shown;
+        for (const GnssSystem system : {GnssSystem::gps, GnssSystem::sbas, GnssSystem::glonass})
+            EXPECT_EQ(status.sky.usedCount(system), freshStatus.sky.usedCount(system)) << shown;
+        for (int prn = 1; prn <= ReceiverStatus::kGpsRecords; ++prn)
+            EXPECT_EQ(gps(prn).usedInFix, freshStatus.gpsSatellites[static_cast<size_t>(prn - 1)].usedInFix) << shown;
+        EXPECT_EQ(sbas(120).usedInFix, freshStatus.sbasSatellites[0].usedInFix) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace nmea

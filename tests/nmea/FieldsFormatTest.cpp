@@ -184,6 +184,44 @@ TEST(Numbers, NumericFieldsReadWhatTheFieldTableReads) {
     EXPECT_GT(accepted, 5000);
 }
 
+// GSA is read in one pass when its mode and satellite fields are plain
+// digits; wherever that pass accepts a sentence it must read what the field
+// table reads. Seeded sentences in the shapes receivers send (NMEA 2.3 and
+// 4.11, two- and three-digit numbers), with now and then a sign, a blank, a
+// letter, a long or missing field, fields beyond the system ID, no "*", or
+// the sentence cut short.
+TEST(Numbers, GsaFieldsReadWhatTheFieldTableReads) {
+    std::mt19937_64 random(13);
+    const std::string odd = "+- A.x*";
+    const auto digits = [&](int length) {
+        std::string text;
+        for (int i = 0; i < length; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    int accepted = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = "$GNGSA," + std::string(1, "AM"[random() % 2]) + "," + digits(random() % 8 == 0 ? 0 : 1);
+        const int used = static_cast<int>(random() % 13);
+        for (int k = 0; k < 12; ++k) text += "," + (k < used ? digits(random() % 10 == 0 ? 3 : 2) : std::string());
+        for (int k = 0; k < 3; ++k) text += "," + (random() % 10 == 0 ? std::string() : digits(1) + "." + digits(1));
+        if (random() % 2 == 0) text += "," + digits(1);
+        if (random() % 20 == 0) text += "," + digits(static_cast<int>(random() % 12));
+        if (random() % 10 == 0) text.insert(7 + random() % (text.size() - 7), 1, odd[random() % odd.size()]);
+        if (random() % 20 == 0) text.resize(7 + random() % (text.size() - 6));
+        if (random() % 20 != 0) text += "*4F\r";
+        GsaFields fast;
+        if (!readGsaFields(text, 7, fast)) continue;
+        ++accepted;
+        const GsaFields table = gsaFieldsOf(Fields(text));
+        ASSERT_EQ(fast.mode, table.mode) << text;
+        ASSERT_EQ(fast.satellites, table.satellites) << text;
+        ASSERT_EQ(fast.dops, table.dops) << text;
+        ASSERT_EQ(fast.dopValues, table.dopValues) << text;
+        ASSERT_EQ(fast.systemId, table.systemId) << text;
+    }
+    EXPECT_GT(accepted, 10000);
+}
+
 TEST(Numbers, TruncatedUnsignedIsDefinedForEveryDouble) {
     EXPECT_EQ(truncatedUnsigned(18.518518), 18u);
     EXPECT_EQ(truncatedUnsigned(-0.5), 0u);

@@ -1,5 +1,7 @@
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "ParserFixture.h"
 
@@ -50,6 +52,36 @@ TEST_F(DesktopParser, GgaFieldVariants) {
         EXPECT_EQ(readOuts.utcTime, c.utc) << c.sentence;
         EXPECT_EQ(readOuts.altitude, c.altitude) << c.sentence;
         EXPECT_EQ(status.sbasInUse, c.sbasInUse) << c.sentence;
+    }
+}
+
+// The position texts are kept while what they show stands (the degrees
+// of a moving receiver above all): after each GGA of a track that moves in
+// minutes, crosses hemispheres at the same degrees and stands still, every
+// text is what a fresh parser makes of that GGA alone.
+TEST_F(DesktopParser, PositionTextsFollowEveryMove) {
+    const char* track[] = {"4807.038,N,01131.000,E", "4807.538,N,01131.000,E", "4807.538,S,01131.000,E",
+                           "4807.538,S,01131.000,W", "4859.999,S,01159.999,W", "4900.000,S,01200.000,W",
+                           "4900.000,S,01200.000,W", "0000.000,N,00000.000,E", "0000.001,S,00000.001,W"};
+    ReceiverStatus handheldStatus;
+    ReadOuts handheldReadOuts;
+    SentenceParser handheld(handheldStatus, handheldReadOuts, kHandheldDialect);
+    for (const char* position : track) {
+        const std::string gga = std::string("$GPGGA,123519,") + position + ",1,08,0.9,545.4,M,46.9,M,,*00";
+        parse(gga);
+        handheld.parseSentence(gga);
+        for (const auto& [dialect, shown] :
+             {std::pair{&kDesktopDialect, &readOuts}, {&kHandheldDialect, &handheldReadOuts}}) {
+            ReceiverStatus freshStatus;
+            ReadOuts fresh;
+            SentenceParser(freshStatus, fresh, *dialect).parseSentence(gga);
+            EXPECT_EQ(shown->latitudeDegrees, fresh.latitudeDegrees) << gga;
+            EXPECT_EQ(shown->latitudeMinutes, fresh.latitudeMinutes) << gga;
+            EXPECT_EQ(shown->longitudeDegrees, fresh.longitudeDegrees) << gga;
+            EXPECT_EQ(shown->longitudeMinutes, fresh.longitudeMinutes) << gga;
+            EXPECT_EQ(shown->latitude, fresh.latitude) << gga;
+            EXPECT_EQ(shown->longitude, fresh.longitude) << gga;
+        }
     }
 }
 
