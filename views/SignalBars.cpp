@@ -111,7 +111,7 @@ int skyBaseline(const QFontMetrics& fm, const SkyCell& c) {
 // same from one epoch to the next.
 void drawSkyColumn(QPainter& p, Variant v, const nmea::Satellite& s, const SkyCell& c) {
     const int baseline = skyBaseline(QFontMetrics(p.font()), c);
-    const QString label = QString::fromStdString(identityLabel(s.id));
+    const QString label = identityText(s.id);
     paint::label(p, label, c.left + c.width / 2, baseline, paint::VAnchor::Top, kDark, columnColour(v));
     paint::etchedFrame(p, c.left, c.top, c.left + c.width, baseline);
     p.fillRect(paint::ltrb(c.left + 1, c.top + 1, c.left + c.width - 2, baseline - 2), columnColour(v));
@@ -173,11 +173,28 @@ int highestInSky(Variant v, std::span<const nmea::Satellite> sats, int highest) 
     return highest;
 }
 
+// Kept for the satellites of the last call: the bars ask again at every
+// epoch for the satellites they showed before.
 int columnFor(const QFont& font, std::span<const nmea::Satellite> sats) {
+    struct Last {
+        QFont font;
+        std::vector<nmea::SatelliteId> ids;
+        int column = -1;
+    };
+    static thread_local Last last;
+    const auto sameIds = [&] {
+        return std::ranges::equal(sats, last.ids, [](const nmea::Satellite& s, const nmea::SatelliteId& id) {
+            return s.id.system == id.system && s.id.svid == id.svid;
+        });
+    };
+    if (last.column >= 0 && (last.font.isCopyOf(font) || last.font == font) && sameIds()) return last.column;
     int widest = paint::labelWidth(font, QStringLiteral("00"));
-    for (const nmea::Satellite& s : sats)
-        widest = std::max(widest, paint::labelWidth(font, QString::fromStdString(identityLabel(s.id))));
-    return widest + kLabelPadding;
+    for (const nmea::Satellite& s : sats) widest = std::max(widest, paint::labelWidth(font, identityText(s.id)));
+    last.font = font;
+    last.ids.clear();
+    for (const nmea::Satellite& s : sats) last.ids.push_back(s.id);
+    last.column = widest + kLabelPadding;
+    return last.column;
 }
 
 // Desktop: every satellite, grouped by constellation, wrapped or scrolled.

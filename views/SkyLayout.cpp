@@ -1,5 +1,7 @@
 #include "SkyLayout.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -406,7 +408,51 @@ std::optional<std::vector<Box>> legendBoxes(std::span<const int> widths, int lin
     return out;
 }
 
+namespace {
+BarsPlan planAll(std::span<const nmea::GnssSystem> systems, int width, int height, const BarsMetrics& m);
+}  // namespace
+
+// The bars ask at every epoch for the plan of the satellites they showed
+// the epoch before.
 BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int height, const BarsMetrics& m) {
+    struct Last {
+        std::vector<nmea::GnssSystem> systems;
+        int width = -1, height = -1;
+        int columnWidth = 0, groupGap = 0, minRowHeight = 0, groupLead = 0;
+        std::vector<int> widerColumns;
+        BarsPlan plan;
+    };
+    static thread_local Last last;
+    if (width == last.width && height == last.height && m.columnWidth == last.columnWidth &&
+        m.groupGap == last.groupGap && m.minRowHeight == last.minRowHeight && m.groupLead == last.groupLead &&
+        std::ranges::equal(systems, last.systems) && std::ranges::equal(m.widerColumns, last.widerColumns))
+        return last.plan;
+    BarsPlan plan = planAll(systems, width, height, m);
+    last = {{systems.begin(), systems.end()},
+            width,
+            height,
+            m.columnWidth,
+            m.groupGap,
+            m.minRowHeight,
+            m.groupLead,
+            {m.widerColumns.begin(), m.widerColumns.end()},
+            plan};
+    return plan;
+}
+
+QString identityText(const nmea::SatelliteId& id) {
+    static thread_local QHash<quint32, QString> kept;
+    const quint32 key = static_cast<quint32>(nmea::indexOf(id.system)) << 16 | (id.svid & 0xffff);
+    auto it = kept.constFind(key);
+    if (it == kept.constEnd()) {
+        if (kept.size() >= 4096) kept.clear();
+        it = kept.insert(key, QString::fromStdString(identityLabel(id)));
+    }
+    return *it;
+}
+
+namespace {
+BarsPlan planAll(std::span<const nmea::GnssSystem> systems, int width, int height, const BarsMetrics& m) {
     BarsPlan plan;
     const int n = static_cast<int>(systems.size());
     if (n == 0 || m.columnWidth <= 0) return plan;
@@ -432,6 +478,7 @@ BarsPlan planBars(std::span<const nmea::GnssSystem> systems, int width, int heig
     plan.contentWidth = f.width;
     return plan;
 }
+}  // namespace
 
 StrongestPick strongest(std::span<const nmea::Satellite> sorted, int room) {
     StrongestPick pick;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Geometry of the views for receivers of several constellations: which
 // satellites are drawn and in what order, where marker labels go so that
 // none covers another, where the legend fits beside the sky disc, and how
@@ -34,6 +36,9 @@ SatelliteUse skyUse(const nmea::Satellite& satellite, bool fix3D);
 
 // "G05", "R12", "S133": the label of a marker or a bar.
 std::string identityLabel(const nmea::SatelliteId& id);
+// The same as a QString, kept per satellite: the views show the same few
+// dozen at every epoch.
+QString identityText(const nmea::SatelliteId& id);
 
 struct Box {
     int left = 0;
@@ -93,12 +98,14 @@ struct BarSlot {
     int left = 0;  // in the bars' content, which may be wider than the area
     int row = 0;
     int width = 0;
+    friend bool operator==(const BarSlot&, const BarSlot&) = default;
 };
 // A constellation's caption cell: where its columns begin, and again at the
 // start of each row its columns wrap onto.
 struct GroupLead {
     BarSlot slot;
     std::size_t firstColumn = 0;
+    friend bool operator==(const GroupLead&, const GroupLead&) = default;
 };
 struct BarsPlan {
     std::vector<BarSlot> columns;
@@ -108,6 +115,7 @@ struct BarsPlan {
     int rowHeight = 0;
     int contentWidth = 0;
     bool scrolls(int areaWidth) const { return contentWidth > areaWidth; }
+    friend bool operator==(const BarsPlan&, const BarsPlan&) = default;
 };
 // Columns in `systems` order, a gap where the constellation changes, wrapped
 // into as many rows as the height gives room for; what still does not fit

@@ -113,19 +113,6 @@ QFont identityFont(const ViewLook& look, int areaHeight) {
     return paint::sizedFont(paint::Face::Sans, std::max(look.readablePixels, areaHeight / kLabelPixelsPerHeight), 0);
 }
 
-// A label's identity, kept per satellite: a sky shows the same few dozen
-// at every epoch.
-QString identityText(const nmea::SatelliteId& id) {
-    static thread_local QHash<quint32, QString> kept;
-    const quint32 key = static_cast<quint32>(nmea::indexOf(id.system)) << 16 | (id.svid & 0xffff);
-    auto it = kept.constFind(key);
-    if (it == kept.constEnd()) {
-        if (kept.size() >= 4096) kept.clear();
-        it = kept.insert(key, QString::fromStdString(identityLabel(id)));
-    }
-    return *it;
-}
-
 // The label's shade of a marker's: its colour lightened, worked out once a
 // colour (the shades are a dozen).
 QColor labelShade(QRgb marker) {

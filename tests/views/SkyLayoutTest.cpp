@@ -182,6 +182,41 @@ TEST(PlanBars, ColumnsGroupWrapAndScrollByTheRoomTheyHave) {
     EXPECT_LT(both.contentWidth, scrolled.contentWidth);
 }
 
+// The plan kept from the last call serves the same request only: each
+// input changed alone gets its own plan, as it does after any other.
+TEST(PlanBars, TheKeptPlanServesTheSameRequestOnly) {
+    const std::vector<GnssSystem> systems{GnssSystem::gps, GnssSystem::gps, GnssSystem::glonass, GnssSystem::galileo};
+    const std::vector<GnssSystem> other{GnssSystem::gps, GnssSystem::glonass, GnssSystem::glonass, GnssSystem::galileo};
+    const std::vector<int> wider{0, 40};
+    const std::vector<int> widerStill{0, 44};
+    struct Ask {
+        const std::vector<GnssSystem>* systems;
+        int width, height;
+        BarsMetrics m;
+    };
+    const Ask base{&systems, 90, 120, {24, 8, 50, 10, wider}};
+    std::vector<Ask> asks(8, base);
+    asks[1].systems = &other;
+    asks[2].width = 200;
+    asks[3].height = 60;
+    asks[4].m.columnWidth = 25;
+    asks[5].m.groupGap = 9;
+    asks[6].m.minRowHeight = 70;
+    asks[7].m.groupLead = 11;
+    Ask widened = base;
+    widened.m.widerColumns = widerStill;
+    asks.push_back(widened);
+    const auto plan = [](const Ask& a) { return planBars(*a.systems, a.width, a.height, a.m); };
+    const Ask unrelated{&other, 300, 300, {10, 2, 20, 0, {}}};
+    for (std::size_t i = 1; i < asks.size(); ++i) {
+        plan(unrelated);
+        const BarsPlan fresh = plan(asks[i]);
+        plan(base);
+        EXPECT_EQ(plan(asks[i]), fresh) << "input " << i;
+        EXPECT_FALSE(plan(asks[i]) == plan(base)) << "input " << i << " changes the plan";
+    }
+}
+
 TEST(PlanBars, ARowNeverStartsWithAGroupGap) {
     std::vector<GnssSystem> systems(10, GnssSystem::gps);
     systems.insert(systems.end(), 10, GnssSystem::galileo);
