@@ -12,7 +12,7 @@
 #include <span>
 
 #if defined(__x86_64__)
-#include <smmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace views {
@@ -216,9 +216,9 @@ public:
     const int* index() const { return index_.data(); }
 
 private:
-    // Rows are read four entries at a time: they end in three entries
-    // more than they hold, never taken.
-    static constexpr std::size_t kPadding = 3;
+    // Rows are read up to eight entries at a time: they end in seven
+    // entries more than they hold, never taken.
+    static constexpr std::size_t kPadding = 7;
     std::vector<int> left_, top_, right_, bottom_, index_;
     std::ptrdiff_t size_ = 0;
     int widest_ = 0;
@@ -298,15 +298,58 @@ __attribute__((target("sse4.1"))) void addOverlapsFour(const Ring& ring, const B
     _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumFirst));
     _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumSecond));
 }
-#endif
-using AddOverlaps = void (*)(const Ring&, const BoxesByLeft&, int, Areas&);
-AddOverlaps fastestAddOverlaps() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("sse4.1")) return &addOverlapsFour;
-#endif
-    return &addOverlaps;
+__attribute__((target("avx2"))) inline __m256i eightAt(const int* row, std::ptrdiff_t at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + at));
 }
-std::atomic<AddOverlaps> chosenAddOverlaps = fastestAddOverlaps();
+// The same, eight boxes tested and all eight places priced at once.
+__attribute__((target("avx2"))) void addOverlapsEight(const Ring& ring, const BoxesByLeft& boxes, int skip,
+                                                      Areas& area) {
+    const auto [first, last] = boxes.band(ring.reach);
+    if (first >= last) return;
+    const __m256i left = eightAt(ring.left.data(), 0), top = eightAt(ring.top.data(), 0);
+    const __m256i right = eightAt(ring.right.data(), 0), bottom = eightAt(ring.bottom.data(), 0);
+    const __m256i reachLeft = _mm256_set1_epi32(ring.reach.left), reachTop = _mm256_set1_epi32(ring.reach.top);
+    const __m256i reachBottom = _mm256_set1_epi32(ring.reach.bottom()), skipped = _mm256_set1_epi32(skip);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sum = zero;
+    for (std::ptrdiff_t e = first; e < last; e += 8) {
+        // Right of the reach's left edge, above its bottom, below its top.
+        const __m256i inside = _mm256_andnot_si256(
+            _mm256_cmpeq_epi32(eightAt(boxes.index(), e), skipped),
+            _mm256_and_si256(_mm256_cmpgt_epi32(eightAt(boxes.right(), e), reachLeft),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(reachBottom, eightAt(boxes.top(), e)),
+                                              _mm256_cmpgt_epi32(eightAt(boxes.bottom(), e), reachTop))));
+        unsigned near = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(inside)));
+        if (last - e < 8) near &= (1u << (last - e)) - 1;
+        for (; near != 0; near &= near - 1) {
+            const std::ptrdiff_t k = e + __builtin_ctz(near);
+            const __m256i w =
+                _mm256_max_epi32(_mm256_sub_epi32(_mm256_min_epi32(right, _mm256_set1_epi32(boxes.right()[k])),
+                                                  _mm256_max_epi32(left, _mm256_set1_epi32(boxes.left()[k]))),
+                                 zero);
+            const __m256i h =
+                _mm256_max_epi32(_mm256_sub_epi32(_mm256_min_epi32(bottom, _mm256_set1_epi32(boxes.bottom()[k])),
+                                                  _mm256_max_epi32(top, _mm256_set1_epi32(boxes.top()[k]))),
+                                 zero);
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, h));
+        }
+    }
+    auto* out = reinterpret_cast<__m256i*>(area.data());
+    _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), sum));
+}
+#endif
+
+using AddOverlaps = void (*)(const Ring&, const BoxesByLeft&, int, Areas&);
+// The ways to sum the overlaps this processor has, the plainest first.
+std::vector<AddOverlaps> addOverlapsHere() {
+    std::vector<AddOverlaps> ways{&addOverlaps};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("sse4.1")) ways.push_back(&addOverlapsFour);
+    if (__builtin_cpu_supports("avx2")) ways.push_back(&addOverlapsEight);
+#endif
+    return ways;
+}
+std::atomic<AddOverlaps> chosenAddOverlaps = addOverlapsHere().back();
 
 // Each request in turn, in the first place of least cost.
 std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
@@ -375,8 +418,13 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
 
 }  // namespace
 
-void placeWithVectorInstructions(bool use) {
-    chosenAddOverlaps = use ? fastestAddOverlaps() : &addOverlaps;
+int placementInstructionSets() {
+    return static_cast<int>(addOverlapsHere().size());
+}
+
+void placeWithInstructionSet(int set) {
+    const std::vector<AddOverlaps> ways = addOverlapsHere();
+    chosenAddOverlaps = ways[static_cast<std::size_t>(std::clamp(set, 0, static_cast<int>(ways.size()) - 1))];
     placeLabels({}, -2, Box{});  // forgets the kept placement
 }
 

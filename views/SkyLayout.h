@@ -75,9 +75,11 @@ struct LabelSpot {
 // Requests are served in order, so the caller puts the crowded ones first.
 // The same requests as the last call's are answered with its placement.
 std::vector<LabelSpot> placeLabels(std::span<const LabelRequest> requests, int markRadius, const Box& bounds);
-// For tests: place without the processor's vector instructions (false), or
-// with them where it has them (true, the default).
-void placeWithVectorInstructions(bool use);
+// For tests: the ways of pricing places this processor has (plain
+// arithmetic first, then wider vector instructions), and placing by one of
+// them from now on (the widest is the default).
+int placementInstructionSets();
+void placeWithInstructionSet(int set);
 
 // The legend's entries (`widths` x `lineHeight`) set in rows from the top
 // corners of the sky area inward, each entry clear of the disc; nothing

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace views {
@@ -84,15 +85,21 @@ std::vector<LabelSpot> placedByThePlainRule(const std::vector<LabelRequest>& req
     return placed;
 }
 
-// With the processor's vector instructions and without them, and with
-// labels so large that their areas are summed in 64 bits.
-class PlaceLabelsBy : public testing::TestWithParam<bool> {
+// With each width of the processor's vector instructions and without them,
+// and with labels so large that their areas are summed in 64 bits.
+class PlaceLabelsBy : public testing::TestWithParam<int> {
 protected:
-    void SetUp() override { views::placeWithVectorInstructions(GetParam()); }
-    void TearDown() override { views::placeWithVectorInstructions(true); }
+    void SetUp() override {
+        if (GetParam() >= views::placementInstructionSets()) GTEST_SKIP() << "not on this processor";
+        views::placeWithInstructionSet(GetParam());
+    }
+    void TearDown() override { views::placeWithInstructionSet(views::placementInstructionSets() - 1); }
 };
-INSTANTIATE_TEST_SUITE_P(Instructions, PlaceLabelsBy, testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "vector" : "scalar"; });
+std::string instructionSetName(const testing::TestParamInfo<int>& info) {
+    constexpr const char* kNames[] = {"plain", "fourWide", "eightWide"};
+    return kNames[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Instructions, PlaceLabelsBy, testing::Values(0, 1, 2), instructionSetName);
 
 TEST_P(PlaceLabelsBy, PlacesAsThePlainRuleDoesInSkiesFromSparseToPackedWithLabelsOfAnySizeAndAfterAnyOther) {
     std::mt19937 random(20261226);
