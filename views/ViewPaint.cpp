@@ -200,17 +200,26 @@ void writeInk(const Direct& d, const Ink& ink, QPoint at) {
         const QRect r = clip & box;
         if (r.isEmpty()) continue;
         const int width = r.width();
+        const uchar* const inkBits = ink.image.constBits();
+        const qsizetype inkStride = ink.image.bytesPerLine();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* from =
-                reinterpret_cast<const QRgb*>(ink.image.constScanLine(y - origin.y())) + (r.left() - origin.x());
+            const auto* from = reinterpret_cast<const QRgb*>(inkBits + (y - origin.y()) * inkStride) +
+                               (r.left() - origin.x());
             auto* to = reinterpret_cast<QRgb*>(d.bits + y * d.stride) + r.left();
             int x = 0;
 #if defined(__SSE2__)
-            for (; x + 4 <= width; x += 4) {
-                const __m128i ink4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+            // Four pixels at a time, the last four of the row overlapping
+            // those before them (writing a pixel twice sets it the same).
+            const auto four = [&](int at) {
+                const __m128i ink4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + at));
                 const __m128i clear = _mm_cmpeq_epi32(ink4, _mm_setzero_si128());
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(ink4, _mm_and_si128(under, clear)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_or_si128(ink4, _mm_and_si128(under, clear)));
+            };
+            if (width >= 4) {
+                for (; x + 4 <= width; x += 4) four(x);
+                if (x < width) four(width - 4);
+                continue;
             }
 #endif
             for (; x < width; ++x)
