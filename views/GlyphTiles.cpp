@@ -29,26 +29,17 @@ std::optional<qint64> sixtyFourths(qreal v) {
 }  // namespace
 
 std::optional<TileCanvas> TileCanvas::of(const QPainter& p, std::optional<QColor> background) {
-    const QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !p.isActive()) return std::nullopt;
-    const QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return std::nullopt;
-    const auto* image = static_cast<const QImage*>(device);
-    const QImage::Format format = image->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return std::nullopt;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
-        std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
-        return std::nullopt;
-    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
+    const std::optional<paint::RasterTarget> target = paint::rasterTarget(p);
+    if (!target) return std::nullopt;
+    const QImage* image = target->image;
     const QPen& pen = p.pen();
     if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
         (background && background->alpha() != 255))
         return std::nullopt;
     TileCanvas c;
-    c.format = format;
+    c.format = image->format();
     c.image = image;
-    c.shift = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    c.shift = target->shift;
     c.hints = p.renderHints();
     c.pen = pen.color().rgba();
     if (background) {

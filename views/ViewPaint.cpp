@@ -203,8 +203,8 @@ void writeInk(const Direct& d, const Ink& ink, QPoint at) {
         const uchar* const inkBits = ink.image.constBits();
         const qsizetype inkStride = ink.image.bytesPerLine();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(inkBits + (y - origin.y()) * inkStride) +
-                               (r.left() - origin.x());
+            const auto* from =
+                reinterpret_cast<const QRgb*>(inkBits + (y - origin.y()) * inkStride) + (r.left() - origin.x());
             auto* to = reinterpret_cast<QRgb*>(d.bits + y * d.stride) + r.left();
             int x = 0;
 #if defined(__SSE2__)
@@ -393,15 +393,28 @@ std::optional<std::vector<QRect>> deviceClip(const QPainter& p, const QImage& de
     return std::vector<QRect>(allowed.begin(), allowed.end());
 }
 
-DirectPixels::DirectPixels(QPainter& p) {
+std::optional<RasterTarget> rasterTarget(const QPainter& p) {
     const QPaintEngine* engine = p.paintEngine();
-    if (directNow || !engine || engine->type() != QPaintEngine::Raster || !copiesWholePixels(p)) return;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return;
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.isActive()) return std::nullopt;
+    const QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return std::nullopt;
     const auto* image = static_cast<const QImage*>(device);
-    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied) return;
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return std::nullopt;
     const QTransform t = p.deviceTransform();
-    const QPoint shift(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()) ||
+        std::abs(t.dx()) > 1e6 || std::abs(t.dy()) > 1e6)
+        return std::nullopt;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return std::nullopt;
+    return RasterTarget{image, QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()))};
+}
+
+DirectPixels::DirectPixels(QPainter& p) {
+    if (directNow || !copiesWholePixels(p)) return;
+    const std::optional<RasterTarget> target = rasterTarget(p);
+    if (!target) return;
+    const QImage* image = target->image;
+    const QPoint shift = target->shift;
     std::optional<std::vector<QRect>> clip = deviceClip(p, *image);
     if (!clip) return;
     direct_ = std::make_unique<Direct>();

@@ -67,6 +67,16 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
 // and brush may change.
 void disc(QPainter& p, QPoint centre, int radius, QColor colour);
 
+// The image a painter of the raster engine draws on (RGB32 or premultiplied
+// ARGB, a widget's backing store above all) where it moves by whole pixels
+// and blends plainly (source over, opaque), and the device pixels from its
+// logical ones; nothing otherwise.
+struct RasterTarget {
+    const QImage* image = nullptr;
+    QPoint shift;
+};
+std::optional<RasterTarget> rasterTarget(const QPainter& p);
+
 // The device pixels a painter on `device` may set: the image within the
 // clip the system gave it and its own rectangle clip; nothing for a clip of
 // another shape, which the engine fills its own way.
