@@ -42,13 +42,10 @@ std::optional<TileCanvas> TileCanvas::of(const QPainter& p, std::optional<QColor
     c.shift = target->shift;
     c.hints = p.renderHints();
     c.pen = pen.color().rgba();
-    if (background) {
-        c.background = background->rgba();
-    } else {
-        std::optional<std::vector<QRect>> clip = paint::deviceClip(p, *image);
-        if (!clip) return std::nullopt;
-        c.clip = std::move(*clip);
-    }
+    if (background) c.background = background->rgba();
+    std::optional<std::vector<QRect>> clip = paint::deviceClip(p, *image);
+    if (!clip) return std::nullopt;
+    c.clip = std::move(*clip);
     return c;
 }
 
@@ -141,8 +138,7 @@ const GlyphTiles::Tile& GlyphTiles::tile(quint32 glyph, int subX, int subY, std:
     return t;
 }
 
-bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> glyphs,
-                      std::span<const QPointF> positions) {
+bool GlyphTiles::draw(TileCanvas& canvas, std::span<const quint32> glyphs, std::span<const QPointF> positions) {
     const std::size_t n = std::min(glyphs.size(), positions.size());
     if (n == 0) return true;
     // Each glyph's place in 64ths of a pixel.
@@ -211,31 +207,42 @@ bool GlyphTiles::draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> 
             }
         }
     }
-    if (line_.format() != canvas.format || line_.width() < ink.width() || line_.height() < ink.height())
-        line_ = QImage(std::max(ink.width(), line_.width()), std::max(ink.height(), line_.height()), canvas.format);
-    uchar* const bits = line_.bits();
-    const qsizetype stride = line_.bytesPerLine();
-    const auto lineRow = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
-    for (int y = 0; y < ink.height(); ++y) std::fill_n(lineRow(y), ink.width(), background);
     // Inks that meet blend one over the other: on each scanline each
     // glyph's ink must start right of where the ones before it ended.
     reach_.assign(static_cast<std::size_t>(ink.height()), INT_MIN);
     for (const auto& [t, at] : placed_) {
-        const int dx = at.x() - ink.left(), dy = at.y() - ink.top();
-        const QRgb* from = t->pixels.data();
-        int* reach = reach_.data() + dy;
-        for (std::size_t s = 0; s < t->spans.size(); ++s, from += t->size.width()) {
+        int* reach = reach_.data() + (at.y() - ink.top());
+        for (std::size_t s = 0; s < t->spans.size(); ++s) {
             const auto [first, end] = t->spans[s];
             if (first == end) continue;
-            if (dx + first < reach[s]) return false;
-            reach[s] = dx + end;
-            std::copy(from + first, from + end, lineRow(dy + static_cast<int>(s)) + dx + first);
+            if (at.x() + first < reach[s]) return false;
+            reach[s] = at.x() + end;
         }
     }
-    // The pixels replace what lies under them, which is the background.
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(ink.topLeft() - canvas.shift, line_, QRect(QPoint(), ink.size()));
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The pixels replace what lies under them: the background, given or
+    // found there, with each glyph's ink over it, within the clip. The
+    // engine draws into these very bytes: a QImage it paints on is not
+    // shared while it does.
+    uchar* const bits = const_cast<uchar*>(canvas.image->constBits());
+    const qsizetype stride = canvas.image->bytesPerLine();
+    const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    for (const QRect& clip : canvas.clip) {
+        const QRect r = clip & ink;
+        if (r.isEmpty()) continue;
+        if (canvas.background)
+            for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(row(y) + r.left(), r.width(), background);
+        for (const auto& [t, at] : placed_) {
+            const int from = std::max(r.top() - at.y(), 0);
+            const int to = std::min(r.bottom() + 1 - at.y(), static_cast<int>(t->spans.size()));
+            const QRgb* pixels = t->pixels.data() + static_cast<std::ptrdiff_t>(from) * t->size.width();
+            for (int s = from; s < to; ++s, pixels += t->size.width()) {
+                const auto [first, end] = t->spans[static_cast<std::size_t>(s)];
+                const int left = std::max(at.x() + first, r.left()), right = std::min(at.x() + end, r.right() + 1);
+                if (left < right)
+                    std::copy(pixels + (left - at.x()), pixels + (right - at.x()), row(at.y() + s) + left);
+            }
+        }
+    }
     return true;
 }
 

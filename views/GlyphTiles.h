@@ -29,9 +29,11 @@ struct TileCanvas {
     QPainter::RenderHints hints;
     QRgb pen = 0;
     std::optional<QRgb> background;
-    std::vector<QRect> clip;  // device pixels the painter may set, without a background given
+    std::vector<QRect> clip;  // device pixels the painter may set
     int inkBottom = INT_MIN;
-    // Null where tiles cannot stand for the painter's own drawing.
+    // Null where tiles cannot stand for the painter's own drawing. Tiles
+    // are written into the image itself: the canvas is good while the
+    // painter draws, its clip and place unchanged.
     static std::optional<TileCanvas> of(const QPainter& p, std::optional<QColor> background);
 };
 
@@ -45,7 +47,7 @@ GlyphTiles& tilesFor(const QRawFont& face);
 // blends a glyph's coverage into what lies under it, so on a plain
 // background the pixels it leaves are the glyph's own, wherever it stands:
 // a line of glyphs whose inks do not meet is then those pixels side by side,
-// composed in one image and copied at once.
+// written into the image in place.
 class GlyphTiles {
 public:
     explicit GlyphTiles(QRawFont face);
@@ -55,7 +57,7 @@ public:
     // drawn, where that would not come out equal (inks that meet, or ink
     // above the canvas's ink bottom); `inkBottom` then tells how far down
     // the glyphs reach, where that is known.
-    bool draw(QPainter& p, TileCanvas& canvas, std::span<const quint32> glyphs, std::span<const QPointF> positions);
+    bool draw(TileCanvas& canvas, std::span<const quint32> glyphs, std::span<const QPointF> positions);
 
 private:
     // A glyph's pixels, cropped to its ink, and where they stand from the
@@ -95,7 +97,6 @@ private:
     };
     std::vector<At> at_;
     std::vector<int> reach_;
-    QImage line_;
 };
 
 }  // namespace views

@@ -45,9 +45,14 @@ ReadOutLabel::ReadOutLabel(const QString& text, QWidget* parent) : QLabel(text, 
 
 // A label is transparent: each repaint of one paints the window under it
 // first, in a pass of its own. A read-out on a plain window fills its
-// background with the same colour itself and spares that pass.
+// background with the same colour itself and spares that pass; with an
+// opaque colour it does so in its own paint, sparing the painter the
+// background pass would take.
 void ReadOutLabel::fillOwnBackground() {
-    setAutoFillBackground(palette().window().style() == Qt::SolidPattern);
+    const QBrush& background = palette().brush(backgroundRole());
+    const bool solid = background.style() == Qt::SolidPattern;
+    setAutoFillBackground(solid);
+    setAttribute(Qt::WA_OpaquePaintEvent, solid && background.isOpaque() && !testAttribute(Qt::WA_StyledBackground));
 }
 
 void ReadOutLabel::changeEvent(QEvent* event) {
@@ -151,12 +156,22 @@ void ReadOutLabel::showText(const QString& shown) {
 
 void ReadOutLabel::paintEvent(QPaintEvent* event) {
     repaintPending_ = false;
+    const auto fill = [&](QPainter& painter) {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent)) return;
+        const QBrush& background = palette().brush(backgroundRole());
+        for (const QRect& r : event->region()) painter.fillRect(r, background);
+    };
     const std::optional<Placed>& p = placed(text());
     if (!p) {
+        if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+            QPainter painter(this);
+            fill(painter);
+        }
         QLabel::paintEvent(event);
         return;
     }
     QPainter painter(this);
+    fill(painter);
     // The frame lies outside the contents, which a changed text repaints.
     if (!contentsRect().contains(event->rect())) drawFrame(&painter);
     // A line that overflows its place is clipped to it, as the engine does.
@@ -185,7 +200,7 @@ void ReadOutLabel::paintEvent(QPaintEvent* event) {
         std::vector<QPointF> at;
         at.reserve(static_cast<std::size_t>(positions.size()));
         for (const QPointF& q : positions) at.push_back(origin + q);
-        if (tilesFor(p->face).draw(painter, *canvas, std::span(glyphs.constData(), at.size()), at)) return;
+        if (tilesFor(p->face).draw(*canvas, std::span(glyphs.constData(), at.size()), at)) return;
     }
     QGlyphRun run;
     run.setRawFont(p->face);

@@ -136,7 +136,7 @@ public:
         for (int n = 0; n < lineCount(); ++n) {
             const RowLine& l = line(n);
             if (offset.y() + l.box.bottom() < clip.top() || offset.y() + l.box.top() > clip.bottom()) continue;
-            if (canvas && tiles_ && drawTiled(painter, offset, n, *canvas)) continue;
+            if (canvas && tiles_ && drawTiled(offset, n, *canvas)) continue;
             const QGlyphRun run = glyphRun(n);
             if (!run.glyphIndexes().isEmpty()) painter.drawGlyphRun(offset, run);
         }
@@ -149,7 +149,7 @@ private:
 
     // Line n's glyphs at the places drawGlyphRun(offset, glyphRun(n)) takes
     // them to, from their tiles.
-    bool drawTiled(QPainter& painter, QPointF offset, int n, TileCanvas& canvas) const {
+    bool drawTiled(QPointF offset, int n, TileCanvas& canvas) const {
         const RowLine& l = line(n);
         const qsizetype end = inkEnd(n);
         static thread_local std::vector<QPointF> positions;
@@ -158,8 +158,7 @@ private:
         for (qsizetype i = l.start; i < end; ++i)
             positions.push_back(offset +
                                 QPointF(l.box.x() + x_[static_cast<std::size_t>(i)] - start, l.box.y() + baseline_));
-        return tiles_->draw(painter, canvas,
-                            std::span(glyphs_.constData() + l.start, static_cast<std::size_t>(end - l.start)),
+        return tiles_->draw(canvas, std::span(glyphs_.constData() + l.start, static_cast<std::size_t>(end - l.start)),
                             positions);
     }
 

@@ -379,18 +379,27 @@ void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
 std::optional<std::vector<QRect>> deviceClip(const QPainter& p, const QImage& device) {
     // A clip given as a path is the engine's own to fill: only a rectangle
     // is known here pixel for pixel.
-    QRegion allowed(device.rect());
-    const QPaintEngine* engine = p.paintEngine();
-    if (engine && !engine->systemClip().isEmpty()) allowed &= engine->systemClip();
+    QRect allowed = device.rect();
     if (p.hasClipping()) {
         const QTransform t = p.deviceTransform();
         if (t.type() > QTransform::TxTranslate) return std::nullopt;
         const QRegion user = p.clipRegion();
         const QRectF bounds = p.clipBoundingRect();
         if (user.rectCount() != 1 || QRectF(user.boundingRect()) != bounds) return std::nullopt;
-        allowed &= QRegion(QRectF(bounds.translated(t.dx(), t.dy())).toRect());
+        allowed &= QRectF(bounds.translated(t.dx(), t.dy())).toRect();
     }
-    return std::vector<QRect>(allowed.begin(), allowed.end());
+    // The system clip's rectangles do not overlap; each is cut to the rest.
+    std::vector<QRect> out;
+    const QPaintEngine* engine = p.paintEngine();
+    const QRegion system = engine ? engine->systemClip() : QRegion();
+    if (system.isEmpty()) {
+        if (!allowed.isEmpty()) out.push_back(allowed);
+        return out;
+    }
+    out.reserve(static_cast<std::size_t>(system.rectCount()));
+    for (const QRect& r : system)
+        if (const QRect c = r & allowed; !c.isEmpty()) out.push_back(c);
+    return out;
 }
 
 std::optional<RasterTarget> rasterTarget(const QPainter& p) {

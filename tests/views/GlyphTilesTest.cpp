@@ -115,7 +115,7 @@ TEST(GlyphTiles, LinesSetThePixelsTheirGlyphsDrawnSet) {
                                         std::optional<TileCanvas> canvas =
                                             TileCanvas::of(p, readBack ? std::nullopt : std::optional(background));
                                         ASSERT_TRUE(canvas);
-                                        done = tiles.draw(p, *canvas, line.glyphs, line.positions);
+                                        done = tiles.draw(*canvas, line.glyphs, line.positions);
                                     }
                                     ++cases;
                                     // A sentence in an upright face of normal weight: no
@@ -176,16 +176,16 @@ TEST(GlyphTiles, RefusesWhatWouldNotComeOutEqual) {
     ASSERT_TRUE(canvas);
     // The second glyph moved onto the first.
     line.positions[1] = line.positions[0] + QPointF(3, 0);
-    EXPECT_FALSE(tiles.draw(p, *canvas, line.glyphs, line.positions));
+    EXPECT_FALSE(tiles.draw(*canvas, line.glyphs, line.positions));
     EXPECT_GT(canvas->inkBottom, 20) << "the ink's bottom is known all the same";
     // Ink drawn before reaches below this line's top.
     line = lineOf(QStringLiteral("MW"), f, QPointF(10, 20));
     canvas->inkBottom = 30;
-    EXPECT_FALSE(tiles.draw(p, *canvas, line.glyphs, line.positions));
+    EXPECT_FALSE(tiles.draw(*canvas, line.glyphs, line.positions));
     // A position between 64ths of a pixel.
     canvas->inkBottom = INT_MIN;
     line.positions[0].rx() += 0.001;
-    EXPECT_FALSE(tiles.draw(p, *canvas, line.glyphs, line.positions));
+    EXPECT_FALSE(tiles.draw(*canvas, line.glyphs, line.positions));
     p.end();
     EXPECT_TRUE(img == blank);
 
@@ -201,7 +201,7 @@ TEST(GlyphTiles, RefusesWhatWouldNotComeOutEqual) {
         sp.setPen(Qt::black);
         std::optional<TileCanvas> read = TileCanvas::of(sp, std::nullopt);
         ASSERT_TRUE(read);
-        EXPECT_FALSE(tiles.draw(sp, *read, line.glyphs, line.positions)) << "a stripe under the line";
+        EXPECT_FALSE(tiles.draw(*read, line.glyphs, line.positions)) << "a stripe under the line";
     }
     EXPECT_TRUE(striped == before);
     QImage drawn = striped, copied = striped;
@@ -215,7 +215,7 @@ TEST(GlyphTiles, RefusesWhatWouldNotComeOutEqual) {
         }
         std::optional<TileCanvas> read = TileCanvas::of(sp, std::nullopt);
         ASSERT_TRUE(read);
-        EXPECT_TRUE(tiles.draw(sp, *read, line.glyphs, line.positions)) << "the stripe clipped away";
+        EXPECT_TRUE(tiles.draw(*read, line.glyphs, line.positions)) << "the stripe clipped away";
     }
     EXPECT_TRUE(drawn == copied);
     EXPECT_FALSE(drawn == before);
