@@ -44,25 +44,13 @@ Box markBox(Point p, int radius) {
 // Label places around a marker, nearest first: right, left, above, below,
 // then the diagonals; ring k is k label heights further out.
 constexpr std::size_t kPlacesPerRing = 8;
-constexpr std::size_t kPlaces = kPlacesPerRing * (kFurthestRing + 1);
-std::array<Box, kPlaces> candidates(const LabelRequest& r, int radius) {
-    std::array<Box, kPlaces> out;
+std::array<Box, kPlacesPerRing> ringOf(const LabelRequest& r, int radius, int k) {
     const int w = r.width, h = r.height, x = r.mark.x, y = r.mark.y;
-    const int diagonal = radius * 7 / 10 + kLabelGap;
-    for (int k = 0; k <= kFurthestRing; ++k) {
-        const int d = radius + kLabelGap + k * h;
-        const int dd = diagonal + k * h;
-        Box* ring = &out[static_cast<std::size_t>(k) * kPlacesPerRing];
-        ring[0] = {x + d, y - h / 2, w, h};
-        ring[1] = {x - d - w, y - h / 2, w, h};
-        ring[2] = {x - w / 2, y - d - h, w, h};
-        ring[3] = {x - w / 2, y + d, w, h};
-        ring[4] = {x + dd, y - dd - h, w, h};
-        ring[5] = {x - dd - w, y - dd - h, w, h};
-        ring[6] = {x + dd, y + dd, w, h};
-        ring[7] = {x - dd - w, y + dd, w, h};
-    }
-    return out;
+    const int d = radius + kLabelGap + k * h;
+    const int dd = radius * 7 / 10 + kLabelGap + k * h;
+    return {Box{x + d, y - h / 2, w, h}, Box{x - d - w, y - h / 2, w, h}, Box{x - w / 2, y - d - h, w, h},
+            Box{x - w / 2, y + d, w, h}, Box{x + dd, y - dd - h, w, h},   Box{x - dd - w, y - dd - h, w, h},
+            Box{x + dd, y + dd, w, h},   Box{x - dd - w, y + dd, w, h}};
 }
 
 // The smallest box that holds all of `boxes`.
@@ -366,20 +354,25 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
     const bool summed = allPixels < std::numeric_limits<int>::max() / 2;
     const AddOverlaps fastest = chosenAddOverlaps.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
-        const std::array<Box, kPlaces> places = candidates(requests[static_cast<std::size_t>(i)], markRadius);
+        const LabelRequest& request = requests[static_cast<std::size_t>(i)];
         std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
-        std::size_t best = 0;
+        Box best;
+        int bestRing = 0;
         // A ring's places are priced together: only labels and markers
         // that reach into one of them cost anything there, each found once
         // for all eight. The first place of least cost wins, as it would
         // priced one by one, and a free place ends the search.
-        for (std::size_t first = 0; first < places.size() && bestCost > 0; first += kPlacesPerRing) {
-            const std::span<const Box> here = std::span(places).subspan(first, kPlacesPerRing);
+        for (int k = 0; k <= kFurthestRing && bestCost > 0; ++k) {
+            const std::array<Box, kPlacesPerRing> here = ringOf(request, markRadius, k);
             Ring ring;
             ring.reach = reachOf(here);
+            // A ring within the bounds has every place within them.
+            const bool within = request.width >= 0 && request.height >= 0 && ring.reach.left >= bounds.left &&
+                                ring.reach.top >= bounds.top && ring.reach.right() <= bounds.right() &&
+                                ring.reach.bottom() <= bounds.bottom();
             std::array<std::int64_t, kPlacesPerRing> cost;
             for (std::size_t c = 0; c < kPlacesPerRing; ++c) {
-                cost[c] = std::int64_t{kOutsideCost} * outsideArea(here[c], bounds);
+                cost[c] = within ? 0 : std::int64_t{kOutsideCost} * outsideArea(here[c], bounds);
                 ring.left[c] = here[c].left;
                 ring.top[c] = here[c].top;
                 ring.right[c] = here[c].right();
@@ -394,24 +387,25 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
                         std::int64_t{kLabelOverlapCost} * labelArea[c] + std::int64_t{kMarkerOverlapCost} * markArea[c];
             } else {
                 for (std::size_t c = 0; c < kPlacesPerRing; ++c)
-                    for (int k = 0; k < count; ++k) {
-                        const Box& mark = markBox(requests[static_cast<std::size_t>(k)].mark, markRadius);
-                        if (k < static_cast<int>(placed.size()))
+                    for (int m = 0; m < count; ++m) {
+                        const Box& mark = markBox(requests[static_cast<std::size_t>(m)].mark, markRadius);
+                        if (m < static_cast<int>(placed.size()))
                             cost[c] += std::int64_t{kLabelOverlapCost} *
-                                       overlapArea(here[c], placed[static_cast<std::size_t>(k)].box);
-                        if (k != i) cost[c] += std::int64_t{kMarkerOverlapCost} * overlapArea(here[c], mark);
+                                       overlapArea(here[c], placed[static_cast<std::size_t>(m)].box);
+                        if (m != i) cost[c] += std::int64_t{kMarkerOverlapCost} * overlapArea(here[c], mark);
                     }
             }
             for (std::size_t c = 0; c < kPlacesPerRing && bestCost > 0; ++c) {
                 if (cost[c] < bestCost) {
                     bestCost = cost[c];
-                    best = first + c;
+                    best = here[c];
+                    bestRing = k;
                 }
             }
         }
         // The first ring touches the marker; the others stand apart from it.
-        placed.push_back({places[best], best >= kPlacesPerRing});
-        labels.add(places[best], i);
+        placed.push_back({best, bestRing > 0});
+        labels.add(best, i);
     }
     return placed;
 }
