@@ -53,8 +53,7 @@ QPushButton* barButton(QWidget* parent, const char* name, const char* caption, c
 
 // The position's text changes every epoch. The bar's layout takes only its
 // height (a line of its font) and gives it the width left over, so its size
-// hints are measured once for its font and style, not for every text: a new
-// text then lays out no text to place the bar's row.
+// hints are measured once for its font and style, not for every text.
 class PositionLabel : public views::ReadOutLabel {
 public:
     explicit PositionLabel(QWidget* parent) : ReadOutLabel(parent) {}
@@ -84,6 +83,26 @@ private:
     mutable QSize minimum_;
 };
 
+// Where the position stands in the bar. A label's new text asks its
+// parent's layout to be done again, which moves every widget of the bar
+// (and has the window work out its opaque parts anew) though nothing
+// moved: the label's parent is this, without a layout, and this takes the
+// label's hints and gives it all of its room.
+class PositionPlace : public QWidget {
+public:
+    explicit PositionPlace(QWidget* parent) : QWidget(parent), label(new PositionLabel(this)) {}
+    QSize sizeHint() const override { return label->sizeHint(); }
+    QSize minimumSizeHint() const override { return label->minimumSizeHint(); }
+    PositionLabel* const label;
+
+protected:
+    void resizeEvent(QResizeEvent*) override { label->setGeometry(rect()); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
+        QWidget::changeEvent(event);
+    }
+};
+
 }  // namespace
 
 int ReplayBar::barHeight() {
@@ -101,12 +120,13 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     slider->setRange(1, 1);
     slider->setFocusPolicy(Qt::NoFocus);
 
-    position = new PositionLabel(this);
+    auto* place = new PositionPlace(this);
+    position = place->label;
     position->setObjectName(QStringLiteral("replayPosition"));
     position->setTextFormat(Qt::PlainText);
     // Its text changes every epoch: a size of its own would lay the bar out
     // anew each time.
-    position->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     indexProgress = new QProgressBar(this);
     indexProgress->setObjectName(QStringLiteral("replayIndexProgress"));
     indexProgress->setFormat(QString::fromLatin1(kIndexFormat));
@@ -130,7 +150,7 @@ ReplayBar::ReplayBar(QWidget* parent) : QWidget(parent) {
     top->addWidget(forwardButton);
     top->addWidget(slider, 1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(position, 1);
+    bottom->addWidget(place, 1);
     bottom->addWidget(indexProgress);
     bottom->addWidget(utcCaption);
     bottom->addWidget(utcEdit);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextLayout>
@@ -246,8 +247,16 @@ void TrafficBoxView::adjustScrollBar() {
     }
     QScrollBar* bar = verticalScrollBar();
     const int top = lineOfTop(top_);
+    const int last = std::max(0, visualLines() - fromBottom);
+    // At each new range the area lays its bars and viewport out again, and
+    // the window then works out its opaque parts anew, though nothing moves
+    // unless the bar appears or goes. Its signals are held where it stays:
+    // what it tells the area of its value this view takes from it itself.
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    const bool stays = policy != Qt::ScrollBarAsNeeded || (bar->maximum() > bar->minimum()) == (last > 0);
+    const QSignalBlocker quiet(stays ? bar : nullptr);
     settingBar_ = true;
-    bar->setRange(0, std::max(0, visualLines() - fromBottom));
+    bar->setRange(0, last);
     bar->setPageStep(fromBottom);
     bar->setValue(top);
     settingBar_ = false;
