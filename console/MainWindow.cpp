@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(&reconnectTimer_, &QTimer::timeout, this, &MainWindow::onReconnectTimer);
 
     c_ = buildMainWindowControls(this);
+    fillOwnBackground();
     traffic_.emplace(*c_.trafficBox, kTrafficLimits);
     connectButtons();
     connectCommands();

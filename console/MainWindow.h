@@ -207,6 +207,7 @@ private:
     void checkSky();
     void composeBars(const views::ViewLook& look);
     void paintBars(QPainter& p, const views::ViewLook& look);
+    void fillOwnBackground();
     bool followBarsScroll();
 
     // `sentence` without its checksum, as commands::RestartCommand holds it.

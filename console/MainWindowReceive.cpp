@@ -58,7 +58,17 @@ constexpr LabelRow kLabelRows[] = {
 
 bool MainWindow::event(QEvent* e) {
     const auto notify = [this](std::uint32_t first, std::uintptr_t second) { onSerialNotification(first, second); };
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) fillOwnBackground();
     return views::deliverPortEvent(e, notifyMessage_, notify) || QWidget::event(e);
+}
+
+// The views' pictures cover their areas: in a window of one opaque colour
+// the paint fills only the rest of what it repaints, rather than have the
+// whole of it filled first.
+void MainWindow::fillOwnBackground() {
+    const QBrush& background = palette().brush(QPalette::Window);
+    setAttribute(Qt::WA_OpaquePaintEvent, background.style() == Qt::SolidPattern && background.isOpaque() &&
+                                              !testAttribute(Qt::WA_StyledBackground));
 }
 
 int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
@@ -305,9 +315,18 @@ void MainWindow::paintEvent(QPaintEvent* e) {
     const QRegion& dirty = e->region();
     const bool bars = dirty.intersects(c_.barsArea);
     const bool sky = dirty.intersects(c_.skyArea);
+    const bool fills = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (!bars && !sky && !fills) return;
+    QPainter p(this);
+    if (fills) {
+        QRegion rest = dirty;
+        if (bars) rest -= barsPictureArea(c_);
+        if (sky) rest -= c_.skyArea;
+        const QBrush& background = palette().brush(QPalette::Window);
+        for (const QRect& r : rest) p.fillRect(r, background);
+    }
     if (!bars && !sky) return;
     const views::ViewLook look = viewLook();
-    QPainter p(this);
     if (bars) paintBars(p, look);
     if (!sky) return;
     p.setClipRect(c_.skyArea);
