@@ -139,8 +139,17 @@ void MainWindow::apply(nmea::Changes changes) {
 void MainWindow::showReadOuts(nmea::Changes changes) {
     const nmea::ReadOuts& r = receive_.readOuts();
     if (changes & nmea::changed::statusLine) showStatus(text(r.statusLine));
-    for (const LabelRow& row : kLabelRows)
-        if (changes & row.bit) views::showReadOut(*(c_.*row.label), text(r.*row.readOut));
+    for (const LabelRow& row : kLabelRows) {
+        if (!(changes & row.bit)) continue;
+        QLabel& label = *(c_.*row.label);
+        const std::string& shown = r.*row.readOut;
+        // Most of an epoch's read-outs come again as they were: a text of
+        // plain ASCII is compared where it stands, without a new string.
+        if (std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            label.text() == QLatin1StringView(shown.data(), static_cast<qsizetype>(shown.size())))
+            continue;
+        views::showReadOut(label, text(shown));
+    }
 }
 
 // The read-outs' texts before anything was received, which a jump in a
