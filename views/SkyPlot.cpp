@@ -144,10 +144,7 @@ void drawIdentityMarks(QPainter& p, const std::vector<SkyScene::Mark>& marks, co
             leaders.emplace_back(marks[i].at.x, marks[i].at.y, x, y);
         }
     }
-    if (!leaders.empty()) {
-        p.setPen(QPen(kLeader, 1));
-        p.drawLines(leaders.data(), static_cast<int>(leaders.size()));
-    }
+    paint::lines(p, leaders, kLeader);
     for (const SkyScene::Mark& m : marks) paint::disc(p, QPoint(m.at.x, m.at.y), radius, QColor::fromRgba(m.colour));
     // Labels over every marker, so that none is hidden by a later marker.
     for (std::size_t i = 0; i < marks.size(); ++i) {

@@ -349,6 +349,66 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
     p.drawStaticText(at, l.text);
 }
 
+namespace {
+// The pixels of a line a pixel wide from `a` to `b` (device pixels), as the
+// engine sets them without smoothing: along the longer axis, from its lower
+// end, every pixel from end to end; across it, the line taken at each
+// pixel's middle in sixteen-bit fixed point, its step cut toward zero. A
+// line that climbs starts half a step in (rounded to the nearest); one that
+// falls starts at its end.
+template <typename Put>
+void eachLinePixel(QPoint a, QPoint b, Put put) {
+    int x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    const bool alongX = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    if (!alongX) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const qint64 run = x2 - x1, rise = qint64{y2 - y1} << 16;
+    if (run == 0) {
+        put(a.x(), a.y());
+        return;
+    }
+    const qint64 step = rise / run;
+    qint64 at = (qint64{y1} << 16) + (rise >= 0 ? (rise + run) / (2 * run) : 0);
+    for (int k = 0; k <= run; ++k, at += step) {
+        const int across = static_cast<int>(at >> 16);
+        if (alongX)
+            put(x1 + k, across);
+        else
+            put(across, x1 + k);
+    }
+}
+}  // namespace
+
+void lines(QPainter& p, std::span<const QLine> lines, QColor colour) {
+    const Direct* direct = colour.alpha() == 255 && copiesWholePixels(p) ? directFor(p) : nullptr;
+    std::vector<QLine> left;
+    if (!direct) left.assign(lines.begin(), lines.end());
+    const QRgb rgb = colour.rgba();
+    for (const QLine& l : direct ? lines : std::span<const QLine>()) {
+        const QLine at = l.translated(direct->shift);
+        const QRect box(QPoint(std::min(at.x1(), at.x2()), std::min(at.y1(), at.y2())),
+                        QPoint(std::max(at.x1(), at.x2()), std::max(at.y1(), at.y2())));
+        const auto within =
+            std::find_if(direct->clip.begin(), direct->clip.end(), [&](const QRect& c) { return c.contains(box); });
+        // A line the clip cuts is cut by the engine its own way.
+        if (within == direct->clip.end()) {
+            left.push_back(l);
+            continue;
+        }
+        eachLinePixel(at.p1(), at.p2(),
+                      [&](int x, int y) { reinterpret_cast<QRgb*>(direct->bits + y * direct->stride)[x] = rgb; });
+    }
+    if (left.empty()) return;
+    p.setPen(QPen(colour, 1));
+    p.drawLines(left.data(), static_cast<int>(left.size()));
+}
+
 void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
     if (colour.alpha() != 255 || !copiesWholePixels(p)) {
         p.setPen(Qt::NoPen);

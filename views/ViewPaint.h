@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "ViewLook.h"
@@ -66,6 +67,12 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
 // and radius where the painter moves by whole pixels. The painter's pen
 // and brush may change.
 void disc(QPainter& p, QPoint centre, int radius, QColor colour);
+
+// Lines a pixel wide in `colour`, the pixels drawLines sets with a pen of
+// width 1 and without smoothing; written straight into the image while
+// DirectPixels lives, each line that lies within one rectangle of the
+// clip. The painter's pen may change.
+void lines(QPainter& p, std::span<const QLine> lines, QColor colour);
 
 // The image a painter of the raster engine draws on (RGB32 or premultiplied
 // ARGB, a widget's backing store above all) where it moves by whole pixels

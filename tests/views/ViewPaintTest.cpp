@@ -11,7 +11,10 @@
 #include <QStaticText>
 #include <functional>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <ViewPaint.h>
 
@@ -145,6 +148,45 @@ TEST(ViewPaintTest, DiscsSetThePixelsAnUnsmoothedEllipseSets) {
                             << colour.name(QColor::HexArgb).toStdString() << " at " << centre.x() << "," << centre.y()
                             << (written ? ", written" : "");
                     }
+}
+
+// Seeded lines of every slope and length, some crossing the picture's or the
+// clip's edge, and some only a point.
+TEST(ViewPaintTest, LinesSetThePixelsAnUnsmoothedPenOfOnePixelSets) {
+    std::mt19937 seeded(20261226);
+    std::vector<QLine> lines;
+    for (int i = 0; i < 400; ++i) {
+        const int x = static_cast<int>(seeded() % 140) - 10, y = static_cast<int>(seeded() % 80) - 10;
+        const int reach = 1 + static_cast<int>(seeded() % 70);
+        const auto off = [&] { return static_cast<int>(seeded() % static_cast<unsigned>(2 * reach + 1)) - reach; };
+        lines.emplace_back(x, y, i % 50 == 0 ? x : x + off(), i % 50 == 0 ? y : y + off());
+    }
+    const QColor colours[] = {QColor(170, 170, 170), QColor(200, 0, 0, 100)};
+    for (const bool written : kWritten)
+        for (const PainterSetup& setup : kSetups)
+            for (const QColor& colour : colours)
+                for (std::size_t first = 0; first < lines.size(); first += 20) {
+                    if (written && !setup.wholePixels) continue;
+                    const std::span<const QLine> some = std::span(lines).subspan(first, 20);
+                    QImage got = patterned(setup.ratio);
+                    QImage want = got;
+                    {
+                        QPainter p(&got);
+                        setup.apply(p);
+                        std::optional<views::paint::DirectPixels> direct;
+                        if (written) direct.emplace(p);
+                        views::paint::lines(p, some, colour);
+                    }
+                    {
+                        QPainter p(&want);
+                        setup.apply(p);
+                        p.setPen(QPen(colour, 1));
+                        p.drawLines(some.data(), static_cast<int>(some.size()));
+                    }
+                    ASSERT_TRUE(got == want) << differing(got, want) << " pixels differ: " << setup.name << " "
+                                             << colour.name(QColor::HexArgb).toStdString() << ", lines from " << first
+                                             << (written ? ", written" : "");
+                }
 }
 
 }  // namespace
