@@ -55,7 +55,11 @@ void TrafficBox::add(std::string_view bytes) {
     const int burstKeeps = limits_.maxLines + limits_.trimLines + 2;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", at);
+        // find_first_of looks each byte up in the set of two with a call.
+        const auto stop = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                                       [](char c) { return c == '\r' || c == '\n'; });
+        const std::size_t end =
+            stop == bytes.end() ? std::string_view::npos : static_cast<std::size_t>(stop - bytes.begin());
         addToOpenLine(bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         if (end == std::string_view::npos) break;
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
