@@ -175,12 +175,13 @@ namespace {
 class BoxesByLeft {
 public:
     explicit BoxesByLeft(std::size_t n) {
-        for (auto* row : {&left_, &top_, &right_, &bottom_, &index_}) {
+        for (auto* row : {&left_, &top_, &right_, &bottom_, &index_, &weight_}) {
             row->reserve(n + kPadding);
             row->assign(kPadding, 0);
         }
     }
-    void add(const Box& b, int index) {
+    // A box of `weight` per pixel it shares with a place.
+    void add(const Box& b, int index, int weight) {
         const auto at = std::upper_bound(left_.begin(), left_.begin() + size_, b.left) - left_.begin();
         const auto put = [at](std::vector<int>& row, int v) { row.insert(row.begin() + at, v); };
         put(left_, b.left);
@@ -188,6 +189,7 @@ public:
         put(right_, b.right());
         put(bottom_, b.bottom());
         put(index_, index);
+        put(weight_, weight);
         ++size_;
         widest_ = std::max(widest_, b.width);
     }
@@ -202,12 +204,13 @@ public:
     const int* right() const { return right_.data(); }
     const int* bottom() const { return bottom_.data(); }
     const int* index() const { return index_.data(); }
+    const int* weight() const { return weight_.data(); }
 
 private:
     // Rows are read up to eight entries at a time: they end in seven
     // entries more than they hold, never taken.
     static constexpr std::size_t kPadding = 7;
-    std::vector<int> left_, top_, right_, bottom_, index_;
+    std::vector<int> left_, top_, right_, bottom_, index_, weight_;
     std::ptrdiff_t size_ = 0;
     int widest_ = 0;
 };
@@ -221,7 +224,8 @@ struct Ring {
 using Areas = std::array<int, kPlacesPerRing>;
 
 // The pixels the boxes of `boxes` that share pixels with the ring's reach
-// (but the one of `skip`) share with each place, added to `area`.
+// (but the one of `skip`) share with each place, each by its box's weight,
+// added to `area`.
 void addOverlaps(const Ring& ring, const BoxesByLeft& boxes, int skip, Areas& area) {
     const auto [first, last] = boxes.band(ring.reach);
     for (std::ptrdiff_t e = first; e < last; ++e) {
@@ -231,7 +235,7 @@ void addOverlaps(const Ring& ring, const BoxesByLeft& boxes, int skip, Areas& ar
         for (std::size_t c = 0; c < kPlacesPerRing; ++c) {
             const int w = std::min(ring.right[c], r) - std::max(ring.left[c], l);
             const int h = std::min(ring.bottom[c], b) - std::max(ring.top[c], t);
-            area[c] += w > 0 && h > 0 ? w * h : 0;
+            area[c] += w > 0 && h > 0 ? w * h * boxes.weight()[e] : 0;
         }
     }
 }
@@ -278,8 +282,9 @@ __attribute__((target("sse4.1"))) void addOverlapsFour(const Ring& ring, const B
             const std::ptrdiff_t k = e + __builtin_ctz(near);
             const __m128i l = _mm_set1_epi32(boxes.left()[k]), t = _mm_set1_epi32(boxes.top()[k]);
             const __m128i r = _mm_set1_epi32(boxes.right()[k]), b = _mm_set1_epi32(boxes.bottom()[k]);
-            sumFirst = _mm_add_epi32(sumFirst, sharedWithFour(four[0], l, t, r, b));
-            sumSecond = _mm_add_epi32(sumSecond, sharedWithFour(four[1], l, t, r, b));
+            const __m128i weight = _mm_set1_epi32(boxes.weight()[k]);
+            sumFirst = _mm_add_epi32(sumFirst, _mm_mullo_epi32(sharedWithFour(four[0], l, t, r, b), weight));
+            sumSecond = _mm_add_epi32(sumSecond, _mm_mullo_epi32(sharedWithFour(four[1], l, t, r, b), weight));
         }
     }
     auto* out = reinterpret_cast<__m128i*>(area.data());
@@ -319,7 +324,8 @@ __attribute__((target("avx2"))) void addOverlapsEight(const Ring& ring, const Bo
                 _mm256_max_epi32(_mm256_sub_epi32(_mm256_min_epi32(bottom, _mm256_set1_epi32(boxes.bottom()[k])),
                                                   _mm256_max_epi32(top, _mm256_set1_epi32(boxes.top()[k]))),
                                  zero);
-            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, h));
+            sum = _mm256_add_epi32(sum,
+                                   _mm256_mullo_epi32(_mm256_mullo_epi32(w, h), _mm256_set1_epi32(boxes.weight()[k])));
         }
     }
     auto* out = reinterpret_cast<__m256i*>(area.data());
@@ -341,16 +347,21 @@ std::atomic<AddOverlaps> chosenAddOverlaps = addOverlapsHere().back();
 
 // Each request in turn, in the first place of least cost.
 std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int markRadius, const Box& bounds) {
-    const int count = static_cast<int>(std::min<std::size_t>(requests.size(), std::numeric_limits<int>::max()));
-    BoxesByLeft marks(requests.size());
-    for (int i = 0; i < count; ++i) marks.add(markBox(requests[static_cast<std::size_t>(i)].mark, markRadius), i);
-    BoxesByLeft labels(requests.size());
+    const int count = static_cast<int>(std::min<std::size_t>(requests.size(), std::numeric_limits<int>::max() / 2));
+    // Markers and the labels placed so far, in one set of rows: each costs
+    // its weight per pixel it shares with a place. A label's index is past
+    // every marker's, so only a request's own marker is skipped.
+    BoxesByLeft boxes(2 * requests.size());
+    for (int i = 0; i < count; ++i)
+        boxes.add(markBox(requests[static_cast<std::size_t>(i)].mark, markRadius), i, kMarkerOverlapCost);
     std::vector<LabelSpot> placed;
     placed.reserve(requests.size());
-    // Areas are summed in 32 bits: every label's and marker's pixels at
-    // once must fit there, or each place is priced in 64 bits below.
-    std::int64_t allPixels = std::int64_t{2 * markRadius + 1} * (2 * markRadius + 1) * count;
-    for (const LabelRequest& r : requests) allPixels += std::int64_t{std::max(r.width, 0)} * std::max(r.height, 0);
+    // Costs are summed in 32 bits: every label's and marker's pixels at
+    // once, by their weights, must fit there, or each place is priced in 64
+    // bits below.
+    std::int64_t allPixels = std::int64_t{kMarkerOverlapCost} * (2 * markRadius + 1) * (2 * markRadius + 1) * count;
+    for (const LabelRequest& r : requests)
+        allPixels += std::int64_t{kLabelOverlapCost} * std::max(r.width, 0) * std::max(r.height, 0);
     const bool summed = allPixels < std::numeric_limits<int>::max() / 2;
     const AddOverlaps fastest = chosenAddOverlaps.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
@@ -379,12 +390,9 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
                 ring.bottom[c] = here[c].bottom();
             }
             if (summed) {
-                Areas labelArea{}, markArea{};
-                fastest(ring, labels, -1, labelArea);
-                fastest(ring, marks, i, markArea);
-                for (std::size_t c = 0; c < kPlacesPerRing; ++c)
-                    cost[c] +=
-                        std::int64_t{kLabelOverlapCost} * labelArea[c] + std::int64_t{kMarkerOverlapCost} * markArea[c];
+                Areas shared{};
+                fastest(ring, boxes, i, shared);
+                for (std::size_t c = 0; c < kPlacesPerRing; ++c) cost[c] += shared[c];
             } else {
                 for (std::size_t c = 0; c < kPlacesPerRing; ++c)
                     for (int m = 0; m < count; ++m) {
@@ -405,7 +413,7 @@ std::vector<LabelSpot> placeAll(std::span<const LabelRequest> requests, int mark
         }
         // The first ring touches the marker; the others stand apart from it.
         placed.push_back({best, bestRing > 0});
-        labels.add(best, i);
+        boxes.add(best, count + i, kLabelOverlapCost);
     }
     return placed;
 }
