@@ -184,11 +184,16 @@ void ReadOutLabel::paintEvent(QPaintEvent* event) {
     // would be clipped away whole.
     QList<quint32> glyphs;
     QList<QPointF> positions;
+    glyphs.reserve(p->glyphs.size());
+    positions.reserve(p->glyphs.size());
     const QRegion& repainted = event->region();
+    const bool oneBox = repainted.rectCount() == 1;
+    const QRect box = repainted.boundingRect();
     for (qsizetype i = 0; i < p->glyphs.size(); ++i) {
         const int left = p->area.x() + static_cast<int>(std::floor(p->ink[i].x()));
         const int right = p->area.x() + static_cast<int>(std::ceil(p->ink[i].y()));
-        if (!repainted.intersects(QRect(left, 0, right - left, height()))) continue;
+        const QRect column(left, 0, right - left, height());
+        if (!(oneBox ? box.intersects(column) : repainted.intersects(column))) continue;
         glyphs.push_back(p->glyphs[i]);
         positions.push_back(p->positions[i]);
     }
@@ -197,8 +202,8 @@ void ReadOutLabel::paintEvent(QPaintEvent* event) {
     // Copied from the face's glyph tiles where the field shows one colour
     // under the glyphs, as it does but for the frame.
     if (std::optional<TileCanvas> canvas = TileCanvas::of(painter, std::nullopt)) {
-        std::vector<QPointF> at;
-        at.reserve(static_cast<std::size_t>(positions.size()));
+        static thread_local std::vector<QPointF> at;
+        at.clear();
         for (const QPointF& q : positions) at.push_back(origin + q);
         if (tilesFor(p->face).draw(*canvas, std::span(glyphs.constData(), at.size()), at)) return;
     }
