@@ -179,7 +179,8 @@ bool GlyphTiles::draw(TileCanvas& canvas, std::span<const quint32> glyphs, std::
     }
     const std::size_t style = styleIndex({canvas.format, canvas.hints, canvas.pen, background});
     placed_.clear();
-    QRect ink;
+    // The ink's box, grown glyph by glyph (QRect's union is a call each).
+    int inkLeft = INT_MAX, inkTop = INT_MAX, inkRight = INT_MIN, inkBottom = INT_MIN;
     for (std::size_t i = 0; i < n; ++i) {
         const Tile& t = tile(glyphs[i], static_cast<int>(at_[i].x & 63), static_cast<int>(at_[i].y & 63), style);
         if (!t.usable) {
@@ -189,9 +190,13 @@ bool GlyphTiles::draw(TileCanvas& canvas, std::span<const quint32> glyphs, std::
         if (t.pixels.empty()) continue;
         const QPoint at(static_cast<int>(at_[i].x >> 6) + t.offset.x(), static_cast<int>(at_[i].y >> 6) + t.offset.y());
         placed_.push_back({&t, at});
-        ink |= QRect(at, t.size);
+        inkLeft = std::min(inkLeft, at.x());
+        inkTop = std::min(inkTop, at.y());
+        inkRight = std::max(inkRight, at.x() + t.size.width() - 1);
+        inkBottom = std::max(inkBottom, at.y() + t.size.height() - 1);
     }
     if (placed_.empty()) return true;
+    const QRect ink(QPoint(inkLeft, inkTop), QPoint(inkRight, inkBottom));
     if (canvas.background) {
         const bool clear = ink.top() >= canvas.inkBottom;
         canvas.inkBottom = std::max(canvas.inkBottom, ink.bottom() + 1);
