@@ -1,5 +1,6 @@
 #include "RowShape.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -55,7 +56,7 @@ private:
 // Where the engine may end a line: before the characters its line-break
 // rules allow, or anywhere. Printable Latin-1 holds no combining marks, so
 // every character is a grapheme of its own.
-std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode) {
+std::vector<bool> breaksFound(const QString& text, QTextOption::WrapMode mode) {
     std::vector<bool> breaks(static_cast<std::size_t>(text.size()) + 1, mode == QTextOption::WrapAnywhere);
     if (mode != QTextOption::WrapAnywhere) {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
@@ -70,6 +71,39 @@ std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode) 
     breaks.back() = true;
     return breaks;
 }
+
+}  // namespace
+
+QString breakPattern(const QString& text) {
+    QString pattern = text;
+    for (QChar& c : pattern) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            c = u'0';
+        else if (u >= u'a' && u <= u'z')
+            c = u'a';
+        else if (u >= u'A' && u <= u'Z')
+            c = u'A';
+    }
+    return pattern;
+}
+
+std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode) {
+    if (mode == QTextOption::WrapAnywhere) return breaksFound(text, mode);
+    // The line-break rules tell ASCII digits apart from other characters,
+    // and letters likewise, but not one digit or letter of a case from
+    // another: every GSV of a receiver's listing breaks as the one of the
+    // epoch before, found once.
+    static thread_local QHash<QString, std::vector<bool>> kept;
+    constexpr qsizetype kMaxKept = 4096;
+    QString pattern = breakPattern(text);
+    const auto it = kept.constFind(pattern);
+    if (it != kept.constEnd()) return *it;
+    if (kept.size() >= kMaxKept) kept.clear();
+    return *kept.insert(std::move(pattern), breaksFound(text, mode));
+}
+
+namespace {
 
 // A row placed from the glyph table: pen positions of each character (and
 // of the end), lines broken as the engine breaks them.

@@ -64,6 +64,14 @@ protected:
 // Laid out by the text engine.
 std::unique_ptr<RowShape> layoutRow(const QString& text, const RowSetting& setting);
 
+// Before which positions of `text` (and at its end) a line may break in
+// `mode`, as the engine breaks it.
+std::vector<bool> breaksBefore(const QString& text, QTextOption::WrapMode mode);
+// `text` with each ASCII digit, small and capital letter as '0', 'a' and
+// 'A': the line-break rules tell these apart by class only, so texts of
+// one pattern break alike.
+QString breakPattern(const QString& text);
+
 // Places rows of one setting from a glyph table without the engine: glyphs,
 // pen positions and line breaks equal to what layoutRow finds. A row that
 // may not come out equal (characters other than printable Latin-1, a tab, a

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "RowShape.h"
 
@@ -123,6 +125,51 @@ TEST(RowShape, PlacesRowsAsTheTextEngineLaysThemOut) {
         EXPECT_EQ(placer.place(QString::fromUtf8(text)), nullptr) << text;
     EXPECT_NE(placer.place(QStringLiteral("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47")),
               nullptr);
+}
+
+// Breaks are kept per pattern: texts of one pattern break alike, whatever
+// digits and letters they hold (seeded texts of printable ASCII, most of
+// them in the shapes of sentences).
+TEST(RowShape, TextsOfOnePatternBreakAlike) {
+    std::mt19937 seeded(26122026);
+    const std::string shapes = "$,*.-+/:;!? ()[]{}\"'#%&<=>@^_`|~";
+    const auto breaks = [](const QString& text) {
+        std::vector<bool> at(static_cast<std::size_t>(text.size()) + 1);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary())
+            at[static_cast<std::size_t>(p)] = (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity) != 0;
+        return at;
+    };
+    const auto like = [&](char c) {
+        if (c >= '0' && c <= '9') return static_cast<char>('0' + seeded() % 10);
+        if (c >= 'a' && c <= 'z') return static_cast<char>('a' + seeded() % 26);
+        if (c >= 'A' && c <= 'Z') return static_cast<char>('A' + seeded() % 26);
+        return c;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int length = 1 + static_cast<int>(seeded() % 80);
+        for (int k = 0; k < length; ++k) {
+            const unsigned kind = seeded() % 8;
+            text += kind < 3   ? static_cast<char>('0' + seeded() % 10)
+                    : kind < 5 ? static_cast<char>('A' + seeded() % 26)
+                    : kind < 6 ? static_cast<char>('a' + seeded() % 26)
+                               : shapes[seeded() % shapes.size()];
+        }
+        std::string other;
+        for (char c : text) other += like(c);
+        const QString a = QString::fromLatin1(text), b = QString::fromLatin1(other);
+        ASSERT_EQ(breaks(a), breaks(b)) << text << " / " << other;
+        // What is kept for the pattern, found on another text of it (or an
+        // earlier one), is what the engine finds on this one; a line also
+        // ends after blanks, and at the text's end.
+        views::breaksBefore(b, QTextOption::WordWrap);
+        std::vector<bool> expected = breaks(a);
+        for (qsizetype p = 1; p < a.size(); ++p)
+            if (a[p - 1] == u' ' && a[p] != u' ') expected[static_cast<std::size_t>(p)] = true;
+        expected.back() = true;
+        ASSERT_EQ(views::breaksBefore(a, QTextOption::WordWrap), expected) << text << " after " << other;
+    }
 }
 
 }  // namespace
