@@ -154,7 +154,7 @@ const RowShape& TrafficBoxView::shaped(std::size_t i) const {
         if (!row.shape) row.shape = layoutRow(row.text, setting);
     }
     if (row.counted != row.shape->lineCount()) {
-        row.counted = row.shape->lineCount();
+        setCounted(row, row.shape->lineCount());
         countsChanged_ = true;
     }
     return *row.shape;
@@ -166,6 +166,7 @@ void TrafficBoxView::dropShapes() {
         row.shape.reset();
         row.counted = 1;
     }
+    countedLines_ = static_cast<int>(rows_.size());
 }
 
 // The last row holds the bottom margin.
@@ -206,13 +207,31 @@ std::optional<qreal> TrafficBoxView::screenTop(std::size_t row, qreal limit) con
 
 // The scroll bar counts wrapped lines, as a plain text edit's does: a line
 // not laid out yet counts as one.
-int TrafficBoxView::visualLines() const {
-    int lines = 0;
-    for (const Row& row : rows_) lines += row.counted;
-    return lines;
+void TrafficBoxView::setCounted(const Row& row, int lines) const {
+    countedLines_ += lines - row.counted;
+    row.counted = lines;
 }
 
+int TrafficBoxView::visualLines() const {
+    return countedLines_;
+}
+
+bool TrafficBoxView::countedLinesHold() const {
+    int lines = 0;
+    for (const Row& row : rows_) lines += row.counted;
+    return lines == countedLines_;
+}
+
+// The view mostly follows the end of hundreds of rows: a line in the later
+// half is found counting back from the end.
 TrafficBoxView::Top TrafficBoxView::topOfLine(int visualLine) const {
+    if (!rows_.empty() && visualLine >= 0 && visualLine >= countedLines_ / 2 && visualLine < countedLines_) {
+        int start = countedLines_;
+        for (std::size_t i = rows_.size(); i-- > 0;) {
+            start -= rows_[i].counted;
+            if (visualLine >= start) return {i, std::clamp(visualLine - start, 0, shaped(i).lineCount() - 1)};
+        }
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const int lines = rows_[i].counted;
         if (visualLine < lines) return {i, std::clamp(visualLine, 0, shaped(i).lineCount() - 1)};
@@ -223,6 +242,11 @@ TrafficBoxView::Top TrafficBoxView::topOfLine(int visualLine) const {
 
 int TrafficBoxView::lineOfTop(Top top) const {
     int line = top.subLine;
+    if (top.row > rows_.size() / 2) {
+        line += countedLines_;
+        for (std::size_t i = top.row; i < rows_.size(); ++i) line -= rows_[i].counted;
+        return line;
+    }
     for (std::size_t i = 0; i < top.row; ++i) line += rows_[i].counted;
     return line;
 }
@@ -290,14 +314,17 @@ void TrafficBoxView::setLines(const std::deque<QString>& lines, std::uint64_t fi
 
     const bool trimmed = firstSerial_ < firstSerial;
     while (!rows_.empty() && firstSerial_ < firstSerial) {
+        countedLines_ -= rows_.front().counted;
         rows_.pop_front();
         ++firstSerial_;
     }
     firstSerial_ = firstSerial;
     // A text edit that lost lines at its top and gained some at its end in
     // one edit counts every line as one again until it lays it out.
-    if (trimmed)
+    if (trimmed) {
         for (Row& row : rows_) row.counted = 1;
+        countedLines_ = static_cast<int>(rows_.size());
+    }
     // The part of a selection on lines gone at the top goes with them; on
     // a line shortened at its start it moves with its characters.
     for (Spot* s : {&anchor_, &cursor_}) {
@@ -313,12 +340,15 @@ void TrafficBoxView::setLines(const std::deque<QString>& lines, std::uint64_t fi
             if (rows_[i].text == lines[i]) continue;
             rows_[i].text = lines[i];
             rows_[i].shape.reset();
-            rows_[i].counted = 1;
+            setCounted(rows_[i], 1);
         } else {
             rows_.emplace_back().text = lines[i];
+            ++countedLines_;
         }
         firstChanged = std::min(firstChanged, i);
     }
+    for (std::size_t i = lines.size(); i < rows_.size(); ++i) countedLines_ -= rows_[i].counted;
+    countedLines_ += static_cast<int>(std::max(lines.size(), rows_.size()) - rows_.size());
     rows_.resize(lines.size());
     if (anchor_ > endSpot()) anchor_ = endSpot();
     if (cursor_ > endSpot()) cursor_ = endSpot();

@@ -56,6 +56,9 @@ public:
     int lineAt(QPoint viewportPoint) const;
     // Whether the view shows its last line as far down as it scrolls.
     bool atEnd() const;
+    // For tests: the sum of the rows' counted lines, kept as they change,
+    // equals their sum counted afresh.
+    bool countedLinesHold() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,6 +106,9 @@ private:
     qreal rowHeight(std::size_t row) const;
     qreal topOffset() const;
     int visualLines() const;
+    // A row's lines counted anew, and the sum of all rows' kept with them.
+    void setCounted(const Row& row, int lines) const;
+    mutable int countedLines_ = 1;
     Top topOfLine(int visualLine) const;
     int lineOfTop(Top top) const;
     void adjustScrollBar();

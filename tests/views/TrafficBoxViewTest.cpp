@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -379,6 +381,39 @@ TEST(TrafficBoxView, ScrollsByKeysAndWheelAndFollowsNewText) {
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(s.view.screen()->grabWindow(s.view.winId()).toImage().convertToFormat(QImage::Format_RGB32) ==
                 picture(s.view));
+}
+
+// The rows' lines are summed as rows come, go, change, are laid out and
+// laid out anew: the sum always equals a count afresh.
+TEST(TrafficBoxView, KeepsItsLineCountThroughEveryChange) {
+    std::mt19937 seeded(2612);
+    TrafficBoxView view;
+    view.resize(300, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::deque<QString> lines{QString()};
+    std::uint64_t first = 0;
+    QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QString kinds[] = {QStringLiteral("$GPGGA,1"), QString(),
+                             QStringLiteral("$GPGSV,3,1,12,02,10,031,25,05,16,062,31,09,12,295,,12,75,128,44*76"),
+                             QStringLiteral("words that wrap at blanks in a narrow box, many of them, %1")};
+    for (int step = 0; step < 300; ++step) {
+        const unsigned what = seeded() % 10;
+        if (what < 5) {
+            lines.back() += kinds[seeded() % 4].arg(step);
+            for (unsigned n = seeded() % 4; n > 0; --n) lines.push_back(kinds[seeded() % 4].arg(step));
+        } else if (what < 7 && lines.size() > 3) {
+            for (unsigned n = 1 + seeded() % 3; n > 0 && lines.size() > 1; --n, ++first) lines.pop_front();
+        } else if (what == 7) {
+            view.resize(200 + static_cast<int>(seeded() % 300), 120);
+        } else if (what == 8) {
+            mode = seeded() % 2 ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+            view.setWordWrapMode(mode);
+        }
+        view.setLines(lines, first);
+        if (seeded() % 3 == 0) QCoreApplication::processEvents();
+        ASSERT_TRUE(view.countedLinesHold()) << "step " << step;
+    }
 }
 
 }  // namespace
