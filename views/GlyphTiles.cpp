@@ -236,6 +236,20 @@ bool GlyphTiles::draw(TileCanvas& canvas, std::span<const quint32> glyphs, std::
         if (r.isEmpty()) continue;
         if (canvas.background)
             for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(row(y) + r.left(), r.width(), background);
+        if (r == ink) {
+            // The whole line within this part of the clip, as a line mostly
+            // is: each span copied as it stands.
+            for (const auto& [t, at] : placed_) {
+                const QRgb* pixels = t->pixels.data();
+                QRgb* to = row(at.y()) + at.x();
+                for (const auto& [first, end] : t->spans) {
+                    std::copy(pixels + first, pixels + end, to + first);
+                    pixels += t->size.width();
+                    to = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(to) + stride);
+                }
+            }
+            continue;
+        }
         for (const auto& [t, at] : placed_) {
             const int from = std::max(r.top() - at.y(), 0);
             const int to = std::min(r.bottom() + 1 - at.y(), static_cast<int>(t->spans.size()));
