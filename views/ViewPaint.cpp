@@ -130,10 +130,13 @@ namespace {
 // image land on the very same pixels wherever a plain painter moves by
 // whole pixels: no smoothing, no scaling (the device transform holds the
 // screen's pixel ratio too), no opacity, plain blending.
+bool blendsPlainly(const QPainter& p) {
+    return !(p.renderHints() & QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           p.opacity() == 1.0;
+}
 bool copiesWholePixels(const QPainter& p) {
     const QTransform t = p.deviceTransform();
-    return !(p.renderHints() & QPainter::Antialiasing) && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
-           p.opacity() == 1.0 && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+    return blendsPlainly(p) && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
            t.dy() == std::floor(t.dy());
 }
 
@@ -337,7 +340,9 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
             p.fillRect(box, *background);
     }
     const QPoint at(box.left(), top);
-    if ((p.font().styleStrategy() & QFont::NoAntialias) && colour.alpha() == 255 && copiesWholePixels(p)) {
+    // Writing straight, the painter is known to move by whole pixels.
+    if ((p.font().styleStrategy() & QFont::NoAntialias) && colour.alpha() == 255 &&
+        (direct ? blendsPlainly(p) : copiesWholePixels(p))) {
         const Ink& ink = inkOf(l, p, colour);
         if (direct && ink.opaque)
             writeInk(*direct, ink, at);
@@ -386,7 +391,7 @@ void eachLinePixel(QPoint a, QPoint b, Put put) {
 }  // namespace
 
 void lines(QPainter& p, std::span<const QLine> lines, QColor colour) {
-    const Direct* direct = colour.alpha() == 255 && copiesWholePixels(p) ? directFor(p) : nullptr;
+    const Direct* direct = colour.alpha() == 255 && blendsPlainly(p) ? directFor(p) : nullptr;
     std::vector<QLine> left;
     if (!direct) left.assign(lines.begin(), lines.end());
     const QRgb rgb = colour.rgba();
@@ -410,7 +415,8 @@ void lines(QPainter& p, std::span<const QLine> lines, QColor colour) {
 }
 
 void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
-    if (colour.alpha() != 255 || !copiesWholePixels(p)) {
+    const Direct* direct = directFor(p);
+    if (colour.alpha() != 255 || !(direct ? blendsPlainly(p) : copiesWholePixels(p))) {
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
         p.drawEllipse(centre, radius, radius);
@@ -430,7 +436,7 @@ void disc(QPainter& p, QPoint centre, int radius, QColor colour) {
                             dp.drawEllipse(QPoint(middle, middle), radius, radius);
                         }));
     }
-    if (const Direct* direct = directFor(p); direct && it->opaque)
+    if (direct && it->opaque)
         writeInk(*direct, *it, centre);
     else if (!it->image.isNull())
         p.drawImage(centre + it->offset, it->image);
