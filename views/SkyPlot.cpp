@@ -130,12 +130,15 @@ void drawIdentityMarks(QPainter& p, const std::vector<SkyScene::Mark>& marks, co
     const int lineHeight = QFontMetrics(p.font()).height();
     std::vector<QString> texts;
     std::vector<LabelRequest> requests;
+    texts.reserve(marks.size());
+    requests.reserve(marks.size());
     for (const SkyScene::Mark& m : marks) {
         texts.push_back(identityText(m.id));
         requests.push_back({m.at, paint::labelWidth(p.font(), texts.back()), lineHeight});
     }
     const std::vector<LabelSpot> spots = placeLabels(requests, radius, Box{2, 2, w - 4, h - 4});
     std::vector<QLine> leaders;
+    leaders.reserve(marks.size());
     for (std::size_t i = 0; i < marks.size(); ++i) {
         const Box& b = spots[i].box;
         if (spots[i].leader) {
