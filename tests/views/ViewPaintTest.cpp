@@ -14,6 +14,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ViewPaint.h>
@@ -66,6 +67,28 @@ int differing(const QImage& a, const QImage& b) {
     return n;
 }
 
+// What `ours` leaves on the picture of `setup` (drawn as it comes, or
+// written straight into its pixels), and what `engine`, the engine's own
+// drawing of the same, leaves there.
+template <typename Ours, typename Engine>
+std::pair<QImage, QImage> drawnBoth(const PainterSetup& setup, bool written, Ours ours, Engine engine) {
+    QImage got = patterned(setup.ratio);
+    QImage want = got;
+    {
+        QPainter p(&got);
+        setup.apply(p);
+        std::optional<views::paint::DirectPixels> direct;
+        if (written) direct.emplace(p);
+        ours(p);
+    }
+    {
+        QPainter p(&want);
+        setup.apply(p);
+        engine(p);
+    }
+    return {got, want};
+}
+
 TEST(ViewPaintTest, LabelsSetThePixelsTheirTextDrawnSets) {
     const QString texts[] = {"G12", "R05", "360", "C231", "Wjy(", "ff", "7", "", " ", QString::fromUtf8("é€")};
     const QColor colours[] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(230, 120, 40), QColor(0, 90, 200, 128)};
@@ -83,32 +106,26 @@ TEST(ViewPaintTest, LabelsSetThePixelsTheirTextDrawnSets) {
                                 for (std::optional<QColor> background :
                                      {std::optional<QColor>(), std::optional(QColor(40, 40, 40))}) {
                                     if (written && !setup.wholePixels) continue;
-                                    QImage got = patterned(setup.ratio);
-                                    QImage want = got;
-                                    {
-                                        QPainter p(&got);
-                                        setup.apply(p);
-                                        p.setFont(font);
-                                        std::optional<views::paint::DirectPixels> direct;
-                                        if (written) direct.emplace(p);
-                                        views::paint::label(p, text, at.x(), at.y(), anchor, colour, background);
-                                    }
-                                    {
-                                        QPainter p(&want);
-                                        setup.apply(p);
-                                        p.setFont(font);
-                                        const QFontMetrics fm(font);
-                                        const int width = fm.horizontalAdvance(text);
-                                        int top = at.y();
-                                        if (anchor == VAnchor::Bottom) top -= fm.height();
-                                        if (anchor == VAnchor::Centre) top -= fm.height() / 2;
-                                        const QRect box(at.x() - width / 2, top, width, fm.height());
-                                        if (background) p.fillRect(box, *background);
-                                        p.setPen(colour);
-                                        QStaticText st(text);
-                                        st.setTextFormat(Qt::PlainText);
-                                        p.drawStaticText(box.topLeft(), st);
-                                    }
+                                    const auto [got, want] = drawnBoth(
+                                        setup, written,
+                                        [&](QPainter& p) {
+                                            p.setFont(font);
+                                            views::paint::label(p, text, at.x(), at.y(), anchor, colour, background);
+                                        },
+                                        [&](QPainter& p) {
+                                            p.setFont(font);
+                                            const QFontMetrics fm(font);
+                                            const int width = fm.horizontalAdvance(text);
+                                            int top = at.y();
+                                            if (anchor == VAnchor::Bottom) top -= fm.height();
+                                            if (anchor == VAnchor::Centre) top -= fm.height() / 2;
+                                            const QRect box(at.x() - width / 2, top, width, fm.height());
+                                            if (background) p.fillRect(box, *background);
+                                            p.setPen(colour);
+                                            QStaticText st(text);
+                                            st.setTextFormat(Qt::PlainText);
+                                            p.drawStaticText(box.topLeft(), st);
+                                        });
                                     ASSERT_TRUE(got == want)
                                         << differing(got, want) << " pixels differ: " << setup.name << " "
                                         << font.family().toStdString() << " " << font.pixelSize() << "px \""
@@ -127,22 +144,13 @@ TEST(ViewPaintTest, DiscsSetThePixelsAnUnsmoothedEllipseSets) {
                 for (const QColor& colour : colours)
                     for (const QPoint& centre : centres) {
                         if (written && !setup.wholePixels) continue;
-                        QImage got = patterned(setup.ratio);
-                        QImage want = got;
-                        {
-                            QPainter p(&got);
-                            setup.apply(p);
-                            std::optional<views::paint::DirectPixels> direct;
-                            if (written) direct.emplace(p);
-                            views::paint::disc(p, centre, radius, colour);
-                        }
-                        {
-                            QPainter p(&want);
-                            setup.apply(p);
-                            p.setPen(Qt::NoPen);
-                            p.setBrush(colour);
-                            p.drawEllipse(centre, radius, radius);
-                        }
+                        const auto [got, want] = drawnBoth(
+                            setup, written, [&](QPainter& p) { views::paint::disc(p, centre, radius, colour); },
+                            [&](QPainter& p) {
+                                p.setPen(Qt::NoPen);
+                                p.setBrush(colour);
+                                p.drawEllipse(centre, radius, radius);
+                            });
                         ASSERT_TRUE(got == want)
                             << differing(got, want) << " pixels differ: " << setup.name << " radius " << radius << " "
                             << colour.name(QColor::HexArgb).toStdString() << " at " << centre.x() << "," << centre.y()
@@ -168,21 +176,12 @@ TEST(ViewPaintTest, LinesSetThePixelsAnUnsmoothedPenOfOnePixelSets) {
                 for (std::size_t first = 0; first < lines.size(); first += 20) {
                     if (written && !setup.wholePixels) continue;
                     const std::span<const QLine> some = std::span(lines).subspan(first, 20);
-                    QImage got = patterned(setup.ratio);
-                    QImage want = got;
-                    {
-                        QPainter p(&got);
-                        setup.apply(p);
-                        std::optional<views::paint::DirectPixels> direct;
-                        if (written) direct.emplace(p);
-                        views::paint::lines(p, some, colour);
-                    }
-                    {
-                        QPainter p(&want);
-                        setup.apply(p);
-                        p.setPen(QPen(colour, 1));
-                        p.drawLines(some.data(), static_cast<int>(some.size()));
-                    }
+                    const auto [got, want] = drawnBoth(
+                        setup, written, [&](QPainter& p) { views::paint::lines(p, some, colour); },
+                        [&](QPainter& p) {
+                            p.setPen(QPen(colour, 1));
+                            p.drawLines(some.data(), static_cast<int>(some.size()));
+                        });
                     ASSERT_TRUE(got == want) << differing(got, want) << " pixels differ: " << setup.name << " "
                                              << colour.name(QColor::HexArgb).toStdString() << ", lines from " << first
                                              << (written ? ", written" : "");
