@@ -1,15 +1,19 @@
 #include "ReadOutLabel.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QList>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRawFont>
 #include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "GlyphTable.h"
 #include "GlyphTiles.h"
@@ -92,31 +96,76 @@ std::optional<ReadOutLabel::Placed> ReadOutLabel::place(const QString& shown) {
     return p;
 }
 
+// The read-outs of one window whose new texts wait for its next paint. The
+// window's update request comes before it paints: each read-out then asks
+// for its repaint, which that very paint takes.
+class HeldRepaints : public QObject {
+public:
+    static void hold(ReadOutLabel& label) {
+        QWidget* window = label.window();
+        static thread_local std::vector<std::pair<QPointer<QWidget>, QPointer<HeldRepaints>>> kept;
+        std::erase_if(kept, [](const auto& k) { return !k.first || !k.second; });
+        auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& k) { return k.first == window; });
+        if (it == kept.end()) {
+            auto* held = new HeldRepaints(window);
+            window->installEventFilter(held);
+            it = kept.insert(kept.end(), {window, held});
+        }
+        HeldRepaints& held = *it->second;
+        held.labels_.emplace_back(&label);
+        if (!held.asked_) {
+            held.asked_ = true;
+            QCoreApplication::postEvent(window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return false;
+        asked_ = false;
+        const std::vector<QPointer<ReadOutLabel>> labels = std::exchange(labels_, {});
+        for (const QPointer<ReadOutLabel>& label : labels)
+            if (label) label->repaintChanged();
+        return false;
+    }
+
+private:
+    explicit HeldRepaints(QObject* parent) : QObject(parent) {}
+    std::vector<QPointer<ReadOutLabel>> labels_;
+    bool asked_ = false;
+};
+
 void ReadOutLabel::showText(const QString& shown) {
     if (shown == text()) return;
-    // Texts that follow each other faster than the window paints (a replay
-    // at its fastest) repaint the field whole, once: comparing each with
-    // the one before would cost more than it spares.
-    if (repaintPending_) {
-        setText(shown);
-        return;
-    }
-    const std::optional<Placed> before = placed(text());
-    const std::optional<Placed>& after = placed(shown);
-    repaintPending_ = true;
-    if (!before || !after || !updatesEnabled() || !isVisible()) {
+    if (!updatesEnabled() || !isVisible()) {
+        onScreen_.reset();
         setText(shown);
         return;
     }
     // The label's own text change repaints its whole contents: held, and
     // only the glyphs that changed are repainted, old ink and new.
+    const bool held = onScreen_.has_value();
+    if (!held) onScreen_ = text();
     setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(shown);
     setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (!held) HeldRepaints::hold(*this);
+}
+
+void ReadOutLabel::repaintChanged() {
+    if (!onScreen_) return;
+    const QString before = *std::exchange(onScreen_, std::nullopt);
+    if (before == text() || !isVisible()) return;
+    const std::optional<Placed> old = placed(before);
+    const std::optional<Placed>& now = placed(text());
+    if (!old || !now) {
+        update();
+        return;
+    }
     const QRect contents = contentsRect();
     const auto repaint = [&](qreal from, qreal to) {
-        const int left = after->area.x() + static_cast<int>(std::floor(from));
-        const int right = after->area.x() + static_cast<int>(std::ceil(to));
+        const int left = now->area.x() + static_cast<int>(std::floor(from));
+        const int right = now->area.x() + static_cast<int>(std::ceil(to));
         update(QRect(left, contents.top(), right - left, contents.height()) & contents);
     };
     const auto inkOf = [](const Placed& p, qsizetype from, qsizetype to) {
@@ -125,9 +174,9 @@ void ReadOutLabel::showText(const QString& shown) {
             span = QPointF(std::min(span.x(), p.ink[i].x()), std::max(span.y(), p.ink[i].y()));
         return span;
     };
-    const qsizetype oldCount = before->glyphs.size(), newCount = after->glyphs.size();
+    const qsizetype oldCount = old->glyphs.size(), newCount = now->glyphs.size();
     const auto same = [&](qsizetype i, qsizetype j) {
-        return before->glyphs[i] == after->glyphs[j] && before->positions[i] == after->positions[j];
+        return old->glyphs[i] == now->glyphs[j] && old->positions[i] == now->positions[j];
     };
     if (oldCount == newCount) {
         // Each run of changed glyphs: a time's seconds, a position's last
@@ -139,8 +188,8 @@ void ReadOutLabel::showText(const QString& shown) {
             }
             qsizetype end = i + 1;
             while (end < newCount && !same(end, end)) ++end;
-            const QPointF old = inkOf(*before, i, end), now = inkOf(*after, i, end);
-            repaint(std::min(old.x(), now.x()), std::max(old.y(), now.y()));
+            const QPointF was = inkOf(*old, i, end), is = inkOf(*now, i, end);
+            repaint(std::min(was.x(), is.x()), std::max(was.y(), is.y()));
             i = end;
         }
         return;
@@ -150,12 +199,11 @@ void ReadOutLabel::showText(const QString& shown) {
     while (head < oldCount && head < newCount && same(head, head)) ++head;
     qsizetype tail = 0;
     while (tail < oldCount - head && tail < newCount - head && same(oldCount - 1 - tail, newCount - 1 - tail)) ++tail;
-    const QPointF old = inkOf(*before, head, oldCount - tail), now = inkOf(*after, head, newCount - tail);
-    repaint(std::min(old.x(), now.x()), std::max(old.y(), now.y()));
+    const QPointF was = inkOf(*old, head, oldCount - tail), is = inkOf(*now, head, newCount - tail);
+    repaint(std::min(was.x(), is.x()), std::max(was.y(), is.y()));
 }
 
 void ReadOutLabel::paintEvent(QPaintEvent* event) {
-    repaintPending_ = false;
     const auto fill = [&](QPainter& painter) {
         if (!testAttribute(Qt::WA_OpaquePaintEvent)) return;
         const QBrush& background = palette().brush(backgroundRole());

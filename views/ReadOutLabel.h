@@ -24,7 +24,10 @@ public:
     explicit ReadOutLabel(QWidget* parent) : ReadOutLabel(QString(), parent) {}
     // setText that repaints only the part of the text that changed (the
     // seconds of a time, the last digits of a position), when both the old
-    // and the new text take the quick road.
+    // and the new text take the quick road. The repaint is asked for as the
+    // window is about to paint, from the text on the screen to the last one
+    // shown: a count that climbs through an epoch's sentences and ends where
+    // it was is not repainted at all.
     void showText(const QString& text);
 
 protected:
@@ -62,9 +65,14 @@ private:
     std::optional<Placed> place(const QString& text);
 
     std::optional<std::pair<PlacedFor, std::optional<Placed>>> last_;
-    // A new text asked for a repaint that has not come yet.
-    bool repaintPending_ = false;
+    // The text on the screen while new texts wait for the window's next
+    // paint; none while none waits.
+    std::optional<QString> onScreen_;
     void fillOwnBackground();
+    // Asks for the repaint of what changed between the text on the screen
+    // and the text now: called as the window is about to paint.
+    void repaintChanged();
+    friend class HeldRepaints;
 };
 
 // A read-out's new text: showText for a ReadOutLabel, setText for others.

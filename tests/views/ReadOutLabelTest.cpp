@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QString>
 #include <QTest>
+#include <QWidget>
 #include <utility>
 
 #include "ReadOutLabel.h"
@@ -123,6 +124,62 @@ TEST(ReadOutLabel, OnScreenAfterANewTextIsWhatItPaintsWhole) {
             EXPECT_EQ(shown, drawn(readOut)) << (sunken ? "sunken" : "bare") << (italic ? " italic: " : ": ") << t;
         }
     }
+}
+
+// New texts wait for the window's next paint, which repaints what changed
+// from the text on the screen to the last one: a count that climbs through
+// an epoch's sentences and ends where it was is not repainted at all, and a
+// read-out in a window of other widgets is repainted with them.
+TEST(ReadOutLabel, RepaintsFromTheTextOnTheScreenToTheLastOneShown) {
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    QWidget window;
+    window.resize(200, 60);
+    views::ReadOutLabel readOut(QStringLiteral("30"), &window);
+    readOut.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    readOut.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    readOut.setIndent(2);
+    readOut.setGeometry(10, 10, 90, 17);
+    QLabel other(QStringLiteral("other"), &window);
+    other.setGeometry(110, 10, 80, 17);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(readOut.geometry());
+    };
+    Paints paints;
+    readOut.installEventFilter(&paints);
+    onScreen();
+    paints.n = 0;
+    for (const char* t : {"6", "12", "18", "30"}) readOut.showText(QString::fromLatin1(t));
+    EXPECT_EQ(readOut.text(), QStringLiteral("30"));
+    // (A grab of the read-out paints it too: the paints are counted first.)
+    QImage shown = onScreen();
+    EXPECT_EQ(paints.n, 0) << "came back to the text on the screen";
+    EXPECT_EQ(shown, drawn(readOut));
+    paints.n = 0;
+    for (const char* t : {"6", "36"}) readOut.showText(QString::fromLatin1(t));
+    other.setText(QStringLiteral("changed"));
+    shown = onScreen();
+    EXPECT_GT(paints.n, 0);
+    EXPECT_EQ(shown, drawn(readOut));
+    // Hidden meanwhile, then shown: what it shows is its text.
+    readOut.showText(QStringLiteral("7"));
+    readOut.hide();
+    readOut.showText(QStringLiteral("8"));
+    readOut.show();
+    EXPECT_EQ(onScreen(), drawn(readOut));
 }
 
 }  // namespace
