@@ -16,6 +16,7 @@
 #include "SignalBars.h"
 #include "SkyPlot.h"
 #include "TrafficBoxView.h"
+#include "ViewPaint.h"
 
 namespace console {
 namespace {
@@ -66,9 +67,7 @@ bool MainWindow::event(QEvent* e) {
 // the paint fills only the rest of what it repaints, rather than have the
 // whole of it filled first.
 void MainWindow::fillOwnBackground() {
-    const QBrush& background = palette().brush(QPalette::Window);
-    setAttribute(Qt::WA_OpaquePaintEvent, background.style() == Qt::SolidPattern && background.isOpaque() &&
-                                              !testAttribute(Qt::WA_StyledBackground));
+    views::paint::paintOwnBackground(*this, QPalette::Window);
 }
 
 int MainWindow::onSerialNotification(std::uint32_t first, std::uintptr_t) {
@@ -139,17 +138,8 @@ void MainWindow::apply(nmea::Changes changes) {
 void MainWindow::showReadOuts(nmea::Changes changes) {
     const nmea::ReadOuts& r = receive_.readOuts();
     if (changes & nmea::changed::statusLine) showStatus(text(r.statusLine));
-    for (const LabelRow& row : kLabelRows) {
-        if (!(changes & row.bit)) continue;
-        QLabel& label = *(c_.*row.label);
-        const std::string& shown = r.*row.readOut;
-        // Most of an epoch's read-outs come again as they were: a text of
-        // plain ASCII is compared where it stands, without a new string.
-        if (std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-            label.text() == QLatin1StringView(shown.data(), static_cast<qsizetype>(shown.size())))
-            continue;
-        views::showReadOut(label, text(shown));
-    }
+    for (const LabelRow& row : kLabelRows)
+        if (changes & row.bit) views::showReadOut(*(c_.*row.label), std::string_view(r.*row.readOut));
 }
 
 // The read-outs' texts before anything was received, which a jump in a
@@ -331,8 +321,7 @@ void MainWindow::paintEvent(QPaintEvent* e) {
         QRegion rest = dirty;
         if (bars) rest -= barsPictureArea(c_);
         if (sky) rest -= c_.skyArea;
-        const QBrush& background = palette().brush(QPalette::Window);
-        for (const QRect& r : rest) p.fillRect(r, background);
+        views::paint::fillBackground(p, *this, QPalette::Window, rest);
     }
     if (!bars && !sky) return;
     const views::ViewLook look = viewLook();

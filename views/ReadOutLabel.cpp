@@ -17,6 +17,7 @@
 
 #include "GlyphTable.h"
 #include "GlyphTiles.h"
+#include "ViewPaint.h"
 
 namespace views {
 namespace {
@@ -53,10 +54,8 @@ ReadOutLabel::ReadOutLabel(const QString& text, QWidget* parent) : QLabel(text, 
 // opaque colour it does so in its own paint, sparing the painter the
 // background pass would take.
 void ReadOutLabel::fillOwnBackground() {
-    const QBrush& background = palette().brush(backgroundRole());
-    const bool solid = background.style() == Qt::SolidPattern;
-    setAutoFillBackground(solid);
-    setAttribute(Qt::WA_OpaquePaintEvent, solid && background.isOpaque() && !testAttribute(Qt::WA_StyledBackground));
+    setAutoFillBackground(palette().brush(backgroundRole()).style() == Qt::SolidPattern);
+    paint::paintOwnBackground(*this, backgroundRole());
 }
 
 void ReadOutLabel::changeEvent(QEvent* event) {
@@ -205,9 +204,8 @@ void ReadOutLabel::repaintChanged() {
 
 void ReadOutLabel::paintEvent(QPaintEvent* event) {
     const auto fill = [&](QPainter& painter) {
-        if (!testAttribute(Qt::WA_OpaquePaintEvent)) return;
-        const QBrush& background = palette().brush(backgroundRole());
-        for (const QRect& r : event->region()) painter.fillRect(r, background);
+        if (testAttribute(Qt::WA_OpaquePaintEvent))
+            paint::fillBackground(painter, *this, backgroundRole(), event->region());
     };
     const std::optional<Placed>& p = placed(text());
     if (!p) {
@@ -267,6 +265,15 @@ void showReadOut(QLabel& label, const QString& text) {
         readOut->showText(text);
     else
         label.setText(text);
+}
+
+void showReadOut(QLabel& label, std::string_view utf8) {
+    // Most of an epoch's read-outs come again as they were: a text of plain
+    // ASCII is compared where it stands, without a new string.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        label.text() == QLatin1StringView(utf8.data(), static_cast<qsizetype>(utf8.size())))
+        return;
+    showReadOut(label, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 }  // namespace views

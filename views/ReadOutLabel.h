@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QRect>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace views {
@@ -77,5 +78,8 @@ private:
 
 // A read-out's new text: showText for a ReadOutLabel, setText for others.
 void showReadOut(QLabel& label, const QString& text);
+// The same of a UTF-8 text, which is not converted where it is plain ASCII
+// and what the label shows already.
+void showReadOut(QLabel& label, std::string_view utf8);
 
 }  // namespace views

@@ -314,7 +314,6 @@ void TrafficBoxView::setLines(const std::deque<QString>& lines, std::uint64_t fi
 
     const bool trimmed = firstSerial_ < firstSerial;
     while (!rows_.empty() && firstSerial_ < firstSerial) {
-        countedLines_ -= rows_.front().counted;
         rows_.pop_front();
         ++firstSerial_;
     }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QTransform>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -389,6 +390,17 @@ void eachLinePixel(QPoint a, QPoint b, Put put) {
     }
 }
 }  // namespace
+
+void paintOwnBackground(QWidget& widget, QPalette::ColorRole role) {
+    const QBrush& background = widget.palette().brush(role);
+    widget.setAttribute(Qt::WA_OpaquePaintEvent, background.style() == Qt::SolidPattern && background.isOpaque() &&
+                                                     !widget.testAttribute(Qt::WA_StyledBackground));
+}
+
+void fillBackground(QPainter& p, const QWidget& widget, QPalette::ColorRole role, const QRegion& region) {
+    const QBrush& background = widget.palette().brush(role);
+    for (const QRect& r : region) p.fillRect(r, background);
+}
 
 void lines(QPainter& p, std::span<const QLine> lines, QColor colour) {
     const Direct* direct = colour.alpha() == 255 && blendsPlainly(p) ? directFor(p) : nullptr;

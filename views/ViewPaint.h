@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "ViewLook.h"
+
+class QPainter;
+class QWidget;
 
 class QPainter;
 
@@ -67,6 +72,13 @@ void label(QPainter& p, const QString& text, int x, int y, VAnchor anchor, QColo
 // and radius where the painter moves by whole pixels. The painter's pen
 // and brush may change.
 void disc(QPainter& p, QPoint centre, int radius, QColor colour);
+
+// A widget whose background (of `role`) is one opaque colour, drawn by no
+// style sheet, may paint it itself in its paint (Qt::WA_OpaquePaintEvent)
+// and spare the background pass with a painter of its own: set so here.
+void paintOwnBackground(QWidget& widget, QPalette::ColorRole role);
+// That background over `region`, for such a widget's paint.
+void fillBackground(QPainter& p, const QWidget& widget, QPalette::ColorRole role, const QRegion& region);
 
 // Lines a pixel wide in `colour`, the pixels drawLines sets with a pen of
 // width 1 and without smoothing; written straight into the image while
